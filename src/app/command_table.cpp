@@ -1,0 +1,34 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command.h"
+
+// One line per command; keep the list in the order `tessaly --help` shows it.
+const Command kCommands[] = {
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const Command* FindCommand(const char* name) {
+    for (const Command* c = kCommands; c->name; ++c) {
+        if (strcmp(c->name, name) == 0) return c;
+    }
+    return nullptr;
+}
+
+int CommandFailed(const char* commandName, const char* format, ...) {
+    fprintf(stderr, "tessaly %s: ", commandName);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    return 1;
+}
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
