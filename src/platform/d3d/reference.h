@@ -1,0 +1,89 @@
+#pragma once
+// Controls of the software reference device that the graphics interface itself has no call for:
+// the adapter the next Direct3DCreate8 describes, simulated device loss, where presented frames
+// go, the call log and the report of objects still alive.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d/d3d8.h"
+
+namespace D3DReference {
+
+// One adapter as the Check* queries, mode enumeration and caps describe it.
+struct AdapterDescription {
+    std::string description = "Tessaly software reference device";
+    std::string driver = "tessaly_d3d";
+    std::vector<D3DDISPLAYMODE> modes;
+    D3DDISPLAYMODE desktop{};
+    // Formats that can be display and back buffer, full-screen and windowed.
+    std::vector<D3DFORMAT> fullScreenFormats;
+    std::vector<D3DFORMAT> windowedFormats;
+    std::vector<D3DFORMAT> textureFormats;
+    std::vector<D3DFORMAT> renderTargetFormats;
+    std::vector<D3DFORMAT> depthFormats;
+    // (render-target format, depth format) pairs that CheckDepthStencilMatch refuses.
+    std::vector<std::pair<D3DFORMAT, D3DFORMAT>> depthMismatches;
+    // Sample counts offered on top of NONE, for the formats listed.
+    std::vector<D3DMULTISAMPLE_TYPE> multiSampleTypes;
+    std::vector<D3DFORMAT> multiSampleFormats;
+    bool multiSampleWindowed = true;
+    bool multiSampleFullScreen = true;
+    D3DCAPS8 caps{};
+    // Failure switches for the error paths of the callers.
+    bool failCreate = false;
+    bool failAdapterIdentifier = false;
+    bool failDisplayMode = false;
+    bool failDeviceCaps = false;
+    bool failCreateDevice = false;
+};
+
+// 640x480, 800x600, 1024x768 and 1280x1024 at R5G6B5 and X8R8G8B8, 60 Hz; desktop X8R8G8B8
+// 1024x768; every texture format the engine uses; D16, D16_LOCKABLE, D24S8, D24X8, D32;
+// 4 samples; 2048x2048 textures; hardware transform flag; 8 lights.
+AdapterDescription DefaultAdapter();
+
+// Installs the description used by every later Direct3DCreate8 (objects already made keep theirs).
+void SetAdapter(const AdapterDescription& adapter);
+const AdapterDescription& GetAdapter();
+
+// Simulated loss: TestCooperativeLevel answers DEVICELOST for lostFrames calls, then
+// DEVICENOTRESET until a successful Reset.
+void LoseDevice(IDirect3DDevice8* device, int lostFrames);
+
+// A frame handed over by Present: 32-bit ARGB rows, pitch in pixels.
+struct Frame {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+// Where Present sends the back buffer.
+class Presenter {
+public:
+    virtual void PresentFrame(const Frame& frame) = 0;
+
+protected:
+    ~Presenter() = default;
+};
+
+// The presenter of every device (null: frames are dropped). Not owned.
+void SetPresenter(Presenter* presenter);
+Presenter* GetPresenter();
+
+// The device-call log: one line per call, e.g. "SetRenderState 7 1". Off until enabled.
+void EnableCallLog(IDirect3DDevice8* device, bool enable);
+const std::vector<std::string>& GetCallLog(IDirect3DDevice8* device);
+void ClearCallLog(IDirect3DDevice8* device);
+
+// Objects of any kind still holding references, and one line per object ("Texture 64x64 ...").
+int LiveObjectCount();
+std::string LiveObjectReport();
+
+// The number of worker threads the rasterizer may use (1 = everything on the caller's thread).
+void SetRasterThreads(int count);
+
+}  // namespace D3DReference
