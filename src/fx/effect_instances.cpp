@@ -1,0 +1,23 @@
+#include "fx/effect_instances.h"
+
+#include "fx/effect.h"
+#include "fx/effect_registry.h"
+
+// Every effect class defines its static instances here, at its place in this order, because
+// objects of one unit are constructed in the order they are defined and the registry lists
+// them newest first:
+//   "VOXEL"
+//   "TRACK01" to "TRACK04", then "MP301" to "MP304"
+//   "ESCENA_00" to "ESCENA_31"
+//   "IMAGE_00" to "IMAGE_31"
+//   "FILTER"
+//   "TEXT_00" to "TEXT_06"
+// A class adds its header above and its instances below, e.g.
+//   VoxelEffect g_voxel("VOXEL");
+// No effect class is part of the program yet.
+
+int32_t LinkEffectInstances() {
+    int32_t count = 0;
+    for (const Effect* e = EffectRegistry::Program().First(); e; e = e->next) ++count;
+    return count;
+}

@@ -1,0 +1,96 @@
+#include "fx/frame_passes.h"
+
+#include "fx/active_list.h"
+#include "fx/effect.h"
+#include "fx/key_table.h"
+#include "fx/runtime_state.h"
+#include "music/music_player.h"
+#include "platform/base/demo_time.h"
+#include "platform/base/trace.h"
+
+namespace {
+
+bool IsDrawnOn(const Effect* effect, int32_t layer) {
+    return effect->suspended == 0 && effect->layer == layer;
+}
+
+// The music position an author needs to place SYNC and SYNCTIME commands.
+void TraceMusicPosition(const RuntimeState& state) {
+    Trace("SYNC %i %i \n", state.musicOrder.load(std::memory_order_relaxed),
+          state.musicRow.load(std::memory_order_relaxed));
+    Trace("SYNCTIME %f \n", state.debugMusicTime);
+}
+
+void BeginPasses(const ActiveList& active, float time) {
+    for (int32_t layer = 0; layer < Effect::kLayerCount; ++layer) {
+        for (const ActiveNode* node = active.First(); node; node = node->next) {
+            if (IsDrawnOn(node->effect, layer)) node->effect->BeginPass(time);
+        }
+    }
+}
+
+void EndPasses(const ActiveList& active, float time) {
+    for (int32_t layer = 0; layer < Effect::kLayerCount; ++layer) {
+        for (const ActiveNode* node = active.First(); node; node = node->next) {
+            if (IsDrawnOn(node->effect, layer)) node->effect->EndPass(time);
+        }
+    }
+}
+
+void RenderLayer(ActiveList& active, int32_t layer, float time) {
+    for (const ActiveNode* node = active.First(); node; node = node->next) {
+        node->effect->BeginLayer(layer, time);
+    }
+    const ActiveNode* node = active.First();
+    while (node) {
+        Effect* const effect = node->effect;
+        if (!IsDrawnOn(effect, layer) || effect->Render(time) != 0) {
+            node = node->next;
+            continue;
+        }
+        effect->Stop();
+        // The node goes with the effect: carry on from the one that followed it.
+        node = node->next;
+        active.Remove(effect);
+    }
+    for (const ActiveNode* n = active.First(); n; n = n->next) {
+        n->effect->EndLayer(layer, time);
+    }
+}
+
+}  // namespace
+
+int BeginFramePass(int32_t first, int32_t end, float time) {
+    const ActiveList& active = ActiveList::Program();
+    for (int32_t layer = first; layer < end; ++layer) {
+        for (const ActiveNode* node = active.First(); node; node = node->next) {
+            if (IsDrawnOn(node->effect, layer)) node->effect->BeginFrame(time);
+        }
+    }
+    return 1;
+}
+
+int EndFramePass(int32_t first, int32_t end, float time) {
+    const ActiveList& active = ActiveList::Program();
+    for (int32_t layer = first; layer < end; ++layer) {
+        for (const ActiveNode* node = active.First(); node; node = node->next) {
+            if (IsDrawnOn(node->effect, layer)) node->effect->EndFrame(time);
+        }
+    }
+    return 1;
+}
+
+int LayerPass(int32_t first, int32_t end) {
+    RuntimeState& state = GetRuntimeState();
+    if (!state.appActive) return 1;
+
+    const float time = GetTime();
+    if (state.streamPlaying) state.debugMusicTime = MusicPlayer::GetStreamTime();
+    if (KeyTable::Program().WasPressed(kKeySpace)) TraceMusicPosition(state);
+
+    ActiveList& active = ActiveList::Program();
+    BeginPasses(active, time);
+    for (int32_t layer = first; layer < end; ++layer) RenderLayer(active, layer, time);
+    EndPasses(active, time);
+    return 1;
+}
