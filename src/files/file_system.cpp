@@ -1,0 +1,152 @@
+#include "files/file_system.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "files/archive.h"
+#include "files/disk_listing.h"
+#include "files/disk_resolve.h"
+#include "files/disk_stream.h"
+#include "files/package.h"
+#include "platform/base/handle_table.h"
+
+namespace {
+
+using PackageList = HandleTable<std::unique_ptr<Archive>>;
+
+struct Listing {
+    int32_t package = -1;      // the package that answered FindFirst
+    bool inPackage = false;
+    DiskListing disk;
+};
+
+std::unique_ptr<PackageList> packages;
+Listing listing;
+
+bool IsWriteMode(const char* mode) {
+    return strpbrk(mode, "wWaA") != nullptr;
+}
+
+Stream* OpenOnDisk(const char* path, const char* mode) {
+    auto stream = std::make_unique<DiskStream>();
+    if (stream->Open(path, mode) == 0) return stream.release();
+    // Not there as written: the same path in other letter cases. A file being written is
+    // created as named inside the existing directories.
+    char resolved[kMaxPath];
+    if (ResolveDiskPath(path, IsWriteMode(mode), resolved) != 0 || strcmp(resolved, path) == 0) return nullptr;
+    if (stream->Open(resolved, mode) == 0) return stream.release();
+    return nullptr;
+}
+
+void ClearListing() {
+    listing.disk.Close();
+    listing.package = -1;
+    listing.inPackage = false;
+}
+
+}  // namespace
+
+namespace FileSystem {
+
+void Init() {
+    ClearListing();
+    packages = std::make_unique<PackageList>(1, HandleLink::Front);
+}
+
+void Shutdown() {
+    ClearListing();
+    packages.reset();
+}
+
+int AddPackage(const char* path) {
+    if (!packages) return -1;
+    auto package = std::make_unique<Package>();
+    if (package->Open(path) != 0) return -1;
+    packages->Add(std::move(package));
+    return 0;
+}
+
+int RemovePackage(int32_t handle) {
+    if (!packages || !packages->Remove(handle)) return -1;
+    if (listing.package == handle) ClearListing();
+    return 0;
+}
+
+Stream* Open(const char* path, const char* mode) {
+    char normalised[kMaxPath];
+    if (!mode || NormalizePath(normalised, path) != 0) return nullptr;
+    if (Stream* stream = OpenOnDisk(normalised, mode)) return stream;
+    if (!packages) return nullptr;
+    for (int32_t i = packages->First(); i != PackageList::kNone; i = packages->Next(i)) {
+        if (Stream* stream = (*packages->Get(i))->OpenMember(normalised, mode)) return stream;
+    }
+    return nullptr;
+}
+
+int Close(Stream* stream) {
+    if (!stream) return -1;
+    stream->Close();
+    delete stream;
+    return 0;
+}
+
+int Read(void* buffer, size_t size, size_t count, Stream* stream) {
+    return stream ? stream->Read(buffer, size, count) : 0;
+}
+
+int Write(const void* buffer, size_t size, size_t count, Stream* stream) {
+    return stream ? stream->Write(buffer, size, count) : -1;
+}
+
+int32_t Tell(Stream* stream) {
+    return stream ? stream->Tell() : -1;
+}
+
+int Seek(Stream* stream, int32_t offset, int origin) {
+    return stream ? stream->Seek(offset, origin) : -1;
+}
+
+int Remove(const char* path) {
+    if (!path) return -1;
+    if (remove(path) == 0) return 0;
+    // Files are created under their normalised names, while callers may remove them by the
+    // name they were given; the disk is case-sensitive here.
+    char normalised[kMaxPath];
+    char resolved[kMaxPath];
+    if (NormalizePath(normalised, path) != 0) return -1;
+    if (remove(normalised) == 0) return 0;
+    if (ResolveDiskPath(normalised, false, resolved) != 0) return -1;
+    return remove(resolved) == 0 ? 0 : -1;
+}
+
+bool FindFirst(const char* directory, const char* pattern) {
+    ClearListing();
+    char normalised[kMaxPath];
+    if (!pattern || NormalizePath(normalised, directory) != 0) return false;
+    if (packages) {
+        for (int32_t i = packages->First(); i != PackageList::kNone; i = packages->Next(i)) {
+            if ((*packages->Get(i))->FindFirst(normalised, pattern) != -1) {
+                listing.package = i;
+                listing.inPackage = true;
+                return true;
+            }
+        }
+    }
+    return listing.disk.Start(normalised, pattern);
+}
+
+bool FindNext(char* path) {
+    if (!listing.inPackage) return listing.disk.Next(path);
+    std::unique_ptr<Archive>* package = packages ? packages->Get(listing.package) : nullptr;
+    return package && (*package)->FindNext(path) == 1;
+}
+
+void FindClose() {
+    if (listing.inPackage && packages) {
+        if (std::unique_ptr<Archive>* package = packages->Get(listing.package)) (*package)->FindClose();
+    }
+    ClearListing();
+}
+
+}  // namespace FileSystem

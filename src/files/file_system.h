@@ -1,0 +1,43 @@
+#pragma once
+// Where every file of the demo is found: loose files under the current directory first, then
+// the zip packages, newest first. Listing asks the packages first and the disk otherwise.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/path.h"
+#include "files/stream.h"
+
+namespace FileSystem {
+
+// Starts with an empty package list; Shutdown deletes every package.
+void Init();
+void Shutdown();
+
+// Adds a zip package at the front of the list: 0, or -1 when it cannot be opened. The first
+// package added has handle 0.
+int AddPackage(const char* path);
+// Deletes the package with that handle: 0, or -1 when there is none.
+int RemovePackage(int32_t handle);
+
+// A stream over the file, or null. The path is normalised; the disk is tried first (a path
+// that is not there as written is looked up ignoring letter case), then every package.
+Stream* Open(const char* path, const char* mode);
+// Closes and deletes the stream: 0, or -1 for null.
+int Close(Stream* stream);
+
+int Read(void* buffer, size_t size, size_t count, Stream* stream);
+int Write(const void* buffer, size_t size, size_t count, Stream* stream);
+int32_t Tell(Stream* stream);
+int Seek(Stream* stream, int32_t offset, int origin);
+
+// Removes a disk file: the path as written, or else the file that Open would find on the disk.
+int Remove(const char* path);
+
+// Lists the entries of a directory that match a pattern, one listing at a time. FindNext
+// writes a path into a buffer of kMaxPath bytes.
+bool FindFirst(const char* directory, const char* pattern);
+bool FindNext(char* path);
+void FindClose();
+
+}  // namespace FileSystem

@@ -1,0 +1,54 @@
+#pragma once
+// The zip package. Its index is built once when it is opened, so that opening a member is
+// one lookup and a direct jump to the member's central-directory record.
+
+#include <unzip.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/archive.h"
+#include "files/path.h"
+
+class Package : public Archive {
+public:
+    Package() = default;
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+    ~Package() override;
+
+    int Open(const char* path) override;
+    int Close() override;
+    // Finds the member by the path less the package's directory; of two members with the
+    // same lower-cased name, the later one in the zip wins.
+    Stream* OpenMember(const char* path, const char* mode) override;
+    int32_t FindFirst(const char* directory, const char* pattern) override;
+    int FindNext(char* path) override;
+    int FindClose() override;
+
+    // The directory of the package file, normalised; member paths begin with it.
+    const char* Prefix() const { return prefix; }
+    // The index in name order (lower-cased names, duplicates included).
+    int32_t MemberCount() const { return static_cast<int32_t>(index.size()); }
+    const char* MemberName(int32_t i) const;
+
+private:
+    struct IndexEntry {
+        std::string name;     // lower-cased
+        unz_file_pos where;   // ordinal and central-directory offset
+    };
+
+    // First entry whose name follows key, or the first equal one when equalToo.
+    int32_t Bound(const char* key, bool equalToo) const;
+
+    // The path that opened the package, unchanged, for the readers of its members (a
+    // lower-cased copy would miss upper-case directories on a case-sensitive disk).
+    char path[kMaxPath] = {};
+    char prefix[kMaxPath] = {};
+    unzFile reader = nullptr;
+    int32_t findCursor = -1;
+    char findDirectory[kMaxPath] = {};
+    char findPattern[kMaxPath] = {};
+    std::vector<IndexEntry> index;   // sorted by name; equal names keep the zip's order
+};

@@ -1,0 +1,48 @@
+#include "platform/disk/disk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+
+DiskEntryKind GetDiskEntryKind(const char* path) {
+    struct stat info;
+    if (!path || stat(path, &info) != 0) return DiskEntryKind::Missing;
+    if (S_ISREG(info.st_mode)) return DiskEntryKind::File;
+    if (S_ISDIR(info.st_mode)) return DiskEntryKind::Directory;
+    return DiskEntryKind::Other;
+}
+
+bool ReadDiskDirectory(const char* path, std::vector<std::string>* names) {
+    if (!path || !names) return false;
+    DIR* dir = opendir(path);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        names->emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return true;
+}
+
+bool IsSameDiskFile(const char* a, const char* b) {
+    struct stat infoA;
+    struct stat infoB;
+    if (!a || !b || stat(a, &infoA) != 0 || stat(b, &infoB) != 0) return false;
+    return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+bool GetDiskModifiedTime(const char* path, DiskFileTime* time) {
+    struct stat info;
+    if (!path || !time || stat(path, &info) != 0) return false;
+    struct tm local;
+    if (!localtime_r(&info.st_mtime, &local)) return false;
+    time->year = local.tm_year + 1900;
+    time->month = local.tm_mon + 1;
+    time->day = local.tm_mday;
+    time->hour = local.tm_hour;
+    time->minute = local.tm_min;
+    time->second = local.tm_sec;
+    return true;
+}
