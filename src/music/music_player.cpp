@@ -1,0 +1,149 @@
+#include "music/music_player.h"
+
+#include "platform/audio/bass_api.h"
+
+namespace {
+
+constexpr int kDefaultDevice = -1;
+constexpr uint32_t kOutputRate = 44100;
+// A MUSICPOS parameter asking for a call at every row of every order.
+constexpr uint32_t kEveryRow = 0xFFFFFFFF;
+constexpr uint32_t kOrderMask = 0xFFFF;
+constexpr uint32_t kRowShift = 16;
+
+HMUSIC g_module = 0;
+HSYNC g_sync = 0;
+bool g_playing = false;
+HSTREAM g_stream = 0;
+MusicSyncListener* g_listener = nullptr;
+
+// Runs on the audio library's mixing thread.
+void OnModulePosition(HSYNC, uint32_t, uint32_t data, uint32_t) {
+    MusicSyncListener* listener = g_listener;
+    if (listener) {
+        listener->OnMusicPosition(static_cast<int>(data & kOrderMask),
+                                  static_cast<int>(data >> kRowShift));
+    }
+}
+
+// Bytes per second of the stream in its own sample format.
+uint32_t StreamBytesPerSecond() {
+    uint32_t frequency = 0;
+    BASS_ChannelGetAttributes(g_stream, &frequency, nullptr, nullptr);
+    const uint32_t flags = BASS_ChannelGetFlags(g_stream);
+    const uint32_t channels = (flags & BASS_SAMPLE_MONO) ? 1 : 2;
+    const uint32_t sampleBytes = (flags & BASS_SAMPLE_8BITS) ? 1 : 2;
+    return channels * sampleBytes * frequency;
+}
+
+void AttachSync() {
+    g_sync = BASS_ChannelSetSync(g_module, BASS_SYNC_MUSICPOS, kEveryRow, OnModulePosition, 0);
+}
+
+}  // namespace
+
+int MusicPlayer::Init(void* window) {
+    return BASS_Init(kDefaultDevice, kOutputRate, 0, window) == BASS_TRUE ? 0 : -1;
+}
+
+int MusicPlayer::Shutdown() {
+    BASS_Free();
+    return 0;
+}
+
+int MusicPlayer::LoadModule(const void* data, uint32_t size) {
+    g_module = BASS_MusicLoad(BASS_TRUE, data, 0, size, 0);
+    return g_module == 0 ? -1 : 0;
+}
+
+int MusicPlayer::FreeModule() {
+    BASS_MusicFree(g_module);
+    return 0;
+}
+
+int MusicPlayer::PlayModule(bool loop) {
+    BASS_Start();
+    // Already playing (or paused): starting the output again is all a resume needs.
+    if (g_playing) return 0;
+    if (!BASS_MusicPlayEx(g_module, 0, loop ? BASS_MUSIC_LOOP : 0, BASS_FALSE)) return -1;
+    AttachSync();
+    g_playing = true;
+    return 0;
+}
+
+int MusicPlayer::SetModulePosition(int order, int row, bool loop) {
+    if (g_playing) {
+        BASS_Stop();
+        g_playing = false;
+        BASS_ChannelRemoveSync(g_module, g_sync);
+    }
+    BASS_Start();
+    const uint32_t position = (static_cast<uint32_t>(order) & kOrderMask) |
+                              ((static_cast<uint32_t>(row) & kOrderMask) << kRowShift);
+    if (!BASS_MusicPlayEx(g_module, position, loop ? BASS_MUSIC_LOOP : 0, BASS_FALSE)) return -1;
+    AttachSync();
+    g_playing = true;
+    return 0;
+}
+
+int MusicPlayer::StopModule() {
+    if (g_playing) {
+        BASS_Stop();
+        g_playing = false;
+        BASS_ChannelRemoveSync(g_module, g_sync);
+    }
+    return 0;
+}
+
+void MusicPlayer::SetSyncListener(MusicSyncListener* listener) { g_listener = listener; }
+
+int MusicPlayer::LoadStream(const void* data, uint32_t size) {
+    g_stream = BASS_StreamCreateFile(BASS_TRUE, data, 0, size, BASS_MP3_SETPOS);
+    return g_stream == 0 ? -1 : 0;
+}
+
+int MusicPlayer::FreeStream() {
+    BASS_StreamFree(g_stream);
+    return 0;
+}
+
+int MusicPlayer::PlayStream() {
+    BASS_Start();
+    if (BASS_StreamPlay(g_stream, BASS_FALSE, 0) != BASS_TRUE) return -1;
+    g_playing = true;
+    return 0;
+}
+
+int MusicPlayer::StopStream() {
+    if (g_playing) {
+        BASS_Stop();
+        g_playing = false;
+    }
+    return 0;
+}
+
+int MusicPlayer::SeekStream(float seconds) {
+    if (g_playing) {
+        BASS_Stop();
+        g_playing = false;
+    }
+    BASS_Start();
+    BASS_StreamGetLength(g_stream);
+    const uint32_t bytesPerSecond = StreamBytesPerSecond();
+    BASS_ChannelSetPosition(g_stream, static_cast<uint32_t>(static_cast<float>(bytesPerSecond) * seconds));
+    g_playing = true;
+    BASS_StreamPlay(g_stream, BASS_FALSE, 0);
+    return 0;
+}
+
+float MusicPlayer::GetStreamTime() {
+    const uint32_t position = BASS_ChannelGetPosition(g_stream);
+    const uint32_t bytesPerSecond = StreamBytesPerSecond();
+    if (bytesPerSecond == 0) return 0.0f;
+    return static_cast<float>(position) / static_cast<float>(bytesPerSecond);
+}
+
+int MusicPlayer::Pause() {
+    BASS_Pause();
+    return 0;
+}
