@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "app/command.h"
+#include "app/pack_command.h"
 
 // One line per command; keep the list in the order `tessaly --help` shows it.
 const Command kCommands[] = {
+    {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
