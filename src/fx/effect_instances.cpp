@@ -2,6 +2,7 @@
 
 #include "fx/effect.h"
 #include "fx/effect_registry.h"
+#include "fx/music_track_effect.h"
 
 // Every effect class defines its static instances here, at its place in this order, because
 // objects of one unit are constructed in the order they are defined and the registry lists
@@ -14,7 +15,15 @@
 //   "TEXT_00" to "TEXT_06"
 // A class adds its header above and its instances below, e.g.
 //   VoxelEffect g_voxel("VOXEL");
-// No effect class is part of the program yet.
+
+MusicTrackEffect g_track01("TRACK01");
+MusicTrackEffect g_track02("TRACK02");
+MusicTrackEffect g_track03("TRACK03");
+MusicTrackEffect g_track04("TRACK04");
+MusicTrackEffect g_mp301("MP301");
+MusicTrackEffect g_mp302("MP302");
+MusicTrackEffect g_mp303("MP303");
+MusicTrackEffect g_mp304("MP304");
 
 int32_t LinkEffectInstances() {
     int32_t count = 0;

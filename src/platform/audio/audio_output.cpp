@@ -30,8 +30,9 @@ struct OutputState_ {
     CaptureOutput* capture = nullptr;  // the device, when it is the capture output
 };
 
+// Never destroyed, like the mixer: BASS_Free may come from a static destructor.
 OutputState_& Out() {
-    static OutputState_ state;
+    static OutputState_& state = *new OutputState_;
     return state;
 }
 

@@ -21,8 +21,10 @@ struct MixerState {
     std::atomic<uint64_t> framesMixed{0};
 };
 
+// Never destroyed: effects that free their streams in static destructors may call in after
+// every other static is gone.
 MixerState& State() {
-    static MixerState state;
+    static MixerState& state = *new MixerState;
     return state;
 }
 
