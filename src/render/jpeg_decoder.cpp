@@ -1,0 +1,125 @@
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/base/trace.h"
+#include "render/image_decoders.h"
+
+namespace {
+
+constexpr size_t kJpegInputBufferSize = 4096;
+
+// The library's own error exit ends the process; ours returns to DecodeJpeg so that a corrupt
+// or truncated picture is an ordinary failed load.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    jmp_buf escape;
+};
+
+void EscapeOnError(j_common_ptr cinfo) {
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    Trace("JPEG: %s\n", message);
+    longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->escape, 1);
+}
+
+struct StreamSource {
+    jpeg_source_mgr manager;
+    Stream* stream;
+    JOCTET* buffer;
+    bool startOfFile;
+};
+
+StreamSource* SourceOf(j_decompress_ptr cinfo) { return reinterpret_cast<StreamSource*>(cinfo->src); }
+
+void InitSource(j_decompress_ptr cinfo) { SourceOf(cinfo)->startOfFile = true; }
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    StreamSource* source = SourceOf(cinfo);
+    int got = source->stream->Read(source->buffer, 1, kJpegInputBufferSize);
+    if (got <= 0) {
+        if (source->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // Out of data: warn and let the decoder see an end-of-image marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = static_cast<size_t>(got);
+    source->startOfFile = false;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* manager = cinfo->src;
+    while (static_cast<size_t>(count) > manager->bytes_in_buffer) {
+        count -= static_cast<long>(manager->bytes_in_buffer);
+        FillInputBuffer(cinfo);
+    }
+    manager->next_input_byte += count;
+    manager->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void UseStreamSource(j_decompress_ptr cinfo, Stream& stream) {
+    auto* source = static_cast<StreamSource*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(StreamSource)));
+    source->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegInputBufferSize));
+    source->stream = &stream;
+    source->startOfFile = true;
+    source->manager.init_source = InitSource;
+    source->manager.fill_input_buffer = FillInputBuffer;
+    source->manager.skip_input_data = SkipInputData;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = TermSource;
+    source->manager.bytes_in_buffer = 0;
+    source->manager.next_input_byte = nullptr;
+    cinfo->src = &source->manager;
+}
+
+// Everything that may end in a library error; such an error leaves through EscapeOnError, so
+// nothing here may own a resource.
+int DecodeWithLibrary(j_decompress_ptr cinfo, Stream& stream, Image& image) {
+    jpeg_create_decompress(cinfo);
+    UseStreamSource(cinfo, stream);
+    jpeg_read_header(cinfo, TRUE);
+    // Colour pictures only: greyscale and four-component files are refused.
+    if (cinfo->num_components != 3 || cinfo->out_color_space != JCS_RGB) return -1;
+    if (!IsSensibleImageSize(cinfo->image_width, cinfo->image_height)) return -1;
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_components != 3) return -1;
+    const ImageDesc desc = {cinfo->output_width, cinfo->output_height, 0, FormatRGB24};
+    if (image.Create(desc, nullptr, nullptr) != 0) return -1;
+    auto rows = static_cast<JSAMPARRAY>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, desc.height * sizeof(JSAMPROW)));
+    for (uint32_t y = 0; y < desc.height; ++y) rows[y] = image.PixelAddress(0, y);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        jpeg_read_scanlines(cinfo, rows + cinfo->output_scanline, cinfo->output_height - cinfo->output_scanline);
+    }
+    jpeg_finish_decompress(cinfo);
+    return 0;
+}
+
+}  // namespace
+
+int DecodeJpeg(Stream& stream, Image& image) {
+    jpeg_decompress_struct cinfo;
+    JpegErrors errors;
+    memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = EscapeOnError;
+    if (setjmp(errors.escape) != 0) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    const int result = DecodeWithLibrary(&cinfo, stream, image);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "render/image_decoders.h"
+
+namespace {
+
+constexpr size_t kTgaHeaderSize = 18;
+constexpr uint8_t kTgaTrueColour = 2;
+constexpr uint8_t kTgaRunLengthTrueColour = 10;
+constexpr uint8_t kTgaTopRowFirst = 0x20;
+constexpr uint8_t kTgaRunPacket = 0x80;
+constexpr uint8_t kTgaCountMask = 0x7F;
+constexpr size_t kPacketReadChunk = 16384;
+
+// Run-length data is read in chunks, not a byte or a pixel per call.
+class ChunkReader {
+public:
+    explicit ChunkReader(Stream& stream) : stream_(stream) {}
+    bool Take(uint8_t* out, size_t n) {
+        while (n > 0) {
+            if (next_ == end_ && !Refill()) return false;
+            const size_t part = std::min(n, end_ - next_);
+            memcpy(out, buffer_ + next_, part);
+            next_ += part;
+            out += part;
+            n -= part;
+        }
+        return true;
+    }
+
+private:
+    bool Refill() {
+        const int got = stream_.Read(buffer_, 1, kPacketReadChunk);
+        next_ = 0;
+        end_ = got > 0 ? static_cast<size_t>(got) : 0;
+        return end_ > 0;
+    }
+    Stream& stream_;
+    uint8_t buffer_[kPacketReadChunk];
+    size_t next_ = 0;
+    size_t end_ = 0;
+};
+
+// Expands packets until the picture is full. A packet that runs past the end is cut there.
+bool ReadRunLengthPixels(Stream& stream, uint8_t* out, size_t pixelCount, size_t bytesPerPixel) {
+    std::unique_ptr<ChunkReader> reader(new (std::nothrow) ChunkReader(stream));
+    if (!reader) return false;
+    size_t filled = 0;
+    while (filled < pixelCount) {
+        uint8_t header;
+        if (!reader->Take(&header, 1)) return false;
+        const size_t count = std::min<size_t>((header & kTgaCountMask) + 1, pixelCount - filled);
+        uint8_t* at = out + filled * bytesPerPixel;
+        if (header & kTgaRunPacket) {
+            if (!reader->Take(at, bytesPerPixel)) return false;
+            for (size_t i = 1; i < count; ++i) memcpy(at + i * bytesPerPixel, at, bytesPerPixel);
+        } else if (!reader->Take(at, count * bytesPerPixel)) {
+            return false;
+        }
+        filled += count;
+    }
+    return true;
+}
+
+}  // namespace
+
+int DecodeTga(Stream& stream, Image& image) {
+    uint8_t header[kTgaHeaderSize];
+    if (stream.Read(header, sizeof header, 1) != 1) return -1;
+    const uint8_t idLength = header[0];
+    const uint8_t colourMapType = header[1];
+    const uint8_t imageType = header[2];
+    const uint32_t width = header[12] | (header[13] << 8);
+    const uint32_t height = header[14] | (header[15] << 8);
+    const uint8_t depth = header[16];
+    const bool topRowFirst = (header[17] & kTgaTopRowFirst) != 0;
+    if (idLength != 0 && stream.Seek(idLength, kSeekCurrent) != 0) return -1;
+    if (colourMapType != 0) return -1;
+    if (imageType != kTgaTrueColour && imageType != kTgaRunLengthTrueColour) return -1;
+    if (!IsSensibleImageSize(width, height)) return -1;
+
+    // 24 bits is blue, green, red; every other depth is read as blue, green, red, alpha.
+    const bool is24 = depth == 24;
+    const ImageDesc desc = {width, height, 0, is24 ? FormatBGR24 : FormatA8R8G8B8};
+    if (image.Create(desc, nullptr, nullptr) != 0) return -1;
+    const size_t bytesPerPixel = desc.format.BytesPerPixel();
+    const size_t rowBytes = width * bytesPerPixel;
+    const size_t pixelCount = static_cast<size_t>(width) * height;
+    uint8_t* stored = static_cast<uint8_t*>(malloc(pixelCount * bytesPerPixel));
+    if (!stored) return -1;
+    const bool read = imageType == kTgaTrueColour ? stream.Read(stored, pixelCount * bytesPerPixel, 1) == 1
+                                                  : ReadRunLengthPixels(stream, stored, pixelCount, bytesPerPixel);
+    if (read) {
+        for (uint32_t row = 0; row < height; ++row) {
+            const uint32_t y = topRowFirst ? row : height - 1 - row;
+            memcpy(image.PixelAddress(0, y), stored + row * rowBytes, rowBytes);
+        }
+    }
+    free(stored);
+    return read ? 0 : -1;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The tagged text tree that scene files, shader scripts and the texts file are read into.
+// The format knows only tags, strings and numbers; each reader decides which tags it wants.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class MarkupKind : int32_t {
+    Root = 0,
+    Tag = 1,
+    Int = 3,
+    Float = 4,
+    String = 5,
+};
+
+struct MarkupNode {
+    MarkupKind kind = MarkupKind::Root;
+    // One value cell, read according to kind: text for Tag (its name) and String, intValue
+    // for Int, floatValue for Float. Root holds nothing.
+    union {
+        char* text;
+        int32_t intValue;
+        float floatValue;
+    };
+    // Owned, in the order they stand in the text; only Root and Tag nodes have any.
+    std::vector<std::unique_ptr<MarkupNode>> children;
+
+    MarkupNode() : text(nullptr) {}
+    ~MarkupNode();
+    MarkupNode(const MarkupNode&) = delete;
+    MarkupNode& operator=(const MarkupNode&) = delete;
+
+    bool HoldsText() const { return kind == MarkupKind::Tag || kind == MarkupKind::String; }
+
+    // True when this is a Tag whose name equals name byte for byte.
+    bool IsTag(const char* name) const;
+    // The first direct child that is a Tag named name, or null.
+    MarkupNode* FindChild(const char* name) const;
+};
+
+class MarkupDocument {
+public:
+    MarkupDocument() = default;
+    ~MarkupDocument() { Clear(); }
+    MarkupDocument(const MarkupDocument&) = delete;
+    MarkupDocument& operator=(const MarkupDocument&) = delete;
+
+    // Reads a whole file through the FileSystem (disk first, then packages) and parses it.
+    int LoadFile(const char* path);
+    // Builds the tree from a zero-terminated text; 0 when every opened tag was closed, else -1
+    // with no tree kept. A tree already held is freed first.
+    int Parse(const char* text);
+    // The invisible top node whose children are the top-level items; null when nothing parsed.
+    MarkupNode* Root() const { return root_.get(); }
+    void Clear() { root_.reset(); }
+
+private:
+    std::unique_ptr<MarkupNode> root_;
+};
