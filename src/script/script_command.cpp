@@ -1,0 +1,6 @@
+#include "script/script_command.h"
+
+ScriptCommand::~ScriptCommand() {
+    delete[] text;
+    delete[] tuneName;
+}

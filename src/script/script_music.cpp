@@ -1,0 +1,103 @@
+#include "script/script_music.h"
+
+#include <string>
+
+#include "fx/runtime_state.h"
+#include "music/music_player.h"
+#include "platform/base/error_box.h"
+#include "platform/base/trace.h"
+#include "script/script_listeners.h"
+#include "script/script_state.h"
+#include "script/tune.h"
+
+namespace {
+
+constexpr char kMusicDirectory[] = "data/Music/";
+
+// The command's tune, or null after saying that it does not exist.
+Tune* FindCommandTune(const ScriptCommand& command) {
+    Tune* tune = command.tune ? TuneList::Find(command.tune->name) : nullptr;
+    if (!tune) {
+        ErrorBox("%s : %s", command.tuneName ? command.tuneName : "", "Tune instance not found");
+    }
+    return tune;
+}
+
+}  // namespace
+
+void StopCurrentTune() {
+    ScriptState& state = GetScriptState();
+    if (!state.currentTune) return;
+    RuntimeState& shared = GetRuntimeState();
+    if (shared.streamPlaying) {
+        MusicPlayer::StopStream();
+        MusicPlayer::FreeStream();
+        shared.streamPlaying = false;
+    } else {
+        MusicPlayer::StopModule();
+        MusicPlayer::FreeModule();
+    }
+    state.currentTune = nullptr;
+}
+
+void RunLoadTune(const ScriptCommand& command) {
+    Tune* tune = FindCommandTune(command);
+    if (!tune) return;
+    Trace("LOADMP3 %s %s\n", tune->name, command.text);
+    // A tune that is playing is stopped before its data goes.
+    if (tune == GetScriptState().currentTune) StopCurrentTune();
+    const std::string path = std::string(kMusicDirectory) + command.text;
+    if (tune->Load(path.c_str()) != 0) {
+        ErrorBox("%s : %s", path.c_str(), "Error loading Music");
+        return;
+    }
+    tune->kind |= command.opcode == kOpLoadMp3 ? Tune::kKindStream : Tune::kKindModule;
+    GetRuntimeState().debugMusicTime = -1.0f;
+}
+
+void RunFreeMusic(const ScriptCommand& command) {
+    Tune* tune = FindCommandTune(command);
+    if (!tune) return;
+    if (tune == GetScriptState().currentTune) StopCurrentTune();
+    tune->Free();
+}
+
+void RunPlayMusic(const ScriptCommand& command) {
+    Tune* tune = FindCommandTune(command);
+    if (!tune) return;
+    Trace("PLAYMUSIC %s\n", tune->name);
+    StopCurrentTune();
+    ScriptState& state = GetScriptState();
+    RuntimeState& shared = GetRuntimeState();
+    // A tune without data (never loaded, failed or freed) cannot be played.
+    if (tune->kind & Tune::kKindModule) {
+        if (tune->data && MusicPlayer::LoadModule(tune->data, tune->size) == 0) {
+            MusicPlayer::SetSyncListener(&ScriptSyncListener());
+            shared.musicOrder.store(-1, std::memory_order_relaxed);
+            shared.musicRow.store(-1, std::memory_order_relaxed);
+            MusicPlayer::PlayModule(command.loop);
+            state.currentTune = tune;
+            return;
+        }
+    } else if (tune->data && MusicPlayer::LoadStream(tune->data, tune->size) == 0) {
+        MusicPlayer::PlayStream();
+        shared.debugMusicTime = -1.0f;
+        shared.streamPlaying = true;
+        state.currentTune = tune;
+        return;
+    }
+    ErrorBox("%s : %s", tune->name, "Failed to play tune");
+}
+
+void RunSkipTo(const ScriptCommand& command) {
+    if (GetScriptState().currentTune && !GetRuntimeState().streamPlaying) {
+        MusicPlayer::SetModulePosition(command.order, command.row, false);
+    }
+}
+
+void RunSkipToTime(const ScriptCommand& command) {
+    Trace("SKIPTOTIME %.2f\n", command.seconds);
+    if (GetScriptState().currentTune && GetRuntimeState().streamPlaying) {
+        MusicPlayer::SeekStream(command.seconds);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The script's music commands, run by ScriptRuntime::Step.
+
+#include "script/script_command.h"
+
+void RunLoadTune(const ScriptCommand& command);
+void RunFreeMusic(const ScriptCommand& command);
+void RunPlayMusic(const ScriptCommand& command);
+void RunSkipTo(const ScriptCommand& command);
+void RunSkipToTime(const ScriptCommand& command);
+// STOPMUSIC: stops and releases the current tune's music, if any.
+void StopCurrentTune();

@@ -1,0 +1,16 @@
+#pragma once
+// Reads a script text into the command list of the script runtime.
+
+#include "fx/effect_registry.h"
+
+namespace ScriptParser {
+
+// Parses the zero-terminated text (cut into words in place, so it must be writable; the
+// command list copies what it keeps). loop: restart after the last command; preloaded:
+// FXLOAD commands are run before the demo starts, not by the runtime. Effects are looked up
+// in the given registry. 0 on success; -1 after the messages naming the fault (the commands
+// parsed so far stay until the script is unloaded).
+int Parse(char* text, bool loop, bool preloaded,
+          EffectRegistry& effects = EffectRegistry::Program());
+
+}  // namespace ScriptParser

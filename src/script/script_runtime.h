@@ -1,0 +1,25 @@
+#pragma once
+// Runs the parsed script along the demo clock: each Step runs every command that is due at
+// the current time, until one has to wait or the script ends.
+
+#include "script/script_command.h"
+
+namespace ScriptRuntime {
+
+// 1 continue, 0 the demo has ended (end of script or Escape), -1 an unknown opcode.
+int Step();
+// Back to the first command with no effect running; every effect gets Effect::Reset.
+int Reset();
+// Deletes the commands and the script's tunes, shuts every effect, unregisters the listeners.
+int Unload();
+// Catch-up runs the commands as of earlier points of the time line (see RunToTime).
+void SetCatchUp(bool on);
+bool CatchUp();
+float LastSyncPoint();
+
+// The parsed commands in script order: FirstCommand(), then node->next.
+const ScriptCommandNode* FirstCommand();
+// The status line switched by F1.
+bool StatusDisplay();
+
+}  // namespace ScriptRuntime
