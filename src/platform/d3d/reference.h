@@ -49,6 +49,13 @@ AdapterDescription DefaultAdapter();
 void SetAdapter(const AdapterDescription& adapter);
 const AdapterDescription& GetAdapter();
 
+// A windowed device created with a back-buffer size of 0 takes the window's client area from
+// this query; without one (or when it fails) the size is kDefaultClientWidth x kDefaultClientHeight.
+using ClientSizeQuery = bool (*)(HWND window, UINT* width, UINT* height);
+void SetClientSizeQuery(ClientSizeQuery query);
+constexpr UINT kDefaultClientWidth = 640;
+constexpr UINT kDefaultClientHeight = 480;
+
 // Simulated loss: TestCooperativeLevel answers DEVICELOST for lostFrames calls, then
 // DEVICENOTRESET until a successful Reset.
 void LoseDevice(IDirect3DDevice8* device, int lostFrames);
@@ -78,6 +85,10 @@ Presenter* GetPresenter();
 void EnableCallLog(IDirect3DDevice8* device, bool enable);
 const std::vector<std::string>& GetCallLog(IDirect3DDevice8* device);
 void ClearCallLog(IDirect3DDevice8* device);
+
+// Copies a surface's content whether or not the platform would let it be locked: ARGB for
+// colour surfaces, depth values (0 to the format's maximum) for depth surfaces. False for null.
+bool ReadSurface(IDirect3DSurface8* surface, std::vector<uint32_t>* pixels, int* width, int* height);
 
 // Objects of any kind still holding references, and one line per object ("Texture 64x64 ...").
 int LiveObjectCount();

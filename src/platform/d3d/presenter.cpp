@@ -1,0 +1,24 @@
+#include "platform/d3d/ref_resources.h"
+#include "platform/d3d/reference.h"
+
+namespace D3DReference {
+namespace {
+
+Presenter* g_presenter = nullptr;
+
+}  // namespace
+
+void SetPresenter(Presenter* presenter) { g_presenter = presenter; }
+
+Presenter* GetPresenter() { return g_presenter; }
+
+bool ReadSurface(IDirect3DSurface8* surface, std::vector<uint32_t>* pixels, int* width, int* height) {
+    if (!surface || !pixels) return false;
+    const RefSurface* s = static_cast<const RefSurface*>(surface);
+    pixels->assign(s->Pixels(), s->Pixels() + static_cast<size_t>(s->Width()) * s->Height());
+    if (width) *width = s->Width();
+    if (height) *height = s->Height();
+    return true;
+}
+
+}  // namespace D3DReference

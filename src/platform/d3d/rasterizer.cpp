@@ -1,0 +1,339 @@
+#include "platform/d3d/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/d3d/pixel_ops.h"
+
+namespace D3DReference {
+namespace {
+
+constexpr float kSubpixelScale = static_cast<float>(1 << kSubpixelBits);
+// Beyond this a coordinate cannot come from a clipped vertex; such triangles are dropped.
+constexpr double kMaxScreenCoord = 1 << 20;
+
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+inline int32_t ToChannel(float v) {
+    const int32_t i = static_cast<int32_t>(v + 0.5f);
+    return i < 0 ? 0 : (i > 255 ? 255 : i);
+}
+
+inline uint32_t QuantizeDepth(const PixelState& ps, float z) {
+    if (!(z > 0.0f)) return 0;
+    if (z >= 1.0f) return ps.depthMax;
+    return static_cast<uint32_t>(static_cast<double>(z) * ps.depthScale + 0.5);
+}
+
+inline Rgba ApplyFog(const PixelState& ps, Rgba c, float z) {
+    float f;
+    if (ps.fogMode == D3DFOG_EXP) {
+        f = std::exp(-ps.fogDensity * z);
+    } else if (ps.fogMode == D3DFOG_EXP2) {
+        f = std::exp(-(ps.fogDensity * z) * (ps.fogDensity * z));
+    } else if (ps.fogEnd != ps.fogStart) {
+        f = (ps.fogEnd - z) / (ps.fogEnd - ps.fogStart);
+    } else {
+        f = z < ps.fogEnd ? 1.0f : 0.0f;
+    }
+    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    const int32_t k = static_cast<int32_t>(f * 255.0f + 0.5f);
+    const Rgba fc = Unpack(ps.fogColor);
+    c.r = Mul255(c.r, k) + Mul255(fc.r, 255 - k);
+    c.g = Mul255(c.g, k) + Mul255(fc.g, 255 - k);
+    c.b = Mul255(c.b, k) + Mul255(fc.b, 255 - k);
+    return c;
+}
+
+inline float LodOf(float dudx, float dvdx, float dudy, float dvdy) {
+    const float rx = dudx * dudx + dvdx * dvdx;
+    const float ry = dudy * dudy + dvdy * dvdy;
+    return 0.5f * std::log2(rx > ry ? rx : ry);
+}
+
+struct RowScratch {
+    std::vector<uint32_t> src;
+    std::vector<uint8_t> live;
+};
+
+RowScratch& Scratch(size_t width) {
+    thread_local RowScratch scratch;
+    if (scratch.src.size() < width) {
+        scratch.src.resize(width);
+        scratch.live.resize(width);
+    }
+    return scratch;
+}
+
+// Shades the pixels xl..xr of row y into src/live (indexed from xl); depth is tested and
+// written here because the alpha test decides whether the depth write happens.
+template <bool kPersp, bool kTex>
+void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int xr, uint32_t* src, uint8_t* live) {
+    const float fy = static_cast<float>(y) - t.refY;
+    const float zRow = t.z0 + t.dzdy * fy;
+    const float qRow = t.q0 + t.dqdy * fy;
+    float row[kAttrCount];
+    for (int k = 0; k < kAttrCount; ++k) row[k] = t.a0[k] + t.dady[k] * fy;
+    uint32_t* depthRow = ps.depth ? ps.depth + static_cast<size_t>(y) * ps.depthPitch : nullptr;
+    const Rgba factor = Unpack(ps.textureFactor);
+    const Sampler& sampler = ps.sampler;
+    const float tw = kTex ? sampler.levels[0].fwidth : 0.0f;
+    const float th = kTex ? sampler.levels[0].fheight : 0.0f;
+
+    for (int x = xl; x <= xr; ++x) {
+        const int i = x - xl;
+        live[i] = 0;
+        const float fx = static_cast<float>(x) - t.refX;
+        const float z = zRow + t.dzdx * fx;
+        uint32_t zq = 0;
+        if (ps.zTest || ps.zWrite) {
+            zq = QuantizeDepth(ps, z);
+            if (ps.zTest && !Compare(ps.zFunc, zq, depthRow[x])) continue;
+        }
+        float w = 1.0f;
+        if (kPersp) w = 1.0f / (qRow + t.dqdx * fx);
+
+        StageInputs in;
+        if (ps.flat) {
+            in.diffuse = {ToChannel(t.a0[kAttrDiffuseR]), ToChannel(t.a0[kAttrDiffuseG]),
+                          ToChannel(t.a0[kAttrDiffuseB]), ToChannel(t.a0[kAttrDiffuseA])};
+            in.specular = {ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
+                           ToChannel(t.a0[kAttrSpecularB]), 0};
+        } else {
+            in.diffuse = {ToChannel((row[kAttrDiffuseR] + t.dadx[kAttrDiffuseR] * fx) * w),
+                          ToChannel((row[kAttrDiffuseG] + t.dadx[kAttrDiffuseG] * fx) * w),
+                          ToChannel((row[kAttrDiffuseB] + t.dadx[kAttrDiffuseB] * fx) * w),
+                          ToChannel((row[kAttrDiffuseA] + t.dadx[kAttrDiffuseA] * fx) * w)};
+            if (ps.specular) {
+                in.specular = {ToChannel((row[kAttrSpecularR] + t.dadx[kAttrSpecularR] * fx) * w),
+                               ToChannel((row[kAttrSpecularG] + t.dadx[kAttrSpecularG] * fx) * w),
+                               ToChannel((row[kAttrSpecularB] + t.dadx[kAttrSpecularB] * fx) * w), 0};
+            } else {
+                in.specular = {0, 0, 0, 0};
+            }
+        }
+        in.factor = factor;
+        if (kTex) {
+            const float u = (row[kAttrU] + t.dadx[kAttrU] * fx) * w;
+            const float v = (row[kAttrV] + t.dadx[kAttrV] * fx) * w;
+            float lod = t.lod;
+            if (kPersp && sampler.needsLod) {
+                lod = LodOf((t.dadx[kAttrU] - u * t.dqdx) * w * tw, (t.dadx[kAttrV] - v * t.dqdx) * w * th,
+                            (t.dady[kAttrU] - u * t.dqdy) * w * tw, (t.dady[kAttrV] - v * t.dqdy) * w * th);
+            }
+            in.texture = Unpack(Sample(sampler, u, v, lod));
+        } else {
+            // No texture bound reads as opaque white, so a textured operation draws untextured.
+            in.texture = {255, 255, 255, 255};
+        }
+        uint32_t c = CombineStage0(ps.colorOp, ps.colorArg1, ps.colorArg2, ps.alphaOp, ps.alphaArg1, ps.alphaArg2, in);
+        if (ps.specular || ps.fog) {
+            Rgba rc = Unpack(c);
+            if (ps.specular) {
+                rc.r = Sat(rc.r + in.specular.r);
+                rc.g = Sat(rc.g + in.specular.g);
+                rc.b = Sat(rc.b + in.specular.b);
+            }
+            if (ps.fog) rc = ApplyFog(ps, rc, z);
+            c = Pack(rc);
+        }
+        if (ps.alphaTest && !Compare(ps.alphaFunc, c >> 24, ps.alphaRef)) continue;
+        if (ps.zWrite) depthRow[x] = zq;
+        src[i] = c;
+        live[i] = 1;
+    }
+}
+
+inline uint32_t AddSaturatePacked(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = ((a >> shift) & 255) + ((b >> shift) & 255);
+        out |= (s > 255 ? 255u : s) << shift;
+    }
+    return out;
+}
+
+void WriteRow(const PixelState& ps, int y, int xl, int xr, const uint32_t* src, const uint8_t* live) {
+    uint32_t* row = ps.color + static_cast<size_t>(y) * ps.colorPitch;
+    const uint32_t keep = ~ps.writeMask;
+    const bool additive = ps.blend && ps.srcBlend == D3DBLEND_ONE && ps.destBlend == D3DBLEND_ONE &&
+                          ps.blendOp == D3DBLENDOP_ADD;
+    for (int x = xl; x <= xr; ++x) {
+        const int i = x - xl;
+        if (!live[i]) continue;
+        const uint32_t dst = row[x];
+        uint32_t c = src[i];
+        if (additive) {
+            c = AddSaturatePacked(c, dst);
+        } else if (ps.blend) {
+            c = BlendPixel(ps.srcBlend, ps.destBlend, ps.blendOp, c, dst);
+        }
+        row[x] = (c & ps.writeMask) | (dst & keep);
+    }
+    if (ps.quantize) ps.quantize(row + xl, xr - xl + 1);
+}
+
+using ShadeFn = void (*)(const PixelState&, const TriangleSetup&, int, int, int, uint32_t*, uint8_t*);
+
+ShadeFn PickShade(bool perspective, bool textured) {
+    if (perspective) return textured ? ShadeRow<true, true> : ShadeRow<true, false>;
+    return textured ? ShadeRow<false, true> : ShadeRow<false, false>;
+}
+
+void ShadeAndWrite(const PixelState& ps, const TriangleSetup& t, int y, int xl, int xr) {
+    RowScratch& s = Scratch(static_cast<size_t>(xr - xl + 1));
+    PickShade(t.perspective, ps.textured)(ps, t, y, xl, xr, s.src.data(), s.live.data());
+    WriteRow(ps, y, xl, xr, s.src.data(), s.live.data());
+}
+
+void PlotPixel(const PixelState& ps, const TriangleSetup& t, int x, int y) {
+    if (x < ps.x0 || x >= ps.x1 || y < ps.y0 || y >= ps.y1) return;
+    ShadeAndWrite(ps, t, y, x, x);
+}
+
+}  // namespace
+
+bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
+                       TriangleSetup& out) {
+    const ScreenVertex* p[3] = {&v0, &v1, &v2};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        const double x = static_cast<double>(p[i]->x) * kSubpixelScale;
+        const double y = static_cast<double>(p[i]->y) * kSubpixelScale;
+        if (!(std::fabs(x) < kMaxScreenCoord * kSubpixelScale) || !(std::fabs(y) < kMaxScreenCoord * kSubpixelScale)) {
+            return false;
+        }
+        X[i] = std::llrint(x);
+        Y[i] = std::llrint(y);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return false;
+    // Positive area is clockwise on screen (y grows downwards).
+    if (ps.cull == D3DCULL_CCW && area < 0) return false;
+    if (ps.cull == D3DCULL_CW && area > 0) return false;
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+
+    const int64_t one = 1 << kSubpixelBits;
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t yMin = std::max<int64_t>(CeilDiv(minY, one), ps.y0);
+    const int64_t yMax = std::min<int64_t>(FloorDiv(maxY, one), ps.y1 - 1);
+    if (yMin > yMax) return false;
+    if (CeilDiv(minX, one) > ps.x1 - 1 || FloorDiv(maxX, one) < ps.x0) return false;
+    out.yMin = static_cast<int>(yMin);
+    out.pixels = static_cast<float>(area) / (2.0f * kSubpixelScale * kSubpixelScale);
+    out.yMax = static_cast<int>(yMax);
+
+    for (int e = 0; e < 3; ++e) {
+        const int a = e, b = (e + 1) % 3;
+        const int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        // Top edges run exactly horizontally to the right, left edges upwards.
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        out.edgeA[e] = -dy * one;
+        out.edgeB[e] = dx * one;
+        out.edgeC[e] = dy * X[a] - dx * Y[a] + (topLeft ? 1 : 0);
+    }
+
+    // Attribute planes through the snapped positions.
+    const float fx0 = static_cast<float>(X[0]) / kSubpixelScale, fy0 = static_cast<float>(Y[0]) / kSubpixelScale;
+    const float d1x = static_cast<float>(X[1] - X[0]) / kSubpixelScale;
+    const float d1y = static_cast<float>(Y[1] - Y[0]) / kSubpixelScale;
+    const float d2x = static_cast<float>(X[2] - X[0]) / kSubpixelScale;
+    const float d2y = static_cast<float>(Y[2] - Y[0]) / kSubpixelScale;
+    const float invDet = 1.0f / (d1x * d2y - d2x * d1y);
+    auto plane = [&](float a0, float a1, float a2, float& base, float& ddx, float& ddy) {
+        const float da1 = a1 - a0, da2 = a2 - a0;
+        base = a0;
+        ddx = (da1 * d2y - da2 * d1y) * invDet;
+        ddy = (da2 * d1x - da1 * d2x) * invDet;
+    };
+    out.refX = fx0;
+    out.refY = fy0;
+    plane(p[0]->z, p[1]->z, p[2]->z, out.z0, out.dzdx, out.dzdy);
+    plane(p[0]->rhw, p[1]->rhw, p[2]->rhw, out.q0, out.dqdx, out.dqdy);
+    out.perspective = !(p[0]->rhw == p[1]->rhw && p[1]->rhw == p[2]->rhw);
+    for (int k = 0; k < kAttrCount; ++k) {
+        if (out.perspective) {
+            plane(p[0]->attr[k] * p[0]->rhw, p[1]->attr[k] * p[1]->rhw, p[2]->attr[k] * p[2]->rhw, out.a0[k],
+                  out.dadx[k], out.dady[k]);
+        } else {
+            plane(p[0]->attr[k], p[1]->attr[k], p[2]->attr[k], out.a0[k], out.dadx[k], out.dady[k]);
+        }
+    }
+    if (ps.flat) {
+        // Flat shading takes the colours of the first vertex as given.
+        for (int k = kAttrDiffuseR; k <= kAttrSpecularB; ++k) out.a0[k] = v0.attr[k];
+    }
+    out.lod = 0.0f;
+    if (ps.textured && !out.perspective) {
+        const float tw = ps.sampler.levels[0].fwidth, th = ps.sampler.levels[0].fheight;
+        out.lod = LodOf(out.dadx[kAttrU] * tw, out.dadx[kAttrV] * th, out.dady[kAttrU] * tw, out.dady[kAttrV] * th);
+    }
+    return true;
+}
+
+void Rasterizer::FillTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, int part, int parts) {
+    for (size_t n = 0; n < count; ++n) {
+        const TriangleSetup& t = tris[n];
+        for (int y = t.yMin; y <= t.yMax; ++y) {
+            if (parts > 1 && (y / kRowBand) % parts != part) {
+                y = (y / kRowBand + 1) * kRowBand - 1;  // skip to the end of this band
+                continue;
+            }
+            int64_t lo = ps.x0, hi = ps.x1 - 1;
+            bool empty = false;
+            for (int e = 0; e < 3; ++e) {
+                const int64_t a = t.edgeA[e];
+                const int64_t c = t.edgeB[e] * y + t.edgeC[e];
+                if (a > 0) {
+                    lo = std::max(lo, FloorDiv(-c, a) + 1);
+                } else if (a < 0) {
+                    hi = std::min(hi, CeilDiv(c, -a) - 1);
+                } else if (c <= 0) {
+                    empty = true;
+                }
+            }
+            if (empty || lo > hi) continue;
+            ShadeAndWrite(ps, t, y, static_cast<int>(lo), static_cast<int>(hi));
+        }
+    }
+}
+
+void Rasterizer::DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]) {
+    for (int e = 0; e < 3; ++e) {
+        const ScreenVertex& a = *v[e];
+        const ScreenVertex& b = *v[(e + 1) % 3];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+        int lastX = INT32_MIN, lastY = INT32_MIN;
+        // The end point belongs to the next edge.
+        for (int i = 0; i < std::max(steps, 1); ++i) {
+            const float t = steps > 0 ? static_cast<float>(i) / static_cast<float>(steps) : 0.0f;
+            const int x = static_cast<int>(std::floor(a.x + dx * t + 0.5f));
+            const int y = static_cast<int>(std::floor(a.y + dy * t + 0.5f));
+            if (x == lastX && y == lastY) continue;
+            lastX = x;
+            lastY = y;
+            PlotPixel(ps, tri, x, y);
+        }
+    }
+}
+
+void Rasterizer::DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]) {
+    for (int i = 0; i < 3; ++i) {
+        PlotPixel(ps, tri, static_cast<int>(std::floor(v[i]->x + 0.5f)), static_cast<int>(std::floor(v[i]->y + 0.5f)));
+    }
+}
+
+}  // namespace D3DReference

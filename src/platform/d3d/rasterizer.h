@@ -1,0 +1,94 @@
+#pragma once
+// Triangle rasterization by the platform's rules: pixel centres at integer coordinates,
+// top-left fill convention on 1/256-pixel fixed-point edges (so shared edges neither gap nor
+// overlap), perspective-correct attributes, scissoring to the viewport, and the per-pixel back
+// end (texture stage 0, specular, fog, alpha test, depth, blending, colour write mask).
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d/pixel_format.h"
+#include "platform/d3d/texture_sampler.h"
+#include "platform/d3d/vertex_pipeline.h"
+
+namespace D3DReference {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    float attr[kAttrCount];
+};
+
+// Per-draw constants of the pixel stage.
+struct PixelState {
+    uint32_t* color = nullptr;
+    int colorPitch = 0;
+    QuantizeFn quantize = nullptr;
+    uint32_t* depth = nullptr;
+    int depthPitch = 0;
+    double depthScale = 0.0;
+    uint32_t depthMax = 0;
+    // Scissor: the viewport within the target, x1 and y1 exclusive.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    DWORD cull = D3DCULL_CCW;
+    DWORD fill = D3DFILL_SOLID;
+    bool flat = false;
+
+    bool zTest = false;
+    bool zWrite = false;
+    DWORD zFunc = D3DCMP_LESSEQUAL;
+
+    bool textured = false;
+    Sampler sampler;
+    DWORD colorOp = D3DTOP_DISABLE, colorArg1 = D3DTA_TEXTURE, colorArg2 = D3DTA_CURRENT;
+    DWORD alphaOp = D3DTOP_DISABLE, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = D3DTA_CURRENT;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool specular = false;
+
+    bool fog = false;
+    DWORD fogMode = D3DFOG_LINEAR;
+    float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 1.0f;
+    uint32_t fogColor = 0;
+
+    bool alphaTest = false;
+    DWORD alphaFunc = D3DCMP_ALWAYS;
+    uint32_t alphaRef = 0;
+
+    bool blend = false;
+    DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
+    uint32_t writeMask = 0xFFFFFFFFu;
+};
+
+// A triangle after set-up: integer edge functions and attribute planes.
+struct TriangleSetup {
+    int64_t edgeA[3], edgeB[3], edgeC[3];
+    int yMin, yMax;
+    float refX, refY;
+    float z0, dzdx, dzdy;
+    float q0, dqdx, dqdy;
+    float a0[kAttrCount], dadx[kAttrCount], dady[kAttrCount];
+    bool perspective;
+    float lod;     // constant level of detail of an affine triangle
+    float pixels;  // covered area, to decide whether sharing the rows pays
+};
+
+class Rasterizer {
+public:
+    // Sets up one screen-space triangle; false when it is culled, degenerate or off the scissor.
+    static bool Setup(const PixelState& ps, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
+                      TriangleSetup& out);
+
+    // Fills the rows of the triangles that belong to band group `part` of `parts` (rows are
+    // dealt out in bands so every pixel has exactly one owner and the result never depends on
+    // how many threads drew it).
+    static void FillTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, int part, int parts);
+
+    // Wireframe and point fill modes: edges or vertices of one set-up triangle.
+    static void DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]);
+    static void DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]);
+};
+
+constexpr int kSubpixelBits = 8;
+constexpr int kRowBand = 16;
+
+}  // namespace D3DReference
