@@ -24,8 +24,9 @@ int Package::Open(const char* packagePath) {
     NormalizePath(normalised, packagePath);
     PathDirectory(prefix, normalised);
 
-    if (unzGoToFirstFile(reader) != UNZ_OK) return 0;
-    int status = UNZ_OK;
+    // A zip without members is an empty package; a directory that cannot be read to its end
+    // is a damaged package, not a smaller one.
+    int status = unzGoToFirstFile(reader);
     while (status == UNZ_OK) {
         char name[kMaxPath];
         unz_file_info info;
@@ -39,6 +40,10 @@ int Package::Open(const char* packagePath) {
             index.push_back(std::move(entry));
         }
         status = unzGoToNextFile(reader);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE) {
+        Close();
+        return -1;
     }
     std::stable_sort(index.begin(), index.end(),
                      [](const IndexEntry& a, const IndexEntry& b) { return strcmp(a.name.c_str(), b.name.c_str()) < 0; });
