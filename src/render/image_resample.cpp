@@ -6,6 +6,10 @@
 
 namespace {
 
+// Single-precision weights put a flat run's mean a hair under its value (254.99998 for 255);
+// the slack keeps such means on their value before truncation.
+constexpr float kTruncationSlack = 1.0f / 4096;
+
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 int CreateWorking(Image& image, uint32_t width, uint32_t height) {
@@ -67,7 +71,7 @@ uint32_t BoxSample(const uint32_t* p, uint32_t n, float x0, float x1) {
     if (!(total > 0)) return p[std::min(static_cast<uint32_t>(i0), n - 1)];
     uint32_t out = 0;
     for (int c = 0; c < 4; ++c) {
-        const uint32_t v = static_cast<uint32_t>(sum[c] / total);
+        const uint32_t v = static_cast<uint32_t>(sum[c] / total + kTruncationSlack);
         out = (out << 8) | (v > 0xFF ? 0xFF : v);
     }
     return out;
