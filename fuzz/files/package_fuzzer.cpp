@@ -1,0 +1,92 @@
+// Any bytes as "data.dat": adding the package, listing it and reading every member must fail
+// cleanly or succeed, never touch memory it does not own.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "files/package.h"
+
+namespace {
+
+// Reads of a member stop here, so that a small input cannot ask for gigabytes.
+constexpr size_t kReadLimit = 64 * 1024;
+
+// A directory of its own, so that the disk half of each lookup finds nothing but the package.
+struct FuzzDirectory {
+    FuzzDirectory() {
+        std::random_device random;
+        directory = std::filesystem::temp_directory_path() / ("tessaly-package-fuzz-" + std::to_string(random()));
+        std::filesystem::create_directories(directory);
+        path = (directory / "data.dat").string();
+    }
+    ~FuzzDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+    std::filesystem::path directory;
+    std::string path;
+};
+
+const std::string& PackagePath() {
+    static const FuzzDirectory fuzzDirectory;
+    return fuzzDirectory.path;
+}
+
+void ReadMember(const char* path) {
+    Stream* stream = FileSystem::Open(path, "rb");
+    if (!stream) return;
+    std::vector<char> buffer(kReadLimit);
+    const int n = FileSystem::Read(buffer.data(), 1, buffer.size(), stream);
+    // The data ended within the limit, so restarting and reading to the end stays cheap.
+    if (n >= 0 && static_cast<size_t>(n) < kReadLimit) {
+        FileSystem::Seek(stream, 0, kSeekEnd);
+        FileSystem::Tell(stream);
+        FileSystem::Seek(stream, -3, kSeekCurrent);
+        FileSystem::Seek(stream, 1, kSeekStart);
+        char line[16];
+        for (int i = 0; i < 4 && stream->Gets(line, sizeof line); ++i) {
+        }
+    }
+    FileSystem::Write(buffer.data(), 1, 1, stream);
+    FileSystem::Close(stream);
+}
+
+void ListDirectory(const char* directory) {
+    char path[kMaxPath];
+    for (const char* pattern : {"*", "*.txt", "?"}) {
+        if (!FileSystem::FindFirst(directory, pattern)) continue;
+        for (int i = 0; i < 64 && FileSystem::FindNext(path); ++i) {
+        }
+        FileSystem::FindClose();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = PackagePath();
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+
+    Package package;
+    if (package.Open(path.c_str()) != 0) return 0;
+    FileSystem::Init();
+    if (FileSystem::AddPackage(path.c_str()) == 0) {
+        const std::string prefix = package.Prefix();
+        for (int32_t i = 0; i < package.MemberCount() && i < 256; ++i) {
+            const std::string member = prefix + package.MemberName(i);
+            if (!member.empty() && member.back() == '/') ListDirectory(member.c_str());
+            else ReadMember(member.c_str());
+        }
+        FileSystem::RemovePackage(0);
+    }
+    FileSystem::Shutdown();
+    return 0;
+}
