@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "files/package_stream.h"
@@ -19,7 +20,9 @@ int Package::Open(const char* packagePath) {
     if (GetDiskEntryKind(packagePath) == DiskEntryKind::Directory) return -1;
     reader = unzOpen(packagePath);
     if (!reader) return -1;
-    strcpy(path, packagePath);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(packagePath, error);
+    path = error ? std::string(packagePath) : absolute.string();
     char normalised[kMaxPath];
     NormalizePath(normalised, packagePath);
     PathDirectory(prefix, normalised);
@@ -55,7 +58,7 @@ int Package::Close() {
     reader = nullptr;
     index.clear();
     findCursor = -1;
-    path[0] = '\0';
+    path.clear();
     prefix[0] = '\0';
     return 0;
 }
@@ -85,7 +88,7 @@ Stream* Package::OpenMember(const char* memberPath, const char* mode) {
     if (after == 0 || index[after - 1].name != key) return nullptr;
     unz_file_pos where = index[after - 1].where;
 
-    unzFile memberReader = unzOpen(path);
+    unzFile memberReader = unzOpen(path.c_str());
     if (!memberReader) return nullptr;
     if (unzGoToFilePos(memberReader, &where) != UNZ_OK) {
         unzClose(memberReader);

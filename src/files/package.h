@@ -42,9 +42,10 @@ private:
     // First entry whose name follows key, or the first equal one when equalToo.
     int32_t Bound(const char* key, bool equalToo) const;
 
-    // The path that opened the package, unchanged, for the readers of its members (a
-    // lower-cased copy would miss upper-case directories on a case-sensitive disk).
-    char path[kMaxPath] = {};
+    // The package file in its own letter case (a lower-cased copy would miss upper-case
+    // directories on a case-sensitive disk), made absolute so that the readers of members
+    // still find it after the current directory changes.
+    std::string path;
     char prefix[kMaxPath] = {};
     unzFile reader = nullptr;
     int32_t findCursor = -1;

@@ -240,6 +240,15 @@ TEST_F(PackageTest, MembersOfAPackageInADirectoryBeginWithThatDirectory) {
     FileSystem::FindClose();
 }
 
+TEST_F(PackageTest, MembersStillOpenAfterTheCurrentDirectoryChanges) {
+    PythonZip("data.dat", "z.writestr('a.txt', 'packaged')");
+    ASSERT_EQ(FileSystem::AddPackage("data.dat"), 0);
+    tree.MakeDirectory("elsewhere");
+    tree.Enter();
+    std::filesystem::current_path(tree.Root() / "elsewhere");
+    EXPECT_EQ(ReadMember("a.txt"), "packaged");
+}
+
 TEST_F(PackageTest, AnEmptyZipServesNothing) {
     // The zip reader refuses a zip that is only its end record.
     PythonZip("data.dat", "");
