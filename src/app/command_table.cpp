@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "app/command.h"
+#include "app/image_command.h"
 #include "app/pack_command.h"
 
 // One line per command; keep the list in the order `tessaly --help` shows it.
 const Command kCommands[] = {
     {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
+    {"image", "decode a picture as the engine does and write it as PNG", kImageUsage, RunImageCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -19,10 +19,16 @@ struct JpegErrors {
     jmp_buf escape;
 };
 
-void EscapeOnError(j_common_ptr cinfo) {
+// The library's texts (its first warning, the error that ends a load) go to the trace like every
+// other progress text, not straight to the terminal.
+void TraceMessage(j_common_ptr cinfo) {
     char message[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, message);
     Trace("JPEG: %s\n", message);
+}
+
+void EscapeOnError(j_common_ptr cinfo) {
+    TraceMessage(cinfo);
     longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->escape, 1);
 }
 
@@ -115,6 +121,7 @@ int DecodeJpeg(Stream& stream, Image& image) {
     memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = EscapeOnError;
+    errors.manager.output_message = TraceMessage;
     if (setjmp(errors.escape) != 0) {
         jpeg_destroy_decompress(&cinfo);
         return -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image_test_util.h"
+#include "platform/base/trace.h"
 #include "picture_fixture.h"
 #include "render/image.h"
 
@@ -231,6 +232,9 @@ TEST_F(ImageDecode, JpegsThatAreRefused) {
     ExpectRefused("corrupt.jpg");
 }
 
+std::string g_traced;
+void CaptureTrace(const char* text) { g_traced += text; }
+
 TEST_F(ImageDecode, AJpegCutInItsScanDataStillLoadsWithAWarning) {
     // Running out of data in the scan ends the picture early as the library does (its warning
     // "Premature end of JPEG file"), rather than failing it.
@@ -239,10 +243,12 @@ TEST_F(ImageDecode, AJpegCutInItsScanDataStillLoadsWithAWarning) {
     Convert("src.ppm -quality 90 good.jpg");
     const std::string good = ReadBytes("good.jpg");
     WriteBytes("cut.jpg", good.substr(0, good.size() - 200));
-    testing::internal::CaptureStderr();
+    g_traced.clear();
+    SetTraceSink(CaptureTrace);
     Image image;
     EXPECT_EQ(image.Load("cut.jpg", false), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Premature end of JPEG file"), std::string::npos);
+    SetTraceSink(nullptr);
+    EXPECT_NE(g_traced.find("JPEG: Premature end of JPEG file\n"), std::string::npos);
     EXPECT_EQ(image.Width(), 32u);
 }
 

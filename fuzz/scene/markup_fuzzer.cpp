@@ -1,0 +1,28 @@
+// Parses arbitrary bytes as a markup document and walks the tree it gives.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/markup.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);  // stops at the first zero byte
+    MarkupDocument doc;
+    if (doc.Parse(text.c_str()) != 0) {
+        if (doc.Root()) __builtin_trap();  // a rejected text keeps no tree
+        return 0;
+    }
+    std::vector<const MarkupNode*> pending = {doc.Root()};
+    while (!pending.empty()) {
+        const MarkupNode* node = pending.back();
+        pending.pop_back();
+        if (node->kind == MarkupKind::Tag) {
+            const MarkupNode* first = node->FindChild(node->text);
+            if (first && !first->IsTag(node->text)) __builtin_trap();
+        }
+        for (const auto& child : node->children) pending.push_back(child.get());
+    }
+    return 0;
+}
