@@ -12,7 +12,8 @@ const char kImageUsage[] =
     "\n"
     "  convert  decodes IN exactly as the engine loads a texture or picture and writes it\n"
     "           as an 8-bit RGBA PNG. IN is found as the engine finds files (relative to\n"
-    "           the current directory, letter case ignored); a pair IN_BASE@RGB.JPG and\n"
+    "           the current directory, letter case ignored, then inside \"data.dat\" when\n"
+    "           the current directory holds one); a pair IN_BASE@RGB.JPG and\n"
     "           IN_BASE@ALPHA.JPG takes precedence over IN, and a name without extension\n"
     "           tries .TGA, .BMP and .JPG in turn. Targa (true colour, plain or run-length),\n"
     "           uncompressed 8- or 24-bit bitmaps and colour JPEG are read.\n";
@@ -20,9 +21,11 @@ const char kImageUsage[] =
 namespace {
 
 constexpr const char* kName = "image";
+constexpr const char* kPackageName = "data.dat";
 
 int ConvertPicture(const char* in, const char* out) {
     FileSystem::Init();
+    FileSystem::AddPackage(kPackageName);  // optional: loose files alone when there is none
     Image image;
     const int loaded = image.Load(in, true);
     FileSystem::Shutdown();

@@ -48,6 +48,18 @@ TEST_F(ImageCommand, ConvertTakesThePairFirst) {
     }
 }
 
+TEST_F(ImageCommand, ConvertFindsPicturesInsideThePackage) {
+    const std::vector<uint32_t> rgb = Pattern(5, 4, false);
+    WriteSource("src.ppm", 5, 4, rgb, false);
+    Convert("src.ppm -type truecolor BMP3:packed.bmp");
+    const std::string zip =
+        "python3 -c \"import zipfile; z = zipfile.ZipFile('data.dat', 'w', zipfile.ZIP_DEFLATED); "
+        "z.write('packed.bmp', 'data/images/packed.bmp'); z.close()\"";
+    ASSERT_EQ(system(zip.c_str()), 0);
+    ASSERT_EQ(Run("image convert Data/Images/Packed out.png"), 0) << ReadBytes("stderr.txt");
+    EXPECT_EQ(DecodeWithConvert("out.png"), rgb);
+}
+
 TEST_F(ImageCommand, UndecodableInputGivesOneLineAndFailure) {
     WriteBytes("broken.jpg", std::string("\xFF\xD8\xFF\xE0 this is no picture", 22));
     for (const char* in : {"broken.jpg", "missing.tga"}) {
