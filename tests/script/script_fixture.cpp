@@ -93,3 +93,14 @@ std::vector<std::string> ScriptFixture::ActiveNames() const {
     }
     return names;
 }
+
+std::vector<std::string> ScriptFixture::RunTraces() const {
+    std::vector<std::string> result;
+    bool enumerating = false;
+    for (const std::string& t : traces) {
+        if (t == "Enumerating effects...\n") enumerating = true;
+        else if (t == "Enumerating ended...\n") enumerating = false;
+        else if (!enumerating) result.push_back(t);
+    }
+    return result;
+}

@@ -28,6 +28,8 @@ protected:
     // Entries of the log that start with the prefix ("ESCENA_00.Start").
     std::vector<std::string> LogOf(const std::string& prefix) const;
     std::vector<std::string> ActiveNames() const;
+    // The traces without the effect list that every parse writes.
+    std::vector<std::string> RunTraces() const;
 
     EffectRegistry registry;
     std::vector<std::string> log;

@@ -19,17 +19,6 @@ using V = std::vector<std::string>;
 
 class ScriptRuntimeTest : public ScriptFixture {
 protected:
-    // Traces after the parse's effect enumeration.
-    V RunTraces() const {
-        V result;
-        bool enumerating = false;
-        for (const std::string& t : traces) {
-            if (t == "Enumerating effects...\n") enumerating = true;
-            else if (t == "Enumerating ended...\n") enumerating = false;
-            else if (!enumerating) result.push_back(t);
-        }
-        return result;
-    }
     void Reached(int order, int row) { ScriptSyncListener().OnMusicPosition(order, row); }
 };
 
