@@ -29,6 +29,14 @@ public:
     int loadResult = 0;
 };
 
+// Enrols in the program's registry while this unit is statically initialised, in whatever
+// order the units of the test program are initialised.
+PlainEffect g_staticEffect("STATIC_TEST", EffectRegistry::Program());
+
+TEST(EffectRegistryTest, StaticEffectsEnrolInTheProgramRegistry) {
+    EXPECT_EQ(EffectRegistry::Program().Find("STATIC_TEST"), &g_staticEffect);
+}
+
 TEST(EffectRegistryTest, EnrolsNewestFirstAndFindsByExactName) {
     EffectRegistry registry;
     EXPECT_EQ(registry.First(), nullptr);
