@@ -66,6 +66,19 @@ bool ReadRunLengthPixels(Stream& stream, uint8_t* out, size_t pixelCount, size_t
     return true;
 }
 
+// The first stored row of a bottom-up file is the bottom row of the picture.
+bool FlipRows(Image& image) {
+    const size_t rowBytes = static_cast<size_t>(image.Width()) * image.Format().BytesPerPixel();
+    std::unique_ptr<uint8_t[]> swap(new (std::nothrow) uint8_t[rowBytes]);
+    if (!swap) return false;
+    for (uint32_t top = 0, bottom = image.Height() - 1; top < bottom; ++top, --bottom) {
+        memcpy(swap.get(), image.PixelAddress(0, top), rowBytes);
+        memcpy(image.PixelAddress(0, top), image.PixelAddress(0, bottom), rowBytes);
+        memcpy(image.PixelAddress(0, bottom), swap.get(), rowBytes);
+    }
+    return true;
+}
+
 }  // namespace
 
 int DecodeTga(Stream& stream, Image& image) {
@@ -87,19 +100,12 @@ int DecodeTga(Stream& stream, Image& image) {
     const bool is24 = depth == 24;
     const ImageDesc desc = {width, height, 0, is24 ? FormatBGR24 : FormatA8R8G8B8};
     if (image.Create(desc, nullptr, nullptr) != 0) return -1;
+    // The pixels are read straight into the picture (its rows are packed) and turned upright after.
     const size_t bytesPerPixel = desc.format.BytesPerPixel();
-    const size_t rowBytes = width * bytesPerPixel;
     const size_t pixelCount = static_cast<size_t>(width) * height;
-    uint8_t* stored = static_cast<uint8_t*>(malloc(pixelCount * bytesPerPixel));
-    if (!stored) return -1;
-    const bool read = imageType == kTgaTrueColour ? stream.Read(stored, pixelCount * bytesPerPixel, 1) == 1
-                                                  : ReadRunLengthPixels(stream, stored, pixelCount, bytesPerPixel);
-    if (read) {
-        for (uint32_t row = 0; row < height; ++row) {
-            const uint32_t y = topRowFirst ? row : height - 1 - row;
-            memcpy(image.PixelAddress(0, y), stored + row * rowBytes, rowBytes);
-        }
-    }
-    free(stored);
-    return read ? 0 : -1;
+    const bool read = imageType == kTgaTrueColour
+                          ? stream.Read(image.pixels, pixelCount * bytesPerPixel, 1) == 1
+                          : ReadRunLengthPixels(stream, image.pixels, pixelCount, bytesPerPixel);
+    if (!read) return -1;
+    return topRowFirst || FlipRows(image) ? 0 : -1;
 }
