@@ -21,6 +21,9 @@ std::unique_ptr<ModuleChannel> ModuleChannel::Create(const uint8_t* data, size_t
         data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error,
         nullptr, nullptr);
     if (!module) return nullptr;
+    // At the song's end the module falls silent at once, as a channel that stops should,
+    // instead of fading out on the library's own.
+    openmpt_module_ctl_set_text(module, "play.at_end", "stop");
     std::unique_ptr<ModuleChannel> channel(new ModuleChannel());
     channel->module_ = module;
     channel->SetLooping(false);
@@ -61,9 +64,7 @@ uint32_t ModuleChannel::LengthBytes() {
 
 void ModuleChannel::Rewind() { SetPosition(0); }
 
-void ModuleChannel::ReportRow() {
-    const int32_t order = openmpt_module_get_current_order(module_);
-    const int32_t row = openmpt_module_get_current_row(module_);
+void ModuleChannel::ReportRow(int32_t order, int32_t row) {
     if (order == reportedOrder_ && row == reportedRow_) return;
     reportedOrder_ = order;
     reportedRow_ = row;
@@ -76,10 +77,13 @@ uint32_t ModuleChannel::Mix(int32_t* acc, uint32_t frames) {
     int16_t slice[kRowCheckFrames * 2];
     uint32_t produced = 0;
     while (produced < frames) {
-        ReportRow();
+        // The row this slice starts in, reported once the slice proved the song goes on.
+        const int32_t order = openmpt_module_get_current_order(module_);
+        const int32_t row = openmpt_module_get_current_row(module_);
         const uint32_t want = std::min(kRowCheckFrames, frames - produced);
         const size_t got = openmpt_module_read_interleaved_stereo(
             module_, static_cast<int32_t>(AudioOutput::kMixRate), want, slice);
+        if (got > 0) ReportRow(order, row);
         int32_t* dst = acc + static_cast<size_t>(produced) * 2;
         for (size_t i = 0; i < got * 2; ++i) dst[i] += slice[i];
         produced += static_cast<uint32_t>(got);

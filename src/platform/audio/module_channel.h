@@ -31,7 +31,7 @@ public:
 
 private:
     ModuleChannel() = default;
-    void ReportRow();
+    void ReportRow(int32_t order, int32_t row);
 
     openmpt_module* module_ = nullptr;
     int32_t reportedOrder_ = -1;

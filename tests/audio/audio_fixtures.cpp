@@ -1,0 +1,105 @@
+#include "audio_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unistd.h>
+
+const std::string& FixtureDirectory() {
+    static const std::string directory = [] {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaly-audio-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const char* made = mkdtemp(buffer.data());
+        return made ? std::string(made) : std::string(".");
+    }();
+    return directory;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t chunk[65536];
+    size_t n = 0;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    fclose(f);
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames) {
+    static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::unique_ptr<Mp3Fixture>> cache;
+    auto& slot = cache[{rate, channels, frames}];
+    if (slot) return *slot;
+    slot = std::make_unique<Mp3Fixture>();
+    Mp3Fixture& f = *slot;
+    f.rate = rate;
+    f.channels = channels;
+    f.frames = frames;
+    const std::string stem = FixtureDirectory() + "/tone_" + std::to_string(rate) + "_" +
+                             std::to_string(channels) + "_" + std::to_string(frames);
+    const std::string tones = channels == 2 ? "sine 440 sine 660" : "sine 440";
+    // The rate goes to the synthesiser too, or it makes 48000 Hz and sox resamples.
+    const std::string sox = "sox -V1 -r " + std::to_string(rate) + " -n -r " +
+                            std::to_string(rate) + " -c " +
+                            std::to_string(channels) + " -b 16 " + stem + ".wav synth " +
+                            std::to_string(frames) + "s " + tones + " vol 0.4";
+    // Low rates get a bitrate whose frames have room for the encoder's gapless tag (at lame's
+    // default of 32 kbit/s a 22050 Hz frame is too small, and the tag is left out).
+    constexpr uint32_t kLowRate = 32000;
+    const std::string bitrate = rate < kLowRate ? " -b 64" : "";
+    const std::string lame = "lame --quiet" + bitrate + " " + stem + ".wav " + stem + ".mp3";
+    EXPECT_EQ(system(sox.c_str()), 0) << sox;
+    EXPECT_EQ(system(lame.c_str()), 0) << lame;
+    f.path = stem + ".mp3";
+    f.bytes = ReadBytes(f.path);
+    EXPECT_FALSE(f.bytes.empty()) << f.path;
+    return f;
+}
+
+WavData ReadWav(const std::string& path) {
+    WavData w;
+    const std::vector<uint8_t> b = ReadBytes(path);
+    constexpr size_t kHeader = 44;
+    if (b.size() < kHeader || memcmp(b.data(), "RIFF", 4) != 0 || memcmp(b.data() + 8, "WAVE", 4) != 0) {
+        return w;
+    }
+    memcpy(&w.channels, b.data() + 22, 2);
+    memcpy(&w.rate, b.data() + 24, 4);
+    memcpy(&w.bits, b.data() + 34, 2);
+    memcpy(&w.declaredDataBytes, b.data() + 40, 4);
+    w.samples.resize((b.size() - kHeader) / 2);
+    memcpy(w.samples.data(), b.data() + kHeader, w.samples.size() * 2);
+    w.ok = memcmp(b.data() + 36, "data", 4) == 0;
+    return w;
+}
+
+uint32_t CountZeroCrossings(const std::vector<int16_t>& samples, uint32_t channels,
+                            uint32_t channel) {
+    // Hysteresis: the encoder's near-silent lead-in and tail must not count.
+    constexpr int kThreshold = 1000;
+    uint32_t crossings = 0;
+    bool positive = false;
+    bool started = false;
+    for (size_t i = channel; i < samples.size(); i += channels) {
+        if (samples[i] > -kThreshold && samples[i] < kThreshold) continue;
+        const bool now = samples[i] > 0;
+        if (started && now != positive) ++crossings;
+        positive = now;
+        started = true;
+    }
+    return crossings;
+}
