@@ -2,9 +2,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include "files/file_system.h"
 #include "render/image.h"
 #include "render/image_convert_rows.h"
 
@@ -91,6 +98,58 @@ void BM_FillMipChainResampled(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
+// Writes a smooth 1024x1024 colour picture as a baseline JPEG with the library's defaults.
+std::string WriteTestJpeg(uint32_t side) {
+    const std::string path = "/tmp/tessaly_image_bench_" + std::to_string(getpid()) + ".jpg";
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return "";
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = side;
+    cinfo.image_height = side;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(side * 3);
+    while (cinfo.next_scanline < side) {
+        const uint32_t y = cinfo.next_scanline;
+        for (uint32_t x = 0; x < side; ++x) {
+            row[x * 3] = static_cast<uint8_t>(x / 4);
+            row[x * 3 + 1] = static_cast<uint8_t>(y / 4);
+            row[x * 3 + 2] = static_cast<uint8_t>((x + y) / 8);
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    fclose(file);
+    return path;
+}
+
+// Image::Load of a 1024x1024 JPEG from the disk: opening, the source manager and decoding.
+void BM_LoadJpeg(benchmark::State& state) {
+    constexpr uint32_t kJpegSide = 1024;
+    const std::string path = WriteTestJpeg(kJpegSide);
+    FileSystem::Init();
+    for (auto _ : state) {
+        Image image;
+        if (image.Load(path.c_str(), false) != 0) {
+            state.SkipWithError("the JPEG did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(image.pixels);
+    }
+    FileSystem::Shutdown();
+    remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * kJpegSide * kJpegSide);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConvertGeneral)->DenseRange(0, 7);
@@ -100,3 +159,4 @@ BENCHMARK_CAPTURE(BM_FillMipChain, rgb24_to_r5g6b5, &FormatRGB24, &FormatR5G6B5)
 BENCHMARK_CAPTURE(BM_FillMipChain, argb_to_a4r4g4b4, &FormatA8R8G8B8, &FormatA4R4G4B4);
 BENCHMARK_CAPTURE(BM_FillMipChain, argb_to_argb, &FormatA8R8G8B8, &FormatA8R8G8B8);
 BENCHMARK(BM_FillMipChainResampled);
+BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
