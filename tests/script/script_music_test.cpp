@@ -155,6 +155,16 @@ TEST_F(ScriptMusicTest, FreeingThePlayingTuneStopsItAndItCannotPlayAgain) {
     EXPECT_EQ(TuneList::Find("SONG")->data, nullptr);
 }
 
+TEST_F(ScriptMusicTest, ReloadingThePlayingTuneStopsItFirst) {
+    ASSERT_EQ(Parse("LOADMP3 SONG song.mp3\nPLAYMUSIC SONG NO\nDUMP\nLOADMP3 SONG song.mp3\nWAIT 0"), 0);
+    Frame(0.0f);
+    EXPECT_TRUE(GetRuntimeState().streamPlaying);
+    Frame(0.1f);
+    EXPECT_FALSE(GetRuntimeState().streamPlaying);
+    EXPECT_TRUE(messages.empty());
+    Advance(kRate / 10);  // the player no longer reads the replaced data
+}
+
 TEST_F(ScriptMusicTest, EmptyFileCannotBeRead) {
     ASSERT_EQ(Parse("LOADMP3 SONG empty.mp3"), 0);
     Frame(0.0f);
