@@ -52,7 +52,7 @@ uint32_t Encode16(D3DFORMAT format, uint32_t c) {
         case D3DFMT_R5G6B5:
             return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
         case D3DFMT_X1R5G5B5:
-            return 0x8000 | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+            return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
         case D3DFMT_A1R5G5B5:
             return ((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
         case D3DFMT_A4R4G4B4:

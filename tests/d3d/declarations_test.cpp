@@ -1,0 +1,74 @@
+// The numeric values the engine relies on: caches are indexed by them and data carries them.
+
+#include <gtest/gtest.h>
+
+#include "platform/d3d/d3d8.h"
+
+namespace {
+
+struct Value {
+    const char* name;
+    uint32_t actual;
+    uint32_t expected;
+};
+
+TEST(D3DDeclarations, NumericValuesMatchThePlatform) {
+    const Value values[] = {
+        {"D3DRS_ZENABLE", D3DRS_ZENABLE, 7},
+        {"D3DRS_SRCBLEND", D3DRS_SRCBLEND, 19},
+        {"D3DRS_FOGCOLOR", D3DRS_FOGCOLOR, 34},
+        {"D3DRS_TEXTUREFACTOR", D3DRS_TEXTUREFACTOR, 60},
+        {"D3DRS_WRAP0", D3DRS_WRAP0, 128},
+        {"D3DRS_LIGHTING", D3DRS_LIGHTING, 137},
+        {"D3DRS_COLORWRITEENABLE", D3DRS_COLORWRITEENABLE, 168},
+        {"D3DRS_BLENDOP", D3DRS_BLENDOP, 171},
+        {"render-state slots", kD3DRenderStateCount, 172},
+        {"D3DTSS_COLOROP", D3DTSS_COLOROP, 1},
+        {"D3DTSS_TEXCOORDINDEX", D3DTSS_TEXCOORDINDEX, 11},
+        {"D3DTSS_MIPMAPLODBIAS", D3DTSS_MIPMAPLODBIAS, 19},
+        {"D3DTSS_TEXTURETRANSFORMFLAGS", D3DTSS_TEXTURETRANSFORMFLAGS, 24},
+        {"D3DTSS_RESULTARG", D3DTSS_RESULTARG, 28},
+        {"stage-state slots", kD3DTextureStageStateCount, 29},
+        {"standard vertex", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, 0x152},
+        {"screen vertex", D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 0x144},
+        {"D3DFMT_R8G8B8", D3DFMT_R8G8B8, 20},
+        {"D3DFMT_A8R8G8B8", D3DFMT_A8R8G8B8, 21},
+        {"D3DFMT_X8R8G8B8", D3DFMT_X8R8G8B8, 22},
+        {"D3DFMT_R5G6B5", D3DFMT_R5G6B5, 23},
+        {"D3DFMT_A4R4G4B4", D3DFMT_A4R4G4B4, 26},
+        {"D3DFMT_D16_LOCKABLE", D3DFMT_D16_LOCKABLE, 70},
+        {"D3DFMT_D24S8", D3DFMT_D24S8, 75},
+        {"D3DFMT_D16", D3DFMT_D16, 80},
+        {"D3DFMT_INDEX16", D3DFMT_INDEX16, 101},
+        {"D3DFMT_DXT1", D3DFMT_DXT1, 0x31545844},
+        {"D3D_OK", static_cast<uint32_t>(D3D_OK), 0},
+        {"D3DERR_DEVICELOST", static_cast<uint32_t>(D3DERR_DEVICELOST), 0x88760868},
+        {"D3DERR_DEVICENOTRESET", static_cast<uint32_t>(D3DERR_DEVICENOTRESET), 0x88760869},
+        {"D3DERR_NOTAVAILABLE", static_cast<uint32_t>(D3DERR_NOTAVAILABLE), 0x8876086A},
+        {"D3DERR_INVALIDCALL", static_cast<uint32_t>(D3DERR_INVALIDCALL), 0x8876086C},
+        {"D3DERR_OUTOFVIDEOMEMORY", static_cast<uint32_t>(D3DERR_OUTOFVIDEOMEMORY), 0x8876017C},
+        {"D3DTS_WORLD", D3DTS_WORLD, 256},
+        {"D3DTS_TEXTURE0", D3DTS_TEXTURE0, 16},
+        {"D3DTSS_TCI_CAMERASPACENORMAL", D3DTSS_TCI_CAMERASPACENORMAL, 0x10000},
+        {"D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, 0x30000},
+        {"D3DLOCK_DISCARD", D3DLOCK_DISCARD, 0x2000},
+        {"D3DLOCK_NOOVERWRITE", D3DLOCK_NOOVERWRITE, 0x1000},
+        {"D3DUSAGE_DYNAMIC", D3DUSAGE_DYNAMIC, 0x200},
+        {"D3DBLEND_BOTHINVSRCALPHA", D3DBLEND_BOTHINVSRCALPHA, 13},
+        {"D3DCMP_ALWAYS", D3DCMP_ALWAYS, 8},
+        {"D3DTOP_MODULATE", D3DTOP_MODULATE, 4},
+        {"D3DTA_TFACTOR", D3DTA_TFACTOR, 3},
+        {"D3DPRESENT_INTERVAL_IMMEDIATE", D3DPRESENT_INTERVAL_IMMEDIATE, 0x80000000},
+        {"D3DDEVCAPS_HWTRANSFORMANDLIGHT", D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0x10000},
+    };
+    for (const Value& v : values) EXPECT_EQ(v.actual, v.expected) << v.name;
+}
+
+TEST(D3DDeclarations, StructureSizesMatchTheVertexLayouts) {
+    EXPECT_EQ(sizeof(D3DMATRIX), 64u);
+    EXPECT_EQ(sizeof(D3DVIEWPORT8), 24u);
+    EXPECT_EQ(sizeof(D3DMATERIAL8), 68u);
+    EXPECT_EQ(sizeof(D3DLIGHT8), 104u);
+}
+
+}  // namespace

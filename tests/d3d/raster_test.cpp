@@ -1,0 +1,297 @@
+// Rasterization rules: coverage of shared edges, the top-left convention, culling, fill and
+// shade modes, perspective correction, near-plane clipping, depth and alpha tests, write mask.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "d3d_fixture.h"
+
+namespace {
+
+using d3dtest::DeviceFixture;
+using d3dtest::TLVertex;
+
+class RasterTest : public DeviceFixture {
+protected:
+    void AdditiveCounting() {
+        Fill(0);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    }
+};
+
+struct SpanCase {
+    float x0, x1;
+    int first, last;  // covered pixel columns, last < first for none
+};
+
+TEST_F(RasterTest, QuadEdgesFollowPixelCentresAndTheTopLeftRule) {
+    const SpanCase cases[] = {
+        {-0.5f, 3.5f, 0, 3},   // the -0.5 offset covers exactly W pixels
+        {0.0f, 4.0f, 0, 3},    // a centre on the left edge is in, on the right edge out
+        {0.5f, 4.5f, 1, 4},
+        {0.25f, 0.75f, 1, 0},  // no centre inside
+        {2.0f, 3.0f, 2, 2},
+        {-0.5f, 15.5f, 0, 15},
+    };
+    for (const SpanCase& c : cases) {
+        Fill(0);
+        ASSERT_EQ(Quad(c.x0, c.x0, c.x1, c.x1, 0xFFFFFFFFu), D3D_OK);
+        // The quad spans the same interval vertically.
+        for (int i = 0; i < static_cast<int>(kWidth); ++i) {
+            const bool in = i >= c.first && i <= c.last;
+            EXPECT_EQ(Pixel(i, c.first <= c.last ? c.first : 0) == 0xFFFFFFFFu, in && c.first <= c.last)
+                << c.x0 << ".." << c.x1 << " column " << i;
+            EXPECT_EQ(Pixel(c.first <= c.last ? c.first : 0, i) == 0xFFFFFFFFu, in && c.first <= c.last)
+                << c.x0 << ".." << c.x1 << " row " << i;
+        }
+    }
+}
+
+// A grid of triangles over the whole target with jittered shared vertices: with additive
+// blending every pixel must be hit exactly once.
+TEST_F(RasterTest, SharedEdgesNeitherGapNorOverlap) {
+    constexpr int kGrid = 5;
+    const float step = static_cast<float>(kWidth) / kGrid;
+    const float jitters[] = {0.0f, 0.5f, 0.25f, 1.0f / 3.0f, 0.7f};
+    for (float jitter : jitters) {
+        AdditiveCounting();
+        std::vector<TLVertex> v;
+        uint32_t seed = 12345u;
+        for (int j = 0; j <= kGrid; ++j) {
+            for (int i = 0; i <= kGrid; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const bool inner = i > 0 && i < kGrid && j > 0 && j < kGrid;
+                const float dx = inner ? jitter * (static_cast<float>(seed >> 24) / 255.0f - 0.5f) * step : 0.0f;
+                const float dy = inner ? jitter * (static_cast<float>((seed >> 16) & 255) / 255.0f - 0.5f) * step : 0.0f;
+                const float x = -0.5f + i * step + dx, y = -0.5f + j * step + dy;
+                // Snap some vertices onto pixel centres to exercise the tie rule.
+                const bool snap = (i + j) % 3 == 0 && inner;
+                v.push_back({snap ? std::round(x) : x, snap ? std::round(y) : y, 0.5f, 1.0f, 0x00010101u, 0, 0});
+            }
+        }
+        std::vector<uint16_t> idx;
+        for (int j = 0; j < kGrid; ++j) {
+            for (int i = 0; i < kGrid; ++i) {
+                const uint16_t a = static_cast<uint16_t>(j * (kGrid + 1) + i), b = a + 1;
+                const uint16_t c = static_cast<uint16_t>(a + kGrid + 1), d = c + 1;
+                if ((i + j) % 2) {
+                    idx.insert(idx.end(), {a, b, c, b, d, c});
+                } else {
+                    idx.insert(idx.end(), {a, b, d, a, d, c});
+                }
+            }
+        }
+        ASSERT_EQ(DrawTL(v, idx), D3D_OK);
+        const std::vector<uint32_t> px = Pixels();
+        for (size_t i = 0; i < px.size(); ++i) {
+            ASSERT_EQ(px[i] & 0xFFFFFFu, 0x010101u) << "jitter " << jitter << " pixel " << i % kWidth << ","
+                                                    << i / kWidth;
+        }
+    }
+}
+
+TEST_F(RasterTest, CullModesDropTheirWinding) {
+    struct Case {
+        DWORD cull;
+        bool clockwiseDrawn, counterClockwiseDrawn;
+    };
+    const Case cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}};
+    const std::vector<TLVertex> tri = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                       {12, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                       {0, 12, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+    for (const Case& c : cases) {
+        device_->SetRenderState(D3DRS_CULLMODE, c.cull);
+        Fill(0);
+        DrawTL(tri, {0, 1, 2});  // clockwise on screen
+        EXPECT_EQ(Pixel(2, 2) == 0xFFFFFFFFu, c.clockwiseDrawn) << c.cull;
+        Fill(0);
+        DrawTL(tri, {0, 2, 1});
+        EXPECT_EQ(Pixel(2, 2) == 0xFFFFFFFFu, c.counterClockwiseDrawn) << c.cull;
+    }
+}
+
+TEST_F(RasterTest, WireframeDrawsEdgesOnlyAndFlatShadingTakesTheFirstVertex) {
+    const std::vector<TLVertex> tri = {{1, 1, 0.5f, 1, 0xFFFF0000u, 0, 0},
+                                       {14, 1, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                                       {1, 14, 0.5f, 1, 0xFF0000FFu, 0, 0}};
+    Fill(0);
+    device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    DrawTL(tri, {0, 1, 2});
+    EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(8, 1), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
+    device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    Fill(0);
+    DrawTL(tri, {0, 1, 2});
+    EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(10, 2), 0xFFFF0000u);
+    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    Fill(0);
+    DrawTL(tri, {0, 1, 2});
+    const uint32_t mixed = Pixel(5, 5);
+    EXPECT_GT(d3dtest::Channel(mixed, 16), 0);
+    EXPECT_GT(d3dtest::Channel(mixed, 8), 0);
+    EXPECT_GT(d3dtest::Channel(mixed, 0), 0);
+}
+
+TEST_F(RasterTest, ColoursAreInterpolatedWithPerspective) {
+    constexpr float kFarRhw = 0.25f;
+    const std::vector<TLVertex> quad = {{-0.5f, -0.5f, 0.5f, 1.0f, 0xFF000000u, 0, 0},
+                                        {15.5f, -0.5f, 0.5f, kFarRhw, 0xFFFFFFFFu, 0, 0},
+                                        {-0.5f, 15.5f, 0.5f, 1.0f, 0xFF000000u, 0, 0},
+                                        {15.5f, 15.5f, 0.5f, kFarRhw, 0xFFFFFFFFu, 0, 0}};
+    Fill(0);
+    DrawTL(quad, {0, 1, 2, 1, 3, 2});
+    for (int x : {2, 8, 13}) {
+        const float t = (static_cast<float>(x) + 0.5f) / 16.0f;
+        const float expected = 255.0f * kFarRhw * t / ((1.0f - t) + kFarRhw * t);
+        EXPECT_NEAR(d3dtest::Channel(Pixel(x, 8), 16), expected, 1.0) << x;
+    }
+}
+
+TEST_F(RasterTest, NearPlaneClippingKeepsThePartInFront) {
+    // A floor below a camera at the origin looking along +z, reaching behind the camera.
+    D3DMATRIX proj{};
+    const float zn = 0.1f, zf = 100.0f;
+    proj._11 = 1.0f;
+    proj._22 = 1.0f;
+    proj._33 = zf / (zf - zn);
+    proj._34 = 1.0f;
+    proj._43 = -zn * zf / (zf - zn);
+    device_->SetTransform(D3DTS_PROJECTION, &proj);
+    device_->SetVertexShader(d3dtest::kLitVertexFvf);
+    const d3dtest::LitVertex floor[] = {{-50, -1, -10, 0, 1, 0, 0xFFFFFFFFu, 0, 0},
+                                        {50, -1, -10, 0, 1, 0, 0xFFFFFFFFu, 0, 0},
+                                        {-50, -1, 50, 0, 1, 0, 0xFFFFFFFFu, 0, 0},
+                                        {50, -1, 50, 0, 1, 0, 0xFFFFFFFFu, 0, 0}};
+    const uint16_t idx[] = {0, 1, 2, 1, 3, 2};
+    Fill(0);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, floor,
+                                              sizeof(d3dtest::LitVertex)),
+              D3D_OK);
+    EXPECT_EQ(Pixel(8, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(0, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(8, 0), 0xFF000000u);
+    EXPECT_EQ(Pixel(8, 7), 0xFF000000u) << "the horizon stays above the floor";
+}
+
+TEST_F(RasterTest, DepthTestUsesEveryCompareFunction) {
+    struct Case {
+        DWORD func;
+        bool nearer, equal, farther;
+    };
+    const Case cases[] = {
+        {D3DCMP_NEVER, false, false, false},   {D3DCMP_LESS, true, false, false},
+        {D3DCMP_EQUAL, false, true, false},    {D3DCMP_LESSEQUAL, true, true, false},
+        {D3DCMP_GREATER, false, false, true},  {D3DCMP_NOTEQUAL, true, false, true},
+        {D3DCMP_GREATEREQUAL, false, true, true}, {D3DCMP_ALWAYS, true, true, true},
+    };
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    for (const Case& c : cases) {
+        device_->SetRenderState(D3DRS_ZFUNC, c.func);
+        const float depths[] = {0.25f, 0.5f, 0.75f};
+        const bool expected[] = {c.nearer, c.equal, c.farther};
+        for (int i = 0; i < 3; ++i) {
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+            Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFFu, depths[i]);
+            EXPECT_EQ(Pixel(3, 3) == 0xFFFFFFFFu, expected[i]) << "func " << c.func << " depth " << depths[i];
+        }
+    }
+}
+
+TEST_F(RasterTest, DepthWritesFollowTheWriteEnable) {
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFF0000u, 0.3f);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFF00FF00u, 0.6f);
+    EXPECT_EQ(Pixel(4, 4), 0xFF00FF00u);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFF0000u, 0.3f);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFF00FF00u, 0.6f);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device_->GetDepthStencilSurface(&depth), D3D_OK);
+    EXPECT_EQ(Pixels(depth)[0], static_cast<uint32_t>(0.3 * 0xFFFFFF + 0.5));
+    depth->Release();
+}
+
+TEST_F(RasterTest, AlphaTestComparesWithTheReference) {
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    Fill(0);
+    Quad(-0.5f, -0.5f, 7.5f, 15.5f, 0x80FFFFFFu);
+    Quad(7.5f, -0.5f, 15.5f, 15.5f, 0x81FFFFFFu);
+    EXPECT_EQ(Pixel(2, 2), 0xFF000000u);
+    EXPECT_EQ(Pixel(12, 2), 0xFFFFFFFFu);
+}
+
+TEST_F(RasterTest, ColorWriteMaskKeepsMaskedChannels) {
+    Fill(0xFF000000u);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(5, 5), 0xFFFF00FFu);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(5, 5), 0xFFFF00FFu);
+}
+
+TEST_F(RasterTest, ViewportScissorsPreTransformedGeometry) {
+    const D3DVIEWPORT8 vp{4, 4, 8, 8, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&vp), D3D_OK);
+    Fill(0xFF0000FFu);  // clears the viewport only
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFFu);
+    const D3DVIEWPORT8 full{0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    device_->SetViewport(&full);
+    EXPECT_EQ(Pixel(3, 3), 0xFF000000u);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(11, 11), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+    const D3DVIEWPORT8 tooBig{8, 8, 9, 8, 0.0f, 1.0f};
+    EXPECT_EQ(device_->SetViewport(&tooBig), D3DERR_INVALIDCALL);
+}
+
+TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
+    constexpr UINT kSize = 160;
+    IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(device_->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target), D3D_OK);
+    IDirect3DSurface8* back = nullptr;
+    device_->GetRenderTarget(&back);
+    ASSERT_EQ(device_->SetRenderTarget(target, nullptr), D3D_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    std::vector<TLVertex> v;
+    std::vector<uint16_t> idx;
+    uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (uint16_t i = 0; i < 300; ++i) {
+        v.push_back({static_cast<float>(next() % 200) - 20.0f, static_cast<float>(next() % 200) - 20.0f, 0.5f,
+                     1.0f / (1.0f + static_cast<float>(next() % 4)), next(), 0, 0});
+        idx.push_back(i);
+    }
+    std::vector<uint32_t> images[2];
+    for (int threads = 1; threads <= 2; ++threads) {
+        D3DReference::SetRasterThreads(threads);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        ASSERT_EQ(DrawTL(v, idx), D3D_OK);
+        images[threads - 1] = Pixels(target);
+    }
+    D3DReference::SetRasterThreads(2);
+    EXPECT_EQ(images[0], images[1]);
+    device_->SetRenderTarget(back, nullptr);
+    back->Release();
+    target->Release();
+}
+
+}  // namespace
