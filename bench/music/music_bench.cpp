@@ -1,7 +1,7 @@
 // Cost of one second of mixed sound: MP3 decoding (at the mixer's rate and resampled), a
 // tracker module, and all of them together as a demo plays them. Each iteration mixes one
 // second (44100 frames) on the capture output, so the time per iteration is the share of one
-// core the music takes.
+// core the music takes. The module plays eight voices with a new note on every row.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,7 +44,7 @@ const std::vector<uint8_t>& LowTone() {
     return bytes;
 }
 const std::vector<uint8_t>& Song() {
-    static const std::vector<uint8_t> bytes = WriteModule(ModuleFormat::It, SongShape{8, 6, 125});
+    static const std::vector<uint8_t> bytes = WriteModule(ModuleFormat::It, SongShape{8, 3, 125, 8});
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "module_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -159,7 +160,8 @@ std::vector<uint8_t> WriteIt(const SongShape& s) {
     b.U16(0x0214); b.U16(0x0214); b.U16(1 | 8); b.U16(0);
     b.U8(128); b.U8(48); b.U8(s.speed); b.U8(s.tempo); b.U8(128); b.U8(0);
     b.U16(0); b.U32(0); b.U32(0);
-    for (int ch = 0; ch < 64; ++ch) b.U8(ch < 2 ? 32 : 128 | 32);
+    const int channels = std::max(2, s.voices);
+    for (int ch = 0; ch < 64; ++ch) b.U8(ch < channels ? 32 : 128 | 32);
     for (int ch = 0; ch < 64; ++ch) b.U8(64);
     if (b.Size() != kHeaderSize) return {};
     for (int i = 0; i < orderCount; ++i) b.U8(i < s.orders ? i : 255);
@@ -181,7 +183,10 @@ std::vector<uint8_t> WriteIt(const SongShape& s) {
         const size_t start = b.Size();
         b.U16(0); b.U16(kModuleRows); b.U32(0);
         for (int row = 0; row < kModuleRows; ++row) {
-            if (row == 0) { b.U8(0x81); b.U8(3); b.U8(kNoteC5); b.U8(1); }
+            if (row == 0 && s.voices <= 1) { b.U8(0x81); b.U8(3); b.U8(kNoteC5); b.U8(1); }
+            for (int voice = 0; s.voices > 1 && voice < s.voices; ++voice) {
+                b.U8((voice + 1) | 0x80); b.U8(3); b.U8(kNoteC5 - 12 + (voice * 7 + row) % 24); b.U8(1);
+            }
             b.U8(0);
         }
         b.Put16At(start, static_cast<int>(b.Size() - start - 8));

@@ -11,6 +11,7 @@ struct SongShape {
     int orders = 2;   // order i plays pattern i
     int speed = 1;    // ticks per row
     int tempo = 250;  // beats per minute: a tick lasts 2.5 / tempo seconds
+    int voices = 1;   // IT only: channels playing a note on every row (a busier song)
 };
 
 // Every pattern has this many rows (the fixed count of MOD and S3M).
