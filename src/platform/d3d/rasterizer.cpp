@@ -86,6 +86,27 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     const float tw = kTex ? sampler.levels[0].fwidth : 0.0f;
     const float th = kTex ? sampler.levels[0].fheight : 0.0f;
 
+    // Affine triangles sample the whole span at once with a level choice fixed per triangle.
+    const uint32_t* spanTexels = nullptr;
+    if (kTex && !kPersp) {
+        thread_local std::vector<uint32_t> texels;
+        const int n = xr - xl + 1;
+        if (texels.size() < static_cast<size_t>(n)) texels.resize(static_cast<size_t>(n));
+        const double fx0 = static_cast<double>(xl) - static_cast<double>(t.refX);
+        SampleAffineSpan(sampler, ChooseLevels(sampler, t.lod), row[kAttrU] + t.dadx[kAttrU] * fx0, t.dadx[kAttrU],
+                         row[kAttrV] + t.dadx[kAttrV] * fx0, t.dadx[kAttrV], n, texels.data());
+        spanTexels = texels.data();
+    }
+    const bool constantColors = ps.flat || t.constantColors;
+    StageInputs in{};
+    if (constantColors) {
+        in.diffuse = {ToChannel(t.a0[kAttrDiffuseR]), ToChannel(t.a0[kAttrDiffuseG]), ToChannel(t.a0[kAttrDiffuseB]),
+                      ToChannel(t.a0[kAttrDiffuseA])};
+        in.specular = {ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
+                       ToChannel(t.a0[kAttrSpecularB]), 0};
+    }
+    in.factor = factor;
+
     for (int x = xl; x <= xr; ++x) {
         const int i = x - xl;
         live[i] = 0;
@@ -99,13 +120,7 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         float w = 1.0f;
         if (kPersp) w = 1.0f / (qRow + t.dqdx * fx);
 
-        StageInputs in;
-        if (ps.flat) {
-            in.diffuse = {ToChannel(t.a0[kAttrDiffuseR]), ToChannel(t.a0[kAttrDiffuseG]),
-                          ToChannel(t.a0[kAttrDiffuseB]), ToChannel(t.a0[kAttrDiffuseA])};
-            in.specular = {ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
-                           ToChannel(t.a0[kAttrSpecularB]), 0};
-        } else {
+        if (!constantColors) {
             in.diffuse = {ToChannel((row[kAttrDiffuseR] + t.dadx[kAttrDiffuseR] * fx) * w),
                           ToChannel((row[kAttrDiffuseG] + t.dadx[kAttrDiffuseG] * fx) * w),
                           ToChannel((row[kAttrDiffuseB] + t.dadx[kAttrDiffuseB] * fx) * w),
@@ -118,8 +133,9 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
                 in.specular = {0, 0, 0, 0};
             }
         }
-        in.factor = factor;
-        if (kTex) {
+        if (kTex && !kPersp) {
+            in.texture = Unpack(spanTexels[i]);
+        } else if (kTex) {
             const float u = (row[kAttrU] + t.dadx[kAttrU] * fx) * w;
             const float v = (row[kAttrV] + t.dadx[kAttrV] * fx) * w;
             float lod = t.lod;
@@ -274,6 +290,11 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
     if (ps.flat) {
         // Flat shading takes the colours of the first vertex as given.
         for (int k = kAttrDiffuseR; k <= kAttrSpecularB; ++k) out.a0[k] = v0.attr[k];
+    }
+    // Constant colours (all vertices alike, or flat) are converted once per span, not per pixel.
+    out.constantColors = !out.perspective;
+    for (int k = kAttrDiffuseR; k <= kAttrSpecularB && out.constantColors; ++k) {
+        out.constantColors = out.dadx[k] == 0.0f && out.dady[k] == 0.0f;
     }
     out.lod = 0.0f;
     if (ps.textured && !out.perspective) {

@@ -68,6 +68,7 @@ struct TriangleSetup {
     float q0, dqdx, dqdy;
     float a0[kAttrCount], dadx[kAttrCount], dady[kAttrCount];
     bool perspective;
+    bool constantColors;
     float lod;     // constant level of detail of an affine triangle
     float pixels;  // covered area, to decide whether sharing the rows pays
 };

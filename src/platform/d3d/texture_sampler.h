@@ -45,42 +45,48 @@ inline uint32_t LerpPacked(uint32_t a, uint32_t b, uint32_t f) {
     return rb | (ag << 8);
 }
 
-inline int AddressCoord(int i, int size, DWORD mode) {
-    switch (mode) {
-        case D3DTADDRESS_CLAMP:
-            return i < 0 ? 0 : (i >= size ? size - 1 : i);
-        case D3DTADDRESS_MIRROR: {
-            const int period = 2 * size;
-            int m = i % period;
-            if (m < 0) m += period;
-            return m < size ? m : period - 1 - m;
-        }
-        default: {
-            int m = i % size;
-            return m < 0 ? m + size : m;
-        }
-    }
+// floor() for the coordinate range of a sampler, without a library call.
+inline int FloorToInt(float f) {
+    const int i = static_cast<int>(f);
+    return i - (f < static_cast<float>(i) ? 1 : 0);
 }
 
-// Keeps a coordinate in a range where the fixed-point conversion cannot overflow; wrapping
-// modes repeat anyway and clamping modes only need to know the side.
+// Beyond this a coordinate has lost all sub-texel precision anyway.
+constexpr float kMaxCoord = 1.0e6f;
+
+// Brings a coordinate into [0, 1) for wrapping, [0, 2) for mirroring and [-1, 2] for clamping,
+// so that texel indices need only a compare to be addressed.
 inline float ReduceCoord(float t, DWORD mode) {
+    if (!(t > -kMaxCoord && t < kMaxCoord)) return 0.0f;
     if (mode == D3DTADDRESS_CLAMP) return t < -1.0f ? -1.0f : (t > 2.0f ? 2.0f : t);
-    if (mode == D3DTADDRESS_MIRROR) return t - 2.0f * std::floor(t * 0.5f);
-    return t - std::floor(t);
+    if (mode == D3DTADDRESS_MIRROR) {
+        const float half = t * 0.5f;
+        return 2.0f * (half - static_cast<float>(FloorToInt(half)));
+    }
+    return t - static_cast<float>(FloorToInt(t));
+}
+
+// Addresses a texel index computed from a reduced coordinate (at most one period outside).
+inline int AddressCoord(int i, int size, DWORD mode) {
+    if (mode == D3DTADDRESS_CLAMP) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    if (mode == D3DTADDRESS_MIRROR) {
+        const int period = 2 * size;
+        const int m = i < 0 ? i + period : (i >= period ? i - period : i);
+        return m < size ? m : period - 1 - m;
+    }
+    return i < 0 ? i + size : (i >= size ? i - size : i);
 }
 
 inline uint32_t SamplePoint(const Sampler& s, const SamplerLevel& l, float u, float v) {
-    const int x = AddressCoord(static_cast<int>(std::floor(ReduceCoord(u, s.addressU) * l.fwidth)), l.width, s.addressU);
-    const int y =
-        AddressCoord(static_cast<int>(std::floor(ReduceCoord(v, s.addressV) * l.fheight)), l.height, s.addressV);
+    const int x = AddressCoord(FloorToInt(ReduceCoord(u, s.addressU) * l.fwidth), l.width, s.addressU);
+    const int y = AddressCoord(FloorToInt(ReduceCoord(v, s.addressV) * l.fheight), l.height, s.addressV);
     return l.texels[y * l.width + x];
 }
 
 inline uint32_t SampleLinear(const Sampler& s, const SamplerLevel& l, float u, float v) {
     // Texel centres sit at half-integer coordinates.
-    const int sx = static_cast<int>(std::floor(ReduceCoord(u, s.addressU) * l.fwidth * kFilterOne)) - kFilterOne / 2;
-    const int sy = static_cast<int>(std::floor(ReduceCoord(v, s.addressV) * l.fheight * kFilterOne)) - kFilterOne / 2;
+    const int sx = FloorToInt(ReduceCoord(u, s.addressU) * l.fwidth * kFilterOne) - kFilterOne / 2;
+    const int sy = FloorToInt(ReduceCoord(v, s.addressV) * l.fheight * kFilterOne) - kFilterOne / 2;
     const int x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
     const uint32_t fx = static_cast<uint32_t>(sx & (kFilterOne - 1));
     const uint32_t fy = static_cast<uint32_t>(sy & (kFilterOne - 1));
@@ -96,26 +102,53 @@ inline uint32_t SampleLevel(const Sampler& s, int level, DWORD filter, float u, 
     return filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? SamplePoint(s, l, u, v) : SampleLinear(s, l, u, v);
 }
 
+// Which level(s) and filter a level of detail selects: level0 alone, or level0 and level1
+// blended by fraction (0..256) under the linear mip filter.
+struct LevelChoice {
+    int level0 = 0;
+    int level1 = 0;
+    uint32_t fraction = 0;
+    DWORD filter = D3DTEXF_POINT;
+};
+
 // lod: log2 of the texel footprint on level 0, bias not yet applied.
-inline uint32_t Sample(const Sampler& s, float u, float v, float lod) {
-    const float lambda = lod + s.lodBias;
+inline LevelChoice ChooseLevels(const Sampler& s, float lod) {
+    LevelChoice c;
+    float lambda = lod + s.lodBias;
+    if (lambda > static_cast<float>(kMaxTextureLevels)) lambda = static_cast<float>(kMaxTextureLevels);
     const int last = s.levelCount - 1;
-    if (!(lambda > 0.0f)) return SampleLevel(s, s.baseLevel, s.magFilter, u, v);
-    if (s.mipFilter == D3DTEXF_NONE) return SampleLevel(s, s.baseLevel, s.minFilter, u, v);
-    if (s.mipFilter == D3DTEXF_POINT) {
-        int level = static_cast<int>(std::floor(lambda + 0.5f));
-        level = level < s.baseLevel ? s.baseLevel : (level > last ? last : level);
-        return SampleLevel(s, level, s.minFilter, u, v);
+    c.level0 = c.level1 = s.baseLevel;
+    if (!(lambda > 0.0f)) {
+        c.filter = s.magFilter;
+        return c;
     }
-    const float fl = std::floor(lambda);
-    int l0 = static_cast<int>(fl);
-    const uint32_t f = static_cast<uint32_t>((lambda - fl) * kFilterOne);
-    int l1 = l0 + 1;
-    l0 = l0 < s.baseLevel ? s.baseLevel : (l0 > last ? last : l0);
-    l1 = l1 < s.baseLevel ? s.baseLevel : (l1 > last ? last : l1);
-    const uint32_t c0 = SampleLevel(s, l0, s.minFilter, u, v);
-    if (l1 == l0 || f == 0) return c0;
-    return LerpPacked(c0, SampleLevel(s, l1, s.minFilter, u, v), f);
+    c.filter = s.minFilter;
+    if (s.mipFilter == D3DTEXF_NONE) return c;
+    if (s.mipFilter == D3DTEXF_POINT) {
+        const int level = FloorToInt(lambda + 0.5f);
+        c.level0 = c.level1 = level < s.baseLevel ? s.baseLevel : (level > last ? last : level);
+        return c;
+    }
+    const int l0 = FloorToInt(lambda);
+    const uint32_t f = static_cast<uint32_t>((lambda - static_cast<float>(l0)) * kFilterOne);
+    const int l1 = l0 + 1;
+    c.level0 = l0 < s.baseLevel ? s.baseLevel : (l0 > last ? last : l0);
+    c.level1 = l1 < s.baseLevel ? s.baseLevel : (l1 > last ? last : l1);
+    c.fraction = c.level1 == c.level0 ? 0 : f;
+    return c;
 }
+
+inline uint32_t Sample(const Sampler& s, float u, float v, float lod) {
+    const LevelChoice c = ChooseLevels(s, lod);
+    const uint32_t c0 = SampleLevel(s, c.level0, c.filter, u, v);
+    if (c.fraction == 0) return c0;
+    return LerpPacked(c0, SampleLevel(s, c.level1, c.filter, u, v), c.fraction);
+}
+
+// Samples n pixels whose coordinates step linearly (an affine triangle's span): u = u0 + i * du,
+// v = v0 + i * dv, with the level choice fixed for the span. Texel positions are stepped in
+// fixed point, so no float conversion is needed per pixel.
+void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv,
+                      int n, uint32_t* out);
 
 }  // namespace D3DReference

@@ -1,0 +1,243 @@
+// Throughput of the reference device on the demo's heavy cases: full-screen textured and
+// additive fills, a lit textured mesh and a render-target mip-chain build. The argument is the
+// number of raster threads.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d/d3d8.h"
+#include "platform/d3d/reference.h"
+
+namespace {
+
+constexpr UINT kScreenWidth = 640;
+constexpr UINT kScreenHeight = 480;
+
+struct TLVertex {
+    float x, y, z, rhw;
+    DWORD color;
+    float u, v;
+};
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz;
+    DWORD color;
+    float u, v;
+};
+
+DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+}
+
+class Bench {
+public:
+    Bench() {
+        D3DReference::SetAdapter(D3DReference::DefaultAdapter());
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = kScreenWidth;
+        pp.BackBufferHeight = kScreenHeight;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
+        device->CreateTexture(256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC desc{};
+            texture->GetLevelDesc(level, &desc);
+            D3DLOCKED_RECT lr{};
+            texture->LockRect(level, &lr, nullptr, 0);
+            for (UINT y = 0; y < desc.Height; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+                for (UINT x = 0; x < desc.Width; ++x) row[x] = 0xFF000000u | ((x * 7) << 16) | ((y * 5) << 8) | (x ^ y);
+            }
+            texture->UnlockRect(level);
+        }
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetTexture(0, texture);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->BeginScene();
+    }
+
+    ~Bench() {
+        device->EndScene();
+        device->SetTexture(0, nullptr);
+        texture->Release();
+        device->Release();
+        d3d->Release();
+    }
+
+    void ScreenQuad(DWORD color) {
+        const float w = static_cast<float>(kScreenWidth) - 0.5f, h = static_cast<float>(kScreenHeight) - 0.5f;
+        const TLVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, color, 0, 0},
+                              {w, -0.5f, 0.5f, 1, color, 1, 0},
+                              {-0.5f, h, 0.5f, 1, color, 0, 1},
+                              {w, h, 0.5f, 1, color, 1, 1}};
+        const uint16_t idx[] = {0, 1, 2, 1, 3, 2};
+        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, v, sizeof(TLVertex));
+    }
+
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    IDirect3DTexture8* texture = nullptr;
+};
+
+void BM_BilinearFill640x480(benchmark::State& state) {
+    D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
+    Bench b;
+    for (auto _ : state) b.ScreenQuad(0xFFFFFFFFu);
+    state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
+    state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
+                                                         kScreenHeight / 1e6,
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BilinearFill640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_AdditiveFill640x480(benchmark::State& state) {
+    D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
+    Bench b;
+    b.device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    b.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    b.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    for (auto _ : state) b.ScreenQuad(0xFF101010u);
+    state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
+                                                         kScreenHeight / 1e6,
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AdditiveFill640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 100 x 100 cells, two triangles each, on a bumpy sheet seen in perspective.
+void BM_LitTexturedMesh20k(benchmark::State& state) {
+    D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
+    Bench b;
+    constexpr int kCells = 100;
+    constexpr int kSide = kCells + 1;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    b.device->CreateVertexBuffer(kSide * kSide * sizeof(LitVertex), D3DUSAGE_WRITEONLY,
+                                 D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb);
+    b.device->CreateIndexBuffer(kCells * kCells * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+    BYTE* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    LitVertex* v = reinterpret_cast<LitVertex*>(p);
+    for (int j = 0; j < kSide; ++j) {
+        for (int i = 0; i < kSide; ++i) {
+            const float x = (static_cast<float>(i) / kCells - 0.5f) * 4.0f;
+            const float z = (static_cast<float>(j) / kCells) * 4.0f + 1.0f;
+            const float y = 0.1f * std::sin(x * 3.0f) * std::cos(z * 2.0f) - 0.8f;
+            v[j * kSide + i] = {x, y, z, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu, static_cast<float>(i) / 10.0f,
+                                static_cast<float>(j) / 10.0f};
+        }
+    }
+    vb->Unlock();
+    ib->Lock(0, 0, &p, 0);
+    uint16_t* idx = reinterpret_cast<uint16_t*>(p);
+    for (int j = 0; j < kCells; ++j) {
+        for (int i = 0; i < kCells; ++i) {
+            const uint16_t a = static_cast<uint16_t>(j * kSide + i), c = static_cast<uint16_t>(a + kSide);
+            const uint16_t quad[] = {a, c, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), c,
+                                     static_cast<uint16_t>(c + 1)};
+            std::memcpy(idx, quad, sizeof quad);
+            idx += 6;
+        }
+    }
+    ib->Unlock();
+
+    D3DMATRIX proj{};
+    proj._11 = 1.0f;
+    proj._22 = 4.0f / 3.0f;
+    proj._33 = 100.0f / 99.9f;
+    proj._34 = 1.0f;
+    proj._43 = -0.1f * 100.0f / 99.9f;
+    b.device->SetTransform(D3DTS_PROJECTION, &proj);
+    D3DMATERIAL8 m{};
+    m.Diffuse = {1, 1, 1, 1};
+    m.Ambient = {1, 1, 1, 1};
+    b.device->SetMaterial(&m);
+    for (DWORD i = 0; i < 2; ++i) {
+        D3DLIGHT8 l{};
+        l.Type = i == 0 ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT;
+        l.Diffuse = {0.6f, 0.6f, 0.6f, 1.0f};
+        l.Direction = {0.3f, -1.0f, 0.2f};
+        l.Position = {0.0f, 1.0f, 2.0f};
+        l.Range = 100.0f;
+        l.Attenuation0 = 1.0f;
+        b.device->SetLight(i, &l);
+        b.device->LightEnable(i, TRUE);
+    }
+    b.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    b.device->SetRenderState(D3DRS_AMBIENT, 0x00202020u);
+    b.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    b.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    b.device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
+    b.device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    b.device->SetStreamSource(0, vb, sizeof(LitVertex));
+    b.device->SetIndices(ib, 0);
+    for (auto _ : state) {
+        b.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        b.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSide * kSide, 0, kCells * kCells * 2);
+    }
+    state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCells * kCells * 2,
+                                                       benchmark::Counter::kIsRate);
+    b.device->SetStreamSource(0, nullptr, 0);
+    b.device->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+}
+BENCHMARK(BM_LitTexturedMesh20k)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Each level of a 512 x 512 render-target chain drawn as a bilinear 2:1 reduction of the one above.
+void BM_MipChainBuild512(benchmark::State& state) {
+    D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
+    Bench b;
+    IDirect3DTexture8* rt = nullptr;
+    b.device->CreateTexture(512, 512, 0, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt);
+    IDirect3DSurface8* back = nullptr;
+    b.device->GetRenderTarget(&back);
+    b.device->SetTexture(0, rt);
+    b.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    b.device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
+    b.device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    b.device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    b.device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    for (auto _ : state) {
+        for (UINT i = 1; i < rt->GetLevelCount(); ++i) {
+            IDirect3DSurface8* level = nullptr;
+            rt->GetSurfaceLevel(i, &level);
+            b.device->SetRenderTarget(level, nullptr);
+            D3DSURFACE_DESC desc{};
+            level->GetDesc(&desc);
+            b.device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, i - 1);
+            const float w = static_cast<float>(desc.Width) - 0.5f, h = static_cast<float>(desc.Height) - 0.5f;
+            const TLVertex v[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                  {w, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                  {-0.5f, h, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                  {w, h, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+            const uint16_t idx[] = {0, 1, 2, 1, 3, 2};
+            b.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, v, sizeof(TLVertex));
+            level->Release();
+        }
+    }
+    b.device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
+    b.device->SetRenderTarget(back, nullptr);
+    back->Release();
+    b.device->SetTexture(0, b.texture);
+    rt->Release();
+}
+BENCHMARK(BM_MipChainBuild512)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
