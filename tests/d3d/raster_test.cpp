@@ -56,7 +56,9 @@ TEST_F(RasterTest, SharedEdgesNeitherGapNorOverlap) {
     constexpr int kGrid = 5;
     const float step = static_cast<float>(kWidth) / kGrid;
     const float jitters[] = {0.0f, 0.5f, 0.25f, 1.0f / 3.0f, 0.7f};
-    for (float jitter : jitters) {
+    for (int pass = 0; pass < 2 * 5; ++pass) {
+        const float jitter = jitters[pass % 5];
+        const bool reversed = pass >= 5;  // counter-clockwise triangles take the other set-up path
         AdditiveCounting();
         std::vector<TLVertex> v;
         uint32_t seed = 12345u;
@@ -84,10 +86,14 @@ TEST_F(RasterTest, SharedEdgesNeitherGapNorOverlap) {
                 }
             }
         }
+        if (reversed) {
+            for (size_t k = 0; k < idx.size(); k += 3) std::swap(idx[k + 1], idx[k + 2]);
+        }
         ASSERT_EQ(DrawTL(v, idx), D3D_OK);
         const std::vector<uint32_t> px = Pixels();
         for (size_t i = 0; i < px.size(); ++i) {
-            ASSERT_EQ(px[i] & 0xFFFFFFu, 0x010101u) << "jitter " << jitter << " pixel " << i % kWidth << ","
+            ASSERT_EQ(px[i] & 0xFFFFFFu, 0x010101u)
+                << "jitter " << jitter << (reversed ? " reversed" : "") << " pixel " << i % kWidth << ","
                                                     << i / kWidth;
         }
     }

@@ -126,6 +126,7 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.textured = texture && ps.colorOp != D3DTOP_DISABLE;
     if (ps.textured) ps.sampler = BuildSampler(s, *texture);
     ps.specular = s.Rs(D3DRS_SPECULARENABLE) != 0;
+    ps.combine = ClassifyCombine(ps);
 
     ps.fog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
     ps.fogMode = s.Rs(D3DRS_FOGTABLEMODE);

@@ -95,9 +95,26 @@ inline uint32_t CombineStage0(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, D
     if (colorOp == D3DTOP_DISABLE) return Pack(in.diffuse);
     const Rgba c1 = SelectArg(colorArg1, in), c2 = SelectArg(colorArg2, in);
     Rgba out;
-    out.r = ApplyOp(colorOp, c1.r, c2.r, in, c1.a);
-    out.g = ApplyOp(colorOp, c1.g, c2.g, in, c1.a);
-    out.b = ApplyOp(colorOp, c1.b, c2.b, in, c1.a);
+    // The operations the engine uses get one branch for all three channels.
+    switch (colorOp) {
+        case D3DTOP_SELECTARG1:
+            out = c1;
+            break;
+        case D3DTOP_SELECTARG2:
+            out = c2;
+            break;
+        case D3DTOP_MODULATE:
+            out = {Mul255(c1.r, c2.r), Mul255(c1.g, c2.g), Mul255(c1.b, c2.b), 0};
+            break;
+        case D3DTOP_ADD:
+            out = {Sat(c1.r + c2.r), Sat(c1.g + c2.g), Sat(c1.b + c2.b), 0};
+            break;
+        default:
+            out.r = ApplyOp(colorOp, c1.r, c2.r, in, c1.a);
+            out.g = ApplyOp(colorOp, c1.g, c2.g, in, c1.a);
+            out.b = ApplyOp(colorOp, c1.b, c2.b, in, c1.a);
+            break;
+    }
     if (alphaOp == D3DTOP_DISABLE) {
         out.a = in.diffuse.a;
     } else {

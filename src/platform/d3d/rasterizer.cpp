@@ -71,98 +71,191 @@ RowScratch& Scratch(size_t width) {
     return scratch;
 }
 
-// Shades the pixels xl..xr of row y into src/live (indexed from xl); depth is tested and
-// written here because the alpha test decides whether the depth write happens.
+// Per-span working arrays, one set per thread.
+struct SpanScratch {
+    std::vector<uint32_t> depth;
+    std::vector<float> z;
+    std::vector<float> w;
+    std::vector<uint32_t> diffuse;
+    std::vector<uint32_t> specular;
+    std::vector<uint32_t> texels;
+
+    void Reserve(size_t n) {
+        if (depth.size() >= n) return;
+        depth.resize(n);
+        z.resize(n);
+        w.resize(n);
+        diffuse.resize(n);
+        specular.resize(n);
+        texels.resize(n);
+    }
+};
+
+inline uint32_t PackChannels(int32_t r, int32_t g, int32_t b, int32_t a) {
+    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+           static_cast<uint32_t>(b);
+}
+
+inline uint32_t Mul255Packed(uint32_t a, uint32_t b) {
+    return PackChannels(Mul255((a >> 16) & 255, (b >> 16) & 255), Mul255((a >> 8) & 255, (b >> 8) & 255),
+                        Mul255(a & 255, b & 255), Mul255(a >> 24, b >> 24));
+}
+
+// Texture stage 0 over a span: the common operations as tight loops, the rest per pixel.
+void CombineSpan(const PixelState& ps, int n, const uint32_t* diffuse, const uint32_t* specular,
+                 const uint32_t* texels, const uint8_t* live, uint32_t* out) {
+    switch (ps.combine) {
+        case CombineMode::kDiffuse:
+            for (int i = 0; i < n; ++i) out[i] = diffuse[i];
+            return;
+        case CombineMode::kTexture:
+            for (int i = 0; i < n; ++i) out[i] = texels[i];
+            return;
+        case CombineMode::kModulate:
+            for (int i = 0; i < n; ++i) out[i] = Mul255Packed(texels[i], diffuse[i]);
+            return;
+        case CombineMode::kModulateTextureAlpha:
+            for (int i = 0; i < n; ++i) {
+                out[i] = (Mul255Packed(texels[i], diffuse[i]) & 0x00FFFFFFu) | (texels[i] & 0xFF000000u);
+            }
+            return;
+        case CombineMode::kModulateDiffuseAlpha:
+            for (int i = 0; i < n; ++i) {
+                out[i] = (Mul255Packed(texels[i], diffuse[i]) & 0x00FFFFFFu) | (diffuse[i] & 0xFF000000u);
+            }
+            return;
+        case CombineMode::kGeneric:
+            break;
+    }
+    const Rgba factor = Unpack(ps.textureFactor);
+    for (int i = 0; i < n; ++i) {
+        if (!live[i]) continue;
+        StageInputs in;
+        in.diffuse = Unpack(diffuse[i]);
+        in.specular = Unpack(specular[i]);
+        in.texture = Unpack(texels[i]);
+        in.factor = factor;
+        out[i] = CombineStage0(ps.colorOp, ps.colorArg1, ps.colorArg2, ps.alphaOp, ps.alphaArg1, ps.alphaArg2, in);
+    }
+}
+
+// Shades the pixels xl..xr of row y into src/live (indexed from xl) in stages over the span:
+// depth test, colours, texture, stage combine, then specular, fog, alpha test and depth write
+// (the alpha test decides whether the depth write happens).
 template <bool kPersp, bool kTex>
 void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int xr, uint32_t* src, uint8_t* live) {
+    const int n = xr - xl + 1;
+    thread_local SpanScratch scratch;
+    scratch.Reserve(static_cast<size_t>(n));
     const float fy = static_cast<float>(y) - t.refY;
+    const float fx0 = static_cast<float>(xl) - t.refX;
     const float zRow = t.z0 + t.dzdy * fy;
     const float qRow = t.q0 + t.dqdy * fy;
     float row[kAttrCount];
     for (int k = 0; k < kAttrCount; ++k) row[k] = t.a0[k] + t.dady[k] * fy;
-    uint32_t* depthRow = ps.depth ? ps.depth + static_cast<size_t>(y) * ps.depthPitch : nullptr;
-    const Rgba factor = Unpack(ps.textureFactor);
-    const Sampler& sampler = ps.sampler;
-    const float tw = kTex ? sampler.levels[0].fwidth : 0.0f;
-    const float th = kTex ? sampler.levels[0].fheight : 0.0f;
+    uint32_t* depthRow = ps.depth ? ps.depth + static_cast<size_t>(y) * ps.depthPitch + xl : nullptr;
+    uint32_t* zq = scratch.depth.data();
+    float* zs = scratch.z.data();
+    float* ws = scratch.w.data();
 
-    // Affine triangles sample the whole span at once with a level choice fixed per triangle.
-    const uint32_t* spanTexels = nullptr;
-    if (kTex && !kPersp) {
-        thread_local std::vector<uint32_t> texels;
-        const int n = xr - xl + 1;
-        if (texels.size() < static_cast<size_t>(n)) texels.resize(static_cast<size_t>(n));
-        const double fx0 = static_cast<double>(xl) - static_cast<double>(t.refX);
-        SampleAffineSpan(sampler, ChooseLevels(sampler, t.lod), row[kAttrU] + t.dadx[kAttrU] * fx0, t.dadx[kAttrU],
-                         row[kAttrV] + t.dadx[kAttrV] * fx0, t.dadx[kAttrV], n, texels.data());
-        spanTexels = texels.data();
-    }
-    const bool constantColors = ps.flat || t.constantColors;
-    StageInputs in{};
-    if (constantColors) {
-        in.diffuse = {ToChannel(t.a0[kAttrDiffuseR]), ToChannel(t.a0[kAttrDiffuseG]), ToChannel(t.a0[kAttrDiffuseB]),
-                      ToChannel(t.a0[kAttrDiffuseA])};
-        in.specular = {ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
-                       ToChannel(t.a0[kAttrSpecularB]), 0};
-    }
-    in.factor = factor;
-
-    for (int x = xl; x <= xr; ++x) {
-        const int i = x - xl;
-        live[i] = 0;
-        const float fx = static_cast<float>(x) - t.refX;
-        const float z = zRow + t.dzdx * fx;
-        uint32_t zq = 0;
+    // Depth.
+    int alive = 0;
+    for (int i = 0; i < n; ++i) {
+        const float z = zRow + t.dzdx * (fx0 + static_cast<float>(i));
+        zs[i] = z;
+        live[i] = 1;
         if (ps.zTest || ps.zWrite) {
-            zq = QuantizeDepth(ps, z);
-            if (ps.zTest && !Compare(ps.zFunc, zq, depthRow[x])) continue;
+            zq[i] = QuantizeDepth(ps, z);
+            if (ps.zTest && !Compare(ps.zFunc, zq[i], depthRow[i])) live[i] = 0;
         }
-        float w = 1.0f;
-        if (kPersp) w = 1.0f / (qRow + t.dqdx * fx);
+        alive += live[i];
+    }
+    if (alive == 0) return;
+    if (kPersp) {
+        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + t.dqdx * (fx0 + static_cast<float>(i)));
+    }
 
-        if (!constantColors) {
-            in.diffuse = {ToChannel((row[kAttrDiffuseR] + t.dadx[kAttrDiffuseR] * fx) * w),
-                          ToChannel((row[kAttrDiffuseG] + t.dadx[kAttrDiffuseG] * fx) * w),
-                          ToChannel((row[kAttrDiffuseB] + t.dadx[kAttrDiffuseB] * fx) * w),
-                          ToChannel((row[kAttrDiffuseA] + t.dadx[kAttrDiffuseA] * fx) * w)};
-            if (ps.specular) {
-                in.specular = {ToChannel((row[kAttrSpecularR] + t.dadx[kAttrSpecularR] * fx) * w),
-                               ToChannel((row[kAttrSpecularG] + t.dadx[kAttrSpecularG] * fx) * w),
-                               ToChannel((row[kAttrSpecularB] + t.dadx[kAttrSpecularB] * fx) * w), 0};
-            } else {
-                in.specular = {0, 0, 0, 0};
-            }
+    // Colours.
+    uint32_t* diffuse = scratch.diffuse.data();
+    uint32_t* specular = scratch.specular.data();
+    if (ps.flat || t.constantColors) {
+        const uint32_t d = PackChannels(ToChannel(t.a0[kAttrDiffuseR]), ToChannel(t.a0[kAttrDiffuseG]),
+                                        ToChannel(t.a0[kAttrDiffuseB]), ToChannel(t.a0[kAttrDiffuseA]));
+        const uint32_t s = PackChannels(ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
+                                        ToChannel(t.a0[kAttrSpecularB]), 0);
+        std::fill(diffuse, diffuse + n, d);
+        std::fill(specular, specular + n, s);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const float fx = fx0 + static_cast<float>(i);
+            const float w = kPersp ? ws[i] : 1.0f;
+            diffuse[i] = PackChannels(ToChannel((row[kAttrDiffuseR] + t.dadx[kAttrDiffuseR] * fx) * w),
+                                      ToChannel((row[kAttrDiffuseG] + t.dadx[kAttrDiffuseG] * fx) * w),
+                                      ToChannel((row[kAttrDiffuseB] + t.dadx[kAttrDiffuseB] * fx) * w),
+                                      ToChannel((row[kAttrDiffuseA] + t.dadx[kAttrDiffuseA] * fx) * w));
         }
-        if (kTex && !kPersp) {
-            in.texture = Unpack(spanTexels[i]);
-        } else if (kTex) {
+        if (ps.specular) {
+            for (int i = 0; i < n; ++i) {
+                const float fx = fx0 + static_cast<float>(i);
+                const float w = kPersp ? ws[i] : 1.0f;
+                specular[i] = PackChannels(ToChannel((row[kAttrSpecularR] + t.dadx[kAttrSpecularR] * fx) * w),
+                                           ToChannel((row[kAttrSpecularG] + t.dadx[kAttrSpecularG] * fx) * w),
+                                           ToChannel((row[kAttrSpecularB] + t.dadx[kAttrSpecularB] * fx) * w), 0);
+            }
+        } else {
+            std::fill(specular, specular + n, 0u);
+        }
+    }
+
+    // Texture: affine spans step their coordinates with a level choice fixed per triangle.
+    uint32_t* texels = scratch.texels.data();
+    if (!kTex) {
+        // No texture bound reads as opaque white, so a textured operation draws untextured.
+        std::fill(texels, texels + n, 0xFFFFFFFFu);
+    } else if (!kPersp) {
+        SampleAffineSpan(ps.sampler, ChooseLevels(ps.sampler, t.lod), row[kAttrU] + t.dadx[kAttrU] * fx0,
+                         t.dadx[kAttrU], row[kAttrV] + t.dadx[kAttrV] * fx0, t.dadx[kAttrV], n, texels);
+    } else {
+        const Sampler& sampler = ps.sampler;
+        const float tw = sampler.levels[0].fwidth, th = sampler.levels[0].fheight;
+        for (int i = 0; i < n; ++i) {
+            if (!live[i]) continue;
+            const float fx = fx0 + static_cast<float>(i);
+            const float w = ws[i];
             const float u = (row[kAttrU] + t.dadx[kAttrU] * fx) * w;
             const float v = (row[kAttrV] + t.dadx[kAttrV] * fx) * w;
             float lod = t.lod;
-            if (kPersp && sampler.needsLod) {
+            if (sampler.needsLod) {
                 lod = LodOf((t.dadx[kAttrU] - u * t.dqdx) * w * tw, (t.dadx[kAttrV] - v * t.dqdx) * w * th,
                             (t.dady[kAttrU] - u * t.dqdy) * w * tw, (t.dady[kAttrV] - v * t.dqdy) * w * th);
             }
-            in.texture = Unpack(Sample(sampler, u, v, lod));
-        } else {
-            // No texture bound reads as opaque white, so a textured operation draws untextured.
-            in.texture = {255, 255, 255, 255};
+            texels[i] = Sample(sampler, u, v, lod);
         }
-        uint32_t c = CombineStage0(ps.colorOp, ps.colorArg1, ps.colorArg2, ps.alphaOp, ps.alphaArg1, ps.alphaArg2, in);
+    }
+
+    CombineSpan(ps, n, diffuse, specular, texels, live, src);
+
+    // Specular, fog, alpha test, depth write.
+    for (int i = 0; i < n; ++i) {
+        if (!live[i]) continue;
+        uint32_t c = src[i];
         if (ps.specular || ps.fog) {
             Rgba rc = Unpack(c);
             if (ps.specular) {
-                rc.r = Sat(rc.r + in.specular.r);
-                rc.g = Sat(rc.g + in.specular.g);
-                rc.b = Sat(rc.b + in.specular.b);
+                const Rgba s = Unpack(specular[i]);
+                rc.r = Sat(rc.r + s.r);
+                rc.g = Sat(rc.g + s.g);
+                rc.b = Sat(rc.b + s.b);
             }
-            if (ps.fog) rc = ApplyFog(ps, rc, z);
+            if (ps.fog) rc = ApplyFog(ps, rc, zs[i]);
             c = Pack(rc);
+            src[i] = c;
         }
-        if (ps.alphaTest && !Compare(ps.alphaFunc, c >> 24, ps.alphaRef)) continue;
-        if (ps.zWrite) depthRow[x] = zq;
-        src[i] = c;
-        live[i] = 1;
+        if (ps.alphaTest && !Compare(ps.alphaFunc, c >> 24, ps.alphaRef)) {
+            live[i] = 0;
+            continue;
+        }
+        if (ps.zWrite) depthRow[i] = zq[i];
     }
 }
 
@@ -355,6 +448,51 @@ void Rasterizer::DrawPoints(const PixelState& ps, const TriangleSetup& tri, cons
     for (int i = 0; i < 3; ++i) {
         PlotPixel(ps, tri, static_cast<int>(std::floor(v[i]->x + 0.5f)), static_cast<int>(std::floor(v[i]->y + 0.5f)));
     }
+}
+
+}  // namespace D3DReference
+
+namespace D3DReference {
+namespace {
+
+enum class Operand { kOther, kDiffuse, kTexture, kModulate };
+
+// On stage 0 the current colour is the diffuse colour.
+Operand ArgOperand(DWORD arg) {
+    if (arg == D3DTA_TEXTURE) return Operand::kTexture;
+    if (arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT) return Operand::kDiffuse;
+    return Operand::kOther;
+}
+
+Operand OpOperand(DWORD op, DWORD arg1, DWORD arg2) {
+    switch (op) {
+        case D3DTOP_DISABLE: return Operand::kDiffuse;
+        case D3DTOP_SELECTARG1: return ArgOperand(arg1);
+        case D3DTOP_SELECTARG2: return ArgOperand(arg2);
+        case D3DTOP_MODULATE: {
+            const Operand a = ArgOperand(arg1), b = ArgOperand(arg2);
+            const bool pair = (a == Operand::kTexture && b == Operand::kDiffuse) ||
+                              (a == Operand::kDiffuse && b == Operand::kTexture);
+            return pair ? Operand::kModulate : Operand::kOther;
+        }
+        default: return Operand::kOther;
+    }
+}
+
+}  // namespace
+
+CombineMode ClassifyCombine(const PixelState& ps) {
+    if (ps.colorOp == D3DTOP_DISABLE) return CombineMode::kDiffuse;
+    const Operand color = OpOperand(ps.colorOp, ps.colorArg1, ps.colorArg2);
+    const Operand alpha = OpOperand(ps.alphaOp, ps.alphaArg1, ps.alphaArg2);
+    if (color == Operand::kDiffuse && alpha == Operand::kDiffuse) return CombineMode::kDiffuse;
+    if (color == Operand::kTexture && alpha == Operand::kTexture) return CombineMode::kTexture;
+    if (color == Operand::kModulate) {
+        if (alpha == Operand::kModulate) return CombineMode::kModulate;
+        if (alpha == Operand::kTexture) return CombineMode::kModulateTextureAlpha;
+        if (alpha == Operand::kDiffuse) return CombineMode::kModulateDiffuseAlpha;
+    }
+    return CombineMode::kGeneric;
 }
 
 }  // namespace D3DReference

@@ -18,6 +18,16 @@ struct ScreenVertex {
     float attr[kAttrCount];
 };
 
+// Texture stage 0 setups with a loop of their own; everything else is combined per pixel.
+enum class CombineMode : uint8_t {
+    kGeneric,
+    kDiffuse,               // colour and alpha of the diffuse colour
+    kTexture,               // colour and alpha of the texture
+    kModulate,              // texture x diffuse for colour and alpha
+    kModulateTextureAlpha,  // texture x diffuse, alpha of the texture
+    kModulateDiffuseAlpha,  // texture x diffuse, alpha of the diffuse colour
+};
+
 // Per-draw constants of the pixel stage.
 struct PixelState {
     uint32_t* color = nullptr;
@@ -43,6 +53,7 @@ struct PixelState {
     DWORD colorOp = D3DTOP_DISABLE, colorArg1 = D3DTA_TEXTURE, colorArg2 = D3DTA_CURRENT;
     DWORD alphaOp = D3DTOP_DISABLE, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = D3DTA_CURRENT;
     uint32_t textureFactor = 0xFFFFFFFFu;
+    CombineMode combine = CombineMode::kGeneric;
     bool specular = false;
 
     bool fog = false;
@@ -72,6 +83,9 @@ struct TriangleSetup {
     float lod;     // constant level of detail of an affine triangle
     float pixels;  // covered area, to decide whether sharing the rows pays
 };
+
+// The loop that computes stage 0 for the given operations and arguments.
+CombineMode ClassifyCombine(const PixelState& ps);
 
 class Rasterizer {
 public:
