@@ -1,5 +1,7 @@
 #include "music/music_player.h"
 
+#include <atomic>
+
 #include "platform/audio/bass_api.h"
 
 namespace {
@@ -15,11 +17,12 @@ HMUSIC g_module = 0;
 HSYNC g_sync = 0;
 bool g_playing = false;
 HSTREAM g_stream = 0;
-MusicSyncListener* g_listener = nullptr;
+// Read on the mixing thread: an atomic pointer, so the read is whole (no lock is taken).
+std::atomic<MusicSyncListener*> g_listener{nullptr};
 
 // Runs on the audio library's mixing thread.
 void OnModulePosition(HSYNC, uint32_t, uint32_t data, uint32_t) {
-    MusicSyncListener* listener = g_listener;
+    MusicSyncListener* listener = g_listener.load(std::memory_order_acquire);
     if (listener) {
         listener->OnMusicPosition(static_cast<int>(data & kOrderMask),
                                   static_cast<int>(data >> kRowShift));
@@ -34,6 +37,16 @@ uint32_t StreamBytesPerSecond() {
     const uint32_t channels = (flags & BASS_SAMPLE_MONO) ? 1 : 2;
     const uint32_t sampleBytes = (flags & BASS_SAMPLE_8BITS) ? 1 : 2;
     return channels * sampleBytes * frequency;
+}
+
+// Seconds times bytes per second, truncated to 32 bits. A negative time (a script may ask for
+// one) seeks to the start and one beyond 32 bits to the last byte, instead of being undefined.
+uint32_t SecondsToBytes(uint32_t bytesPerSecond, float seconds) {
+    constexpr float kLargestPosition = 4294967040.0f;  // the largest float below 2^32
+    const float bytes = static_cast<float>(bytesPerSecond) * seconds;
+    if (!(bytes > 0.0f)) return 0;
+    if (bytes >= kLargestPosition) return static_cast<uint32_t>(kLargestPosition);
+    return static_cast<uint32_t>(bytes);
 }
 
 void AttachSync() {
@@ -95,7 +108,9 @@ int MusicPlayer::StopModule() {
     return 0;
 }
 
-void MusicPlayer::SetSyncListener(MusicSyncListener* listener) { g_listener = listener; }
+void MusicPlayer::SetSyncListener(MusicSyncListener* listener) {
+    g_listener.store(listener, std::memory_order_release);
+}
 
 int MusicPlayer::LoadStream(const void* data, uint32_t size) {
     g_stream = BASS_StreamCreateFile(BASS_TRUE, data, 0, size, BASS_MP3_SETPOS);
@@ -130,7 +145,7 @@ int MusicPlayer::SeekStream(float seconds) {
     BASS_Start();
     BASS_StreamGetLength(g_stream);
     const uint32_t bytesPerSecond = StreamBytesPerSecond();
-    BASS_ChannelSetPosition(g_stream, static_cast<uint32_t>(static_cast<float>(bytesPerSecond) * seconds));
+    BASS_ChannelSetPosition(g_stream, SecondsToBytes(bytesPerSecond, seconds));
     g_playing = true;
     BASS_StreamPlay(g_stream, BASS_FALSE, 0);
     return 0;

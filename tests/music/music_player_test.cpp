@@ -72,6 +72,14 @@ TEST_F(MusicPlayerTest, SeekSetsTheByteOfTheSecondsInTheStreamsOwnFormat) {
     }
 }
 
+TEST_F(MusicPlayerTest, SeekOutsideTheStreamLandsAtItsStartOrEnd) {
+    LoadSong(22050, 1, 22050 * 2);
+    MusicPlayer::SeekStream(-3.0f);
+    EXPECT_FLOAT_EQ(MusicPlayer::GetStreamTime(), 0.0f);
+    MusicPlayer::SeekStream(1.0e12f);
+    EXPECT_FLOAT_EQ(MusicPlayer::GetStreamTime(), 2.0f);
+}
+
 TEST_F(MusicPlayerTest, StreamTimeFollowsThePlayedFrames) {
     LoadSong(22050, 1, 22050 * 3);
     ASSERT_EQ(MusicPlayer::PlayStream(), 0);
