@@ -1,10 +1,12 @@
 // Presenting: the headless presenter keeps the last frame and writes it as PNG; the window
 // presenter's letterboxing keeps the frame's aspect.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "d3d_fixture.h"
@@ -69,6 +71,35 @@ TEST(WindowPresenterFit, ScalesToTheWindowKeepingAspect) {
         EXPECT_EQ(r.width, c.expected.width) << c.cw << "x" << c.ch;
         EXPECT_EQ(r.height, c.expected.height) << c.cw << "x" << c.ch;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The window presenter on SDL's offscreen video driver: frames reach the window and the
+// window's size answers the client-size query.
+TEST(WindowPresenterSdl, PresentsIntoAnSdlWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("d3d", 0, 0, 320, 200, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(D3DReference::WindowPresenter::ClientSize(window, &w, &h));
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 200u);
+    EXPECT_FALSE(D3DReference::WindowPresenter::ClientSize(nullptr, &w, &h));
+    {
+        D3DReference::WindowPresenter presenter;
+        std::vector<uint32_t> pixels(64 * 48, 0xFF336699u);
+        presenter.PresentFrame({pixels.data(), 64, 48, 64});  // no window yet: dropped
+        presenter.SetWindow(window);
+        presenter.PresentFrame({pixels.data(), 64, 48, 64});
+        presenter.PresentFrame({pixels.data(), 32, 24, 64});  // a new size recreates the texture
+        presenter.SetWindow(nullptr);
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
 
 }  // namespace
