@@ -257,7 +257,10 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     if (scratch.setups.empty()) return D3D_OK;
     const TriangleSetup* tris = scratch.setups.data();
     const size_t triCount = scratch.setups.size();
-    if (pixels >= kThreadedPixels && RasterThreads::Count() > 1) {
+    // A draw that samples the texture it renders into reads its own writes: only one thread may
+    // draw it, or the result would depend on timing.
+    const bool selfSampling = ps.textured && renderTarget_->Container() == state_.textures[0];
+    if (pixels >= kThreadedPixels && RasterThreads::Count() > 1 && !selfSampling) {
         const int parts = RasterThreads::Count();
         RasterThreads::Run([&](int part) { Rasterizer::FillTriangles(ps, tris, triCount, part, parts); });
     } else {

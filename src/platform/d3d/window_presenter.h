@@ -1,7 +1,9 @@
 #pragma once
 // The presenter of a windowed run: shows each presented frame in an SDL window, scaled to the
 // window's client area with its aspect kept (bars fill the rest). The window belongs to the
-// application, which hands it over once it exists.
+// application, which hands it over once it exists. Wiring: pass the SDL_Window* as the HWND of
+// CreateDevice, install ClientSize with SetClientSizeQuery (a windowed device of size 0 takes
+// the client area), SetWindow, then SetPresenter.
 
 #include "platform/d3d/reference.h"
 
