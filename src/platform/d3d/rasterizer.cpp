@@ -268,11 +268,24 @@ inline uint32_t AddSaturatePacked(uint32_t a, uint32_t b) {
     return out;
 }
 
+// Source-alpha blending, the same arithmetic as BlendPixel for that pair.
+inline uint32_t BlendSourceAlpha(uint32_t src, uint32_t dst) {
+    const int32_t a = static_cast<int32_t>(src >> 24), inv = 255 - a;
+    auto channel = [&](int shift) {
+        const int32_t s = static_cast<int32_t>((src >> shift) & 255), d = static_cast<int32_t>((dst >> shift) & 255);
+        return static_cast<uint32_t>(Sat(Mul255(s, a) + Mul255(d, inv))) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
 void WriteRow(const PixelState& ps, int y, int xl, int xr, const uint32_t* src, const uint8_t* live) {
     uint32_t* row = ps.color + static_cast<size_t>(y) * ps.colorPitch;
     const uint32_t keep = ~ps.writeMask;
     const bool additive = ps.blend && ps.srcBlend == D3DBLEND_ONE && ps.destBlend == D3DBLEND_ONE &&
                           ps.blendOp == D3DBLENDOP_ADD;
+    const bool sourceAlpha = ps.blend && ps.blendOp == D3DBLENDOP_ADD &&
+                             ((ps.srcBlend == D3DBLEND_SRCALPHA && ps.destBlend == D3DBLEND_INVSRCALPHA) ||
+                              ps.srcBlend == D3DBLEND_BOTHSRCALPHA);
     for (int x = xl; x <= xr; ++x) {
         const int i = x - xl;
         if (!live[i]) continue;
@@ -280,6 +293,8 @@ void WriteRow(const PixelState& ps, int y, int xl, int xr, const uint32_t* src, 
         uint32_t c = src[i];
         if (additive) {
             c = AddSaturatePacked(c, dst);
+        } else if (sourceAlpha) {
+            c = BlendSourceAlpha(c, dst);
         } else if (ps.blend) {
             c = BlendPixel(ps.srcBlend, ps.destBlend, ps.blendOp, c, dst);
         }

@@ -20,7 +20,8 @@ public:
     RefDevice(RefDirect3D* d3d, const AdapterDescription& adapter, HWND window);
     ~RefDevice() override;
 
-    // Creates the back buffer and automatic depth surface; false when the parameters are unusable.
+    // Creates the back buffer and automatic depth surface; D3DERR_INVALIDCALL when the parameters
+    // ask for something the adapter does not offer.
     HRESULT Initialize(const D3DPRESENT_PARAMETERS& params);
 
     HRESULT TestCooperativeLevel() override;
