@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "d3d_fixture.h"
@@ -298,6 +299,44 @@ TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
     device_->SetRenderTarget(back, nullptr);
     back->Release();
     target->Release();
+}
+
+}  // namespace
+
+namespace {
+
+class PrimitiveTest : public d3dtest::DeviceFixture {};
+
+// Strips alternate their winding back to the first triangle's, fans keep it: with
+// counter-clockwise culling, a clockwise quad drawn either way covers the whole target.
+TEST_F(PrimitiveTest, StripsAndFansKeepTheirWinding) {
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    const TLVertex strip[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                              {15.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                              {-0.5f, 15.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                              {15.5f, 15.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+    const TLVertex fan[] = {strip[0], strip[1], strip[3], strip[2]};
+    struct Case {
+        D3DPRIMITIVETYPE type;
+        const TLVertex* vertices;
+    };
+    for (const Case& c : {Case{D3DPT_TRIANGLESTRIP, strip}, Case{D3DPT_TRIANGLEFAN, fan}}) {
+        Fill(0);
+        ASSERT_EQ(device_->DrawPrimitiveUP(c.type, 2, c.vertices, sizeof(TLVertex)), D3D_OK);
+        const std::vector<uint32_t> px = Pixels();
+        EXPECT_EQ(std::count(px.begin(), px.end(), 0xFFFFFFFFu), static_cast<long>(kWidth * kHeight)) << c.type;
+    }
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, strip, sizeof(TLVertex)), D3DERR_INVALIDCALL);
+}
+
+TEST_F(PrimitiveTest, PointFillDrawsTheVerticesOnly) {
+    device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_POINT);
+    Fill(0);
+    Quad(2.0f, 3.0f, 12.0f, 9.0f, 0xFFFFFFFFu);
+    const std::vector<uint32_t> px = Pixels();
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0xFFFFFFFFu), 4);
+    EXPECT_EQ(Pixel(2, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(12, 9), 0xFFFFFFFFu);
 }
 
 }  // namespace

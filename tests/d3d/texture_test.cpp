@@ -329,3 +329,44 @@ TEST_F(TextureTest, RenderingIntoLowerLevelsBuildsABilinearMipChain) {
 }
 
 }  // namespace
+
+namespace {
+
+class TextureTransformTest : public d3dtest::DeviceFixture {};
+
+// Two-component coordinates go through the texture matrix as (u, v, 1, 0): the third row
+// carries the offset.
+TEST_F(TextureTransformTest, PassThroughCoordinatesUseTheThirdRowAsOffset) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    t->LockRect(0, &lr, nullptr, 0);
+    const uint32_t texels[4] = {0xFF000000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    std::memcpy(lr.pBits, texels, sizeof texels);
+    t->UnlockRect(0);
+    device_->SetTexture(0, t);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    m._31 = 0.5f;  // u + 0.5
+    device_->SetTransform(D3DTS_TEXTURE0, &m);
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    device_->SetVertexShader(d3dtest::kLitVertexFvf);
+    const d3dtest::LitVertex tri[] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0.1f, 0},
+                                      {3, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0.1f, 0},
+                                      {-1, 3, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0.1f, 0}};
+    Fill(0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(d3dtest::LitVertex)), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), texels[2]) << "u = 0.1 + 0.5 picks texel 2";
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    Fill(0);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(d3dtest::LitVertex));
+    EXPECT_EQ(Pixel(8, 8), texels[0]);
+    device_->SetTexture(0, nullptr);
+    t->Release();
+}
+
+}  // namespace

@@ -20,9 +20,11 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {
 
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
+// Written so that a NaN or huge value never reaches the float-to-int conversion.
 inline int32_t ToChannel(float v) {
-    const int32_t i = static_cast<int32_t>(v + 0.5f);
-    return i < 0 ? 0 : (i > 255 ? 255 : i);
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return static_cast<int32_t>(v + 0.5f);
 }
 
 inline uint32_t QuantizeDepth(const PixelState& ps, float z) {
@@ -42,7 +44,7 @@ inline Rgba ApplyFog(const PixelState& ps, Rgba c, float z) {
     } else {
         f = z < ps.fogEnd ? 1.0f : 0.0f;
     }
-    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    f = !(f > 0.0f) ? 0.0f : (f > 1.0f ? 1.0f : f);
     const int32_t k = static_cast<int32_t>(f * 255.0f + 0.5f);
     const Rgba fc = Unpack(ps.fogColor);
     c.r = Mul255(c.r, k) + Mul255(fc.r, 255 - k);
