@@ -54,10 +54,19 @@ T* Find(uint32_t handle) {
 }  // namespace
 
 int BASS_Init(int device, uint32_t, uint32_t, void*) {
+    {
+        Guard lock(Mixer::Lock());
+        if (Mixer::IsInitialised()) return BASS_FALSE;
+        Mixer::SetInitialised(true);
+        Mixer::SetOutputState(OutputState::Stopped);
+    }
+    // Without the lock: a device's thread holds its own lock while it mixes under ours.
+    const bool opened = AudioOutput::OpenSelected(device);
     Guard lock(Mixer::Lock());
-    if (Mixer::IsInitialised()) return BASS_FALSE;
-    if (!AudioOutput::OpenSelected(device)) return BASS_FALSE;
-    Mixer::SetInitialised(true);
+    if (!opened) {
+        Mixer::SetInitialised(false);
+        return BASS_FALSE;
+    }
     Mixer::SetOutputState(OutputState::Running);
     return BASS_TRUE;
 }
