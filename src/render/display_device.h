@@ -1,0 +1,120 @@
+#pragma once
+// The one owner of the graphics device: the mode table of the default adapter, the choice of a
+// mode, device creation and reset, and the cached setters through which every render state and
+// texture stage state is set. It also measures the current render target and converts the
+// virtual 640x480 screen into its pixels.
+
+#include <cstdint>
+
+#include "platform/d3d/d3d8.h"
+#include "render/display_window.h"
+
+// One display mode of adapter 0.
+struct DisplayMode {
+    uint32_t adapter;
+    uint32_t modeIndex;     // in the adapter's own enumeration
+    uint32_t width;
+    uint32_t height;
+    uint32_t bitsPerPixel;  // from the format, see DisplayDevice::BitsPerPixel
+    uint32_t format;        // a D3DFORMAT
+    uint32_t refreshRate;   // Hz, 0 = adapter default
+    uint32_t support;       // kSupport* bits
+    uint32_t depthFormats;  // bit k: kDepthFormatList[k] is usable with this format
+};
+
+constexpr uint32_t kSupportFullScreen = 1;
+constexpr uint32_t kSupportWindowed = 2;
+constexpr uint32_t kSupportMultiSampleWindowed = 4;
+constexpr uint32_t kSupportMultiSampleFullScreen = 8;
+
+constexpr uint32_t kDepthFormatCount = 7;
+constexpr D3DFORMAT kDepthFormatList[kDepthFormatCount] = {
+    D3DFMT_D16_LOCKABLE, D3DFMT_D32, D3DFMT_D15S1, D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24X4S4,
+};
+constexpr uint32_t kDepthBitD24S8 = 1u << 3;
+constexpr uint32_t kAnyDepthBits = (1u << kDepthFormatCount) - 1;
+
+// An object holding default-pool resources: released before a device reset and made again
+// after it. Both return 0 on success.
+class DeviceResource {
+public:
+    virtual int Restore() = 0;
+    virtual int Invalidate() = 0;
+
+protected:
+    ~DeviceResource() = default;
+};
+
+// Accepts (nonzero) or refuses (0) the mode at this index of the mode table.
+using ModeFilter = int (*)(uint32_t modeIndex);
+
+namespace DisplayDevice {
+
+constexpr uint32_t kRenderStateCount = kD3DRenderStateCount;             // states 0 to 171
+constexpr uint32_t kStageStateCount = kD3DTextureStageStateCount;        // types 0 to 28
+constexpr uint32_t kStageCount = kD3DTextureStageCount;                  // stages 0 to 7
+constexpr float kVirtualWidth = 640.0f;
+constexpr float kVirtualHeight = 480.0f;
+
+// Creates the Direct3D object and builds the mode table. -1 when the object cannot be made.
+int Startup();
+// Frees the mode table and releases the Direct3D object. Always 0.
+int Shutdown();
+
+// Chooses the mode, fills the presentation parameters, adjusts the window (through the
+// installed DisplayWindow) when asked, creates the device and applies the default states.
+int Open(HWND window, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool needStencil, bool fullScreen,
+         ModeFilter modeFilter, const char* filterName, bool antialias, bool vsync, bool adjustWindow);
+// Releases the device. Always 0.
+int Close();
+
+// Once per frame before drawing: 0 = draw this frame, -1 = skip it. A device that can be reset
+// is reset here, around the registered device resources.
+int CheckDevice();
+
+IDirect3D8* GetD3D();
+IDirect3DDevice8* GetDevice();
+// The mode of the open device (null without one); the first entry of the mode table.
+const DisplayMode* GetCurrentMode();
+const DisplayMode* GetModes();
+uint32_t GetModeCount();
+const D3DPRESENT_PARAMETERS& GetPresentParameters();
+const D3DCAPS8& GetCaps();
+
+// Cached setters: a value equal to the cached one sends nothing and returns 0.
+int SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+int SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+// Write the cache and call the device whatever the cache held.
+int ForceRenderState(D3DRENDERSTATETYPE state, DWORD value);
+int ForceTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+// The cached values (0 for a state outside the cache).
+DWORD GetRenderState(D3DRENDERSTATETYPE state);
+DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
+// Rewrites every render state and texture stage state with the defaults.
+void ApplyDefaultStates();
+
+// Measures the current render target. 0, or -1 without a device or target.
+int UpdateTargetSize();
+float GetTargetWidth();
+float GetTargetHeight();
+// Virtual 640x480 coordinates to pixels of the measured target.
+float ToPixelsX(float x);
+float ToPixelsY(float y);
+// A viewport given in virtual coordinates; the device's result.
+int SetViewport(float x, float y, float w, float h);
+
+// The device-resource registry walked by a reset, in registration order.
+void RegisterResource(DeviceResource* resource);
+void UnregisterResource(DeviceResource* resource);
+
+// The window the display adjusts (not owned; null: nothing to adjust).
+void SetWindow(DisplayWindow* window);
+
+// Bit depth of a display format; 0 for formats outside the table.
+uint32_t BitsPerPixel(D3DFORMAT format);
+
+// The mode filter of the demo: the mode's format takes A8R8G8B8 textures, or else A4R4G4B4.
+int AlphaTextureModeFilter(uint32_t modeIndex);
+inline constexpr char kAlphaTextureFilterName[] = "A8R8G8B8 or A4R4G4B4 Textures and Render to Texture";
+
+}  // namespace DisplayDevice
