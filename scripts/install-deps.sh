@@ -14,7 +14,9 @@ packages=(
   # tools that make test fixtures from real encoders and archivers
   zip unzip python3 lame sox imagemagick
   # headless window for interactive tests
-  xvfb xauth
+  xvfb xauth xdotool
+  # video files from 'tessaly render'
+  ffmpeg
 )
 
 if [ "$(id -u)" -ne 0 ]; then

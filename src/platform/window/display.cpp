@@ -1,0 +1,31 @@
+#include "platform/window/display.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace {
+enum class VideoState { Unknown, Up, Missing };
+VideoState g_state = VideoState::Unknown;
+}  // namespace
+
+bool Display::Available() {
+    if (g_state == VideoState::Unknown) {
+        g_state = VideoState::Missing;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // The offscreen and dummy drivers open "windows" nobody can see: no display for us.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) {
+                g_state = VideoState::Up;
+            } else {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            }
+        }
+    }
+    return g_state == VideoState::Up;
+}
+
+void Display::Release() {
+    if (g_state == VideoState::Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_state = VideoState::Unknown;
+}
