@@ -172,6 +172,39 @@ TEST_F(StreamPosition, ReadsFromADiskFileAndHonoursOffsetAndLength) {
     EXPECT_EQ(BASS_StreamGetLength(offset), kToneFrames * 4);
 }
 
+TEST_F(StreamPosition, MonoFlagDownmixesAStereoFile) {
+    const Mp3Fixture& f = Mp3Tone(44100, 2, kToneFrames);
+    const HSTREAM stream = BASS_StreamCreateFile(BASS_TRUE, f.bytes.data(), 0,
+                                                 static_cast<uint32_t>(f.bytes.size()), BASS_SAMPLE_MONO);
+    ASSERT_NE(stream, 0u);
+    EXPECT_NE(BASS_ChannelGetFlags(stream) & BASS_SAMPLE_MONO, 0u);
+    EXPECT_EQ(BASS_StreamGetLength(stream), kToneFrames * 2);
+}
+
+TEST_F(StreamPosition, EndSyncIsCalledOnceWhenTheStreamRunsOut) {
+    static int ends = 0;
+    static uint32_t endedChannel = 0;
+    ends = 0;
+    const HSTREAM stream = Create(Mp3Tone(44100, 1, kToneFrames));
+    ASSERT_NE(BASS_ChannelSetSync(stream, BASS_SYNC_END, 0,
+                                  [](HSYNC, uint32_t channel, uint32_t, uint32_t) {
+                                      ++ends;
+                                      endedChannel = channel;
+                                  },
+                                  0),
+              0u);
+    // Streams have no module position to report.
+    EXPECT_EQ(BASS_ChannelSetSync(stream, BASS_SYNC_MUSICPOS, 0xFFFFFFFF,
+                                  [](HSYNC, uint32_t, uint32_t, uint32_t) {}, 0),
+              0u);
+    BASS_StreamPlay(stream, BASS_FALSE, 0);
+    Advance(kToneFrames - 10);
+    EXPECT_EQ(ends, 0);
+    Advance(kToneFrames);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(endedChannel, stream);
+}
+
 TEST_F(StreamPosition, CallerMayFreeItsBlockOnceTheStreamExists) {
     const Mp3Fixture& f = Mp3Tone(44100, 2, kToneFrames);
     auto* block = new uint8_t[f.bytes.size()];
