@@ -5,9 +5,11 @@
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
-}
+// Counting from the program's start keeps the seconds small enough for a 32-bit float.
+const SteadyClock::time_point g_origin = SteadyClock::now();
+}  // namespace
 
-int64_t Clock::Counter() { return SteadyClock::now().time_since_epoch().count(); }
+int64_t Clock::Counter() { return (SteadyClock::now() - g_origin).count(); }
 
 int64_t Clock::Frequency() {
     return static_cast<int64_t>(SteadyClock::period::den / SteadyClock::period::num);

@@ -6,7 +6,7 @@
 
 namespace Clock {
 
-// Ticks of the high-resolution counter and how many of them make a second.
+// Ticks of the high-resolution counter since the program started, and how many make a second.
 int64_t Counter();
 int64_t Frequency();
 

@@ -6,6 +6,7 @@ namespace {
 
 SDL_Window* g_window = nullptr;
 WindowProcedure g_procedure = nullptr;
+uint32_t g_style = MainWindow::kStyleCaption | MainWindow::kStyleSysMenu;
 
 void Deliver(WindowMessage message, uint32_t wParam) {
     if (g_procedure) g_procedure(message, wParam);
@@ -98,6 +99,59 @@ void MainWindow::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 void MainWindow::SetTitle(const char* text) {
     if (g_window) SDL_SetWindowTitle(g_window, text);
 }
+
+uint32_t MainWindow::GetStyle() { return g_style; }
+
+void MainWindow::SetStyle(uint32_t style) {
+    g_style = style;
+    if (g_window) SDL_SetWindowBordered(g_window, (style & kStyleCaption) ? SDL_TRUE : SDL_FALSE);
+}
+
+void MainWindow::GetFrame(int* x, int* y, int* width, int* height) {
+    *x = *y = 0;
+    *width = kDefaultWidth;
+    *height = kDefaultHeight;
+    if (!g_window) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right);
+    SDL_GetWindowPosition(g_window, x, y);
+    SDL_GetWindowSize(g_window, width, height);
+    *x -= left;
+    *y -= top;
+    *width += left + right;
+    *height += top + bottom;
+}
+
+void MainWindow::GetClientSize(int* width, int* height) {
+    *width = kDefaultWidth;
+    *height = kDefaultHeight;
+    if (g_window) SDL_GetWindowSize(g_window, width, height);
+}
+
+void MainWindow::GetScreenSize(int* width, int* height) {
+    SDL_DisplayMode mode{};
+    const int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    } else {
+        *width = kDefaultWidth;
+        *height = kDefaultHeight;
+    }
+}
+
+void MainWindow::SetFrame(int x, int y, int width, int height, bool topmost) {
+    if (!g_window) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right);
+    const int clientWidth = width - left - right;
+    const int clientHeight = height - top - bottom;
+    SDL_SetWindowSize(g_window, clientWidth > 0 ? clientWidth : width, clientHeight > 0 ? clientHeight : height);
+    SDL_SetWindowPosition(g_window, x + left, y + top);
+    SDL_SetWindowAlwaysOnTop(g_window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void MainWindow::Redraw() { Deliver(WindowMessage::Paint, 0); }
 
 void* MainWindow::Handle() { return g_window; }
 

@@ -43,6 +43,20 @@ void SetTitle(const char* text);
 void* Handle();
 // Removes every pending event and delivers it to the window procedure.
 void PumpMessages();
+// Window geometry for fitting the window to a display mode. Style bits: kStyleCaption set =
+// the window has a frame with a title bar.
+constexpr uint32_t kStyleCaption = 0x00C00000;
+constexpr uint32_t kStyleSysMenu = 0x00080000;
+uint32_t GetStyle();
+void SetStyle(uint32_t style);
+// Outer position and size on the screen, client size.
+void GetFrame(int* x, int* y, int* width, int* height);
+void GetClientSize(int* width, int* height);
+void GetScreenSize(int* width, int* height);
+// Moves and sizes the outer frame; topmost keeps it above other windows.
+void SetFrame(int x, int y, int width, int height, bool topmost);
+// Asks for the whole window to be drawn again.
+void Redraw();
 // Destroys the window (no Destroy message: that one means the user closed it).
 void Close();
 
