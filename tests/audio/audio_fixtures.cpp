@@ -5,18 +5,50 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
 #include <unistd.h>
 
-const std::string& FixtureDirectory() {
+namespace {
+
+std::string TempBase() {
+    const char* base = getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+// Removes the process's directory when the tests are done with it.
+struct DirectoryRemover {
+    std::string path;
+    ~DirectoryRemover() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// Encoded tones shared by every test process (ctest runs each test in its own), so that each
+// is encoded once per machine rather than once per test.
+const std::string& CacheDirectory() {
     static const std::string directory = [] {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaly-audio-XXXXXX";
+        const std::string path = TempBase() + "/tessaly-audio-cache-v1-" + std::to_string(getuid());
+        std::error_code ignored;
+        std::filesystem::create_directories(path, ignored);
+        return path;
+    }();
+    return directory;
+}
+
+}  // namespace
+
+const std::string& FixtureDirectory() {
+    static DirectoryRemover remover;
+    static const std::string directory = [] {
+        std::string pattern = TempBase() + "/tessaly-audio-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         const char* made = mkdtemp(buffer.data());
+        remover.path = made ? made : "";
         return made ? std::string(made) : std::string(".");
     }();
     return directory;
@@ -49,22 +81,30 @@ const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames) {
     f.rate = rate;
     f.channels = channels;
     f.frames = frames;
-    const std::string stem = FixtureDirectory() + "/tone_" + std::to_string(rate) + "_" +
-                             std::to_string(channels) + "_" + std::to_string(frames);
-    const std::string tones = channels == 2 ? "sine 440 sine 660" : "sine 440";
-    // The rate goes to the synthesiser too, or it makes 48000 Hz and sox resamples.
-    const std::string sox = "sox -V1 -r " + std::to_string(rate) + " -n -r " +
-                            std::to_string(rate) + " -c " +
-                            std::to_string(channels) + " -b 16 " + stem + ".wav synth " +
-                            std::to_string(frames) + "s " + tones + " vol 0.4";
-    // Low rates get a bitrate whose frames have room for the encoder's gapless tag (at lame's
-    // default of 32 kbit/s a 22050 Hz frame is too small, and the tag is left out).
-    constexpr uint32_t kLowRate = 32000;
-    const std::string bitrate = rate < kLowRate ? " -b 64" : "";
-    const std::string lame = "lame --quiet" + bitrate + " " + stem + ".wav " + stem + ".mp3";
-    EXPECT_EQ(system(sox.c_str()), 0) << sox;
-    EXPECT_EQ(system(lame.c_str()), 0) << lame;
-    f.path = stem + ".mp3";
+    const std::string name = "tone_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
+                             std::to_string(frames);
+    const std::string cached = CacheDirectory() + "/" + name;
+    f.path = cached + ".mp3";
+    // The MP3 is moved in last, so its presence means both files are complete.
+    if (access(f.path.c_str(), R_OK) != 0) {
+        const std::string stem = FixtureDirectory() + "/" + name;
+        const std::string tones = channels == 2 ? "sine 440 sine 660" : "sine 440";
+        // The rate goes to the synthesiser too, or it makes 48000 Hz and sox resamples.
+        const std::string sox = "sox -V1 -r " + std::to_string(rate) + " -n -r " +
+                                std::to_string(rate) + " -c " + std::to_string(channels) +
+                                " -b 16 " + stem + ".wav synth " + std::to_string(frames) + "s " +
+                                tones + " vol 0.4";
+        // Low rates get a bitrate whose frames have room for the encoder's gapless tag (at
+        // lame's default of 32 kbit/s a 22050 Hz frame is too small, and the tag is left out).
+        constexpr uint32_t kLowRate = 32000;
+        const std::string bitrate = rate < kLowRate ? " -b 64" : "";
+        const std::string lame = "lame --quiet" + bitrate + " " + stem + ".wav " + stem + ".mp3";
+        EXPECT_EQ(system(sox.c_str()), 0) << sox;
+        EXPECT_EQ(system(lame.c_str()), 0) << lame;
+        std::error_code ignored;
+        std::filesystem::rename(stem + ".wav", cached + ".wav", ignored);
+        std::filesystem::rename(stem + ".mp3", f.path, ignored);
+    }
     f.bytes = ReadBytes(f.path);
     EXPECT_FALSE(f.bytes.empty()) << f.path;
     return f;
