@@ -1,6 +1,7 @@
 #pragma once
-// Test material made by real tools: tones synthesised by sox and encoded by lame, cached for
-// the whole test run in a temporary directory; plus a reader for the WAV files we capture.
+// Test material made by real tools: tones synthesised by sox and encoded by lame, kept in a
+// cache directory under TMPDIR that every test process shares; plus a reader for the WAV
+// files we capture.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,7 @@ struct Mp3Fixture {
 // fail. The same arguments give the same cached fixture.
 const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames);
 
-// A directory of this test process for generated files.
+// A directory of this test process for generated files, removed when the process ends.
 const std::string& FixtureDirectory();
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
