@@ -1,0 +1,17 @@
+#pragma once
+// The shader manager's table, shared by its parts (parsing, acquisition, drawing helpers).
+
+#include <memory>
+
+#include "platform/base/handle_table.h"
+#include "render/shader.h"
+
+using ShaderTable = HandleTable<std::unique_ptr<Shader>>;
+
+// The table while the manager runs, null before Init and after Shutdown.
+ShaderTable* GetShaderTable();
+
+// Copies text into a new malloc'd string: null when text is null or memory runs out.
+char* CopyText(const char* text);
+// ASCII upper case in place.
+void UpperCase(char* text);
