@@ -220,18 +220,30 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     } else {
         const Sampler& sampler = ps.sampler;
         const float tw = sampler.levels[0].fwidth, th = sampler.levels[0].fheight;
-        for (int i = 0; i < n; ++i) {
-            if (!live[i]) continue;
-            const float fx = fx0 + static_cast<float>(i);
-            const float w = ws[i];
-            const float u = (row[kAttrU] + t.dadx[kAttrU] * fx) * w;
-            const float v = (row[kAttrV] + t.dadx[kAttrV] * fx) * w;
-            float lod = t.lod;
-            if (sampler.needsLod) {
-                lod = LodOf((t.dadx[kAttrU] - u * t.dqdx) * w * tw, (t.dadx[kAttrV] - v * t.dqdx) * w * th,
-                            (t.dady[kAttrU] - u * t.dqdy) * w * tw, (t.dady[kAttrV] - v * t.dqdy) * w * th);
+        if (!sampler.needsLod) {
+            // One level and one filter whatever the footprint: choose them once for the span.
+            const LevelChoice choice = ChooseLevels(sampler, 0.0f);
+            const SamplerLevel& level = sampler.levels[choice.level0];
+            const bool linear = choice.filter != D3DTEXF_POINT && choice.filter != D3DTEXF_NONE;
+            for (int i = 0; i < n; ++i) {
+                if (!live[i]) continue;
+                const float fx = fx0 + static_cast<float>(i);
+                const float u = (row[kAttrU] + t.dadx[kAttrU] * fx) * ws[i];
+                const float v = (row[kAttrV] + t.dadx[kAttrV] * fx) * ws[i];
+                texels[i] = linear ? SampleLinear(sampler, level, u, v) : SamplePoint(sampler, level, u, v);
             }
-            texels[i] = Sample(sampler, u, v, lod);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                if (!live[i]) continue;
+                const float fx = fx0 + static_cast<float>(i);
+                const float w = ws[i];
+                const float u = (row[kAttrU] + t.dadx[kAttrU] * fx) * w;
+                const float v = (row[kAttrV] + t.dadx[kAttrV] * fx) * w;
+                const float lod =
+                    LodOf((t.dadx[kAttrU] - u * t.dqdx) * w * tw, (t.dadx[kAttrV] - v * t.dqdx) * w * th,
+                          (t.dady[kAttrU] - u * t.dqdy) * w * tw, (t.dady[kAttrV] - v * t.dqdy) * w * th);
+                texels[i] = Sample(sampler, u, v, lod);
+            }
         }
     }
 
