@@ -84,6 +84,26 @@ TEST_F(LightingTest, PointLightAttenuatesAndStopsAtItsRange) {
     EXPECT_EQ(DrawFlat({0.5f, 0.25f, 0.5f}), 0xFF000000u);
 }
 
+TEST_F(LightingTest, SpotLightLightsItsConeOnly) {
+    Material(1.0f);
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_SPOT;
+    l.Diffuse = Grey(1.0f);
+    l.Position = {0.5f, 0.25f, -2.0f};
+    l.Direction = {0.0f, 0.0f, 1.0f};
+    l.Range = 10.0f;
+    l.Attenuation0 = 1.0f;
+    l.Falloff = 1.0f;
+    l.Theta = 0.2f;
+    l.Phi = 0.4f;
+    device_->SetLight(0, &l);
+    device_->LightEnable(0, TRUE);
+    EXPECT_EQ(DrawFlat({0.5f, 0.25f, 0.5f}), 0xFFFFFFFFu) << "on the axis";
+    l.Position = {-1.5f, 0.25f, -2.0f};  // the vertex is 38.7 degrees off the axis
+    device_->SetLight(0, &l);
+    EXPECT_EQ(DrawFlat({0.5f, 0.25f, 0.5f}), 0xFF000000u) << "outside the penumbra";
+}
+
 TEST_F(LightingTest, SpecularWithAndWithoutLocalViewer) {
     Material(0.2f, 0.4f, 10.0f);
     Directional(0, 1.0f, 1.0f);
