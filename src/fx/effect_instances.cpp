@@ -2,6 +2,7 @@
 
 #include "fx/effect.h"
 #include "fx/effect_registry.h"
+#include "fx/image_sequence_effect.h"
 #include "fx/music_track_effect.h"
 
 // Every effect class defines its static instances here, at its place in this order, because
@@ -24,6 +25,39 @@ MusicTrackEffect g_mp301("MP301");
 MusicTrackEffect g_mp302("MP302");
 MusicTrackEffect g_mp303("MP303");
 MusicTrackEffect g_mp304("MP304");
+
+ImageEffect g_image00("IMAGE_00");
+ImageEffect g_image01("IMAGE_01");
+ImageEffect g_image02("IMAGE_02");
+ImageEffect g_image03("IMAGE_03");
+ImageEffect g_image04("IMAGE_04");
+ImageEffect g_image05("IMAGE_05");
+ImageEffect g_image06("IMAGE_06");
+ImageEffect g_image07("IMAGE_07");
+ImageEffect g_image08("IMAGE_08");
+ImageEffect g_image09("IMAGE_09");
+ImageEffect g_image10("IMAGE_10");
+ImageEffect g_image11("IMAGE_11");
+ImageEffect g_image12("IMAGE_12");
+ImageEffect g_image13("IMAGE_13");
+ImageEffect g_image14("IMAGE_14");
+ImageEffect g_image15("IMAGE_15");
+ImageEffect g_image16("IMAGE_16");
+ImageEffect g_image17("IMAGE_17");
+ImageEffect g_image18("IMAGE_18");
+ImageEffect g_image19("IMAGE_19");
+ImageEffect g_image20("IMAGE_20");
+ImageEffect g_image21("IMAGE_21");
+ImageEffect g_image22("IMAGE_22");
+ImageEffect g_image23("IMAGE_23");
+ImageEffect g_image24("IMAGE_24");
+ImageEffect g_image25("IMAGE_25");
+ImageEffect g_image26("IMAGE_26");
+ImageEffect g_image27("IMAGE_27");
+ImageEffect g_image28("IMAGE_28");
+ImageEffect g_image29("IMAGE_29");
+ImageEffect g_image30("IMAGE_30");
+ImageEffect g_image31("IMAGE_31");
 
 int32_t LinkEffectInstances() {
     int32_t count = 0;
