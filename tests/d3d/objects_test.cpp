@@ -143,6 +143,20 @@ TEST_F(ObjectsTest, RenderTargetsAndDepthSurfacesLockOnlyWhereThePlatformAllows)
     d->Release();
 }
 
+TEST_F(ObjectsTest, OversizedRequestsFailAsOutOfMemory) {
+    IDirect3DSurface8* s = nullptr;
+    EXPECT_EQ(device_->CreateRenderTarget(100000, 100000, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &s),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(device_->CreateDepthStencilSurface(100000, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &s),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(s, nullptr);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFFFu, 0, 0, D3DPOOL_MANAGED, &vb), D3DERR_OUTOFVIDEOMEMORY);
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(device_->CreateTexture(4096, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL)
+        << "beyond the caps";
+}
+
 TEST_F(ObjectsTest, BufferLocksCheckTheirRange) {
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(device_->CreateVertexBuffer(360, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, d3dtest::kLitVertexFvf,

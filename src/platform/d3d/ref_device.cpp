@@ -14,6 +14,13 @@ namespace {
 // Flag of the presentation parameters that makes the back buffer lockable.
 constexpr DWORD kPresentFlagLockableBackBuffer = 0x00000001;
 
+// The largest surface side and buffer the device will allocate; larger requests fail as out
+// of memory instead of exhausting the machine.
+constexpr UINT kMaxSurfaceSide = 8192;
+constexpr UINT kMaxBufferBytes = 64u << 20;
+
+bool SizeTooLarge(UINT width, UINT height) { return width > kMaxSurfaceSide || height > kMaxSurfaceSide; }
+
 ClientSizeQuery g_clientSizeQuery = nullptr;
 
 template <class T>
@@ -96,6 +103,7 @@ HRESULT RefDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     }
     const FormatInfo* info = GetFormatInfo(p.BackBufferFormat);
     if (!info || !info->colour) return D3DERR_INVALIDCALL;
+    if (SizeTooLarge(p.BackBufferWidth, p.BackBufferHeight)) return D3DERR_OUTOFVIDEOMEMORY;
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, p.BackBufferFormat, p.Windowed, p.MultiSampleType) !=
         D3D_OK) {
         return D3DERR_INVALIDCALL;
@@ -240,6 +248,7 @@ HRESULT RefDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPO
     if (!ppVertexBuffer) return D3DERR_INVALIDCALL;
     *ppVertexBuffer = nullptr;
     if (Length == 0) return D3DERR_INVALIDCALL;
+    if (Length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
     *ppVertexBuffer = new RefVertexBuffer(link_, Length, Usage, FVF, Pool);
     return D3D_OK;
 }
@@ -251,6 +260,7 @@ HRESULT RefDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format,
     if (!ppIndexBuffer) return D3DERR_INVALIDCALL;
     *ppIndexBuffer = nullptr;
     if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
+    if (Length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
     *ppIndexBuffer = new RefIndexBuffer(link_, Length, Usage, Format, Pool);
     return D3D_OK;
 }
@@ -265,6 +275,7 @@ HRESULT RefDevice::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
     if (Width == 0 || Height == 0 || !info || !info->colour || !Contains(adapter_.renderTargetFormats, Format)) {
         return D3DERR_INVALIDCALL;
     }
+    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, Format, params_.Windowed, MultiSample) != D3D_OK) {
         return D3DERR_INVALIDCALL;
     }
@@ -283,6 +294,7 @@ HRESULT RefDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT 
     if (Width == 0 || Height == 0 || !info || !info->depth || !Contains(adapter_.depthFormats, Format)) {
         return D3DERR_INVALIDCALL;
     }
+    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
     *ppSurface = new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
                                 MultiSample, Format == D3DFMT_D16_LOCKABLE, true);
     return D3D_OK;
@@ -294,6 +306,7 @@ HRESULT RefDevice::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
     *ppSurface = nullptr;
     const FormatInfo* info = GetFormatInfo(Format);
     if (Width == 0 || Height == 0 || !info || !info->colour) return D3DERR_INVALIDCALL;
+    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
     *ppSurface = new RefSurface(link_, nullptr, Width, Height, Format, 0, D3DPOOL_SYSTEMMEM, D3DMULTISAMPLE_NONE,
                                 true, false);
     return D3D_OK;
