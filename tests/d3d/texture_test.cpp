@@ -370,3 +370,64 @@ TEST_F(TextureTransformTest, PassThroughCoordinatesUseTheThirdRowAsOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+class MipThreadsTest : public d3dtest::DeviceFixture {};
+
+// Rendering one level of a texture from another shares rows between threads only when the
+// draw cannot read the level it writes; either way the chain is the same with one or two threads.
+TEST_F(MipThreadsTest, MipChainDoesNotDependOnTheNumberOfThreads) {
+    IDirect3DTexture8* rt = nullptr;
+    ASSERT_EQ(device_->CreateTexture(256, 256, 0, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt),
+              D3D_OK);
+    IDirect3DSurface8* back = nullptr;
+    device_->GetRenderTarget(&back);
+    device_->SetTexture(0, rt);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    for (float bias : {-1.0f, 0.0f}) {  // with bias 0 each level reads itself
+        device_->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(bias));
+        std::vector<uint32_t> results[2];
+        for (int threads = 1; threads <= 2; ++threads) {
+            D3DReference::SetRasterThreads(threads);
+            IDirect3DSurface8* top = nullptr;
+            rt->GetSurfaceLevel(0, &top);
+            device_->SetRenderTarget(top, nullptr);
+            device_->SetTexture(0, nullptr);
+            for (int k = 0; k < 16; ++k) {
+                const float x = static_cast<float>(k * 16) - 0.5f;
+                Quad(x, -0.5f, x + 16.0f, 255.5f, 0xFF000000u | static_cast<uint32_t>(k * 0x0F1F2F));
+            }
+            device_->SetTexture(0, rt);
+            top->Release();
+            for (UINT i = 1; i < rt->GetLevelCount(); ++i) {
+                IDirect3DSurface8* level = nullptr;
+                rt->GetSurfaceLevel(i, &level);
+                device_->SetRenderTarget(level, nullptr);
+                device_->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, i - 1);
+                D3DSURFACE_DESC desc{};
+                level->GetDesc(&desc);
+                Quad(-0.5f, -0.5f, static_cast<float>(desc.Width) - 0.5f, static_cast<float>(desc.Height) - 0.5f,
+                     0xFFFFFFFFu);
+                level->Release();
+            }
+            IDirect3DSurface8* level1 = nullptr;
+            rt->GetSurfaceLevel(1, &level1);
+            results[threads - 1] = Pixels(level1);
+            level1->Release();
+        }
+        EXPECT_EQ(results[0], results[1]) << "bias " << bias;
+    }
+    D3DReference::SetRasterThreads(2);
+    device_->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderTarget(back, nullptr);
+    back->Release();
+    rt->Release();
+}
+
+}  // namespace

@@ -169,6 +169,29 @@ ScreenVertex ToScreen(const ClipVertex& c, const D3DVIEWPORT8& vp, bool pretrans
     return s;
 }
 
+// True when a draw may read the level it renders into (rendering one level of a texture from
+// another): such a draw reads its own writes, so only one thread may draw it, or the result
+// would depend on timing. Affine triangles know exactly which levels they read.
+bool SamplesOwnTarget(const PixelState& ps, const RefSurface& target, const TriangleSetup* tris, size_t count) {
+    const RefTexture* texture = target.Container();
+    if (!ps.textured || !texture) return false;
+    int targetLevel = -1;
+    for (int i = 0; i < ps.sampler.levelCount; ++i) {
+        if (ps.sampler.levels[i].texels == target.Pixels()) targetLevel = i;
+    }
+    if (targetLevel < 0) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const TriangleSetup& t = tris[i];
+        if (t.perspective && ps.sampler.needsLod) {
+            if (targetLevel >= ps.sampler.baseLevel) return true;
+            continue;
+        }
+        const LevelChoice choice = ChooseLevels(ps.sampler, t.perspective ? 0.0f : t.lod);
+        if (targetLevel == choice.level0 || (choice.fraction != 0 && targetLevel == choice.level1)) return true;
+    }
+    return false;
+}
+
 struct DrawScratch {
     std::vector<uint32_t> triangles;
     std::vector<ClipVertex> vertices;
@@ -257,10 +280,8 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     if (scratch.setups.empty()) return D3D_OK;
     const TriangleSetup* tris = scratch.setups.data();
     const size_t triCount = scratch.setups.size();
-    // A draw that samples the texture it renders into reads its own writes: only one thread may
-    // draw it, or the result would depend on timing.
-    const bool selfSampling = ps.textured && renderTarget_->Container() == state_.textures[0];
-    if (pixels >= kThreadedPixels && RasterThreads::Count() > 1 && !selfSampling) {
+    const bool threaded = pixels >= kThreadedPixels && RasterThreads::Count() > 1;
+    if (threaded && !SamplesOwnTarget(ps, *renderTarget_, tris, triCount)) {
         const int parts = RasterThreads::Count();
         RasterThreads::Run([&](int part) { Rasterizer::FillTriangles(ps, tris, triCount, part, parts); });
     } else {
