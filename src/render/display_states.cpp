@@ -6,8 +6,6 @@
 namespace DisplayDevice {
 namespace {
 
-constexpr float kPixelsPerVirtualX = 0.0015625f;    // 1 / 640
-constexpr float kPixelsPerVirtualY = 0.0020833334f;  // 1 / 480
 constexpr DWORD kAllBits = 0xFFFFFFFFu;
 constexpr DWORD kColourWriteAll = 0x0F;
 
@@ -209,8 +207,10 @@ int UpdateTargetSize() {
 
 float GetTargetWidth() { return GetState().targetWidth; }
 float GetTargetHeight() { return GetState().targetHeight; }
-float ToPixelsX(float x) { return x * GetState().targetWidth * kPixelsPerVirtualX; }
-float ToPixelsY(float y) { return y * GetState().targetHeight * kPixelsPerVirtualY; }
+// Dividing rather than multiplying by a rounded reciprocal keeps the virtual screen's edges
+// exactly on the target's edges.
+float ToPixelsX(float x) { return x * GetState().targetWidth / kVirtualWidth; }
+float ToPixelsY(float y) { return y * GetState().targetHeight / kVirtualHeight; }
 
 int SetViewport(float x, float y, float w, float h) {
     State& s = GetState();
