@@ -1,0 +1,11 @@
+#include "app/debug_text.h"
+
+namespace {
+
+constexpr DebugText::Glyph kGlyphs[DebugText::kGlyphCount] = {
+#include "app/debug_font_table.inc"
+};
+
+}  // namespace
+
+const DebugText::Glyph* DebugText::GlyphTable() { return kGlyphs; }

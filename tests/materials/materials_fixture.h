@@ -1,0 +1,112 @@
+#pragma once
+// A scratch content directory (data/shaders, data/textures) made current for the test, the
+// message sink captured, and optionally an open reference device with the resource and shader
+// managers running and the device's call log on.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "platform/base/demo_time.h"
+#include "platform/base/error_box.h"
+#include "platform/d3d/reference.h"
+#include "render/display_device.h"
+#include "render/resource_manager.h"
+#include "render/shader_manager.h"
+
+namespace materials {
+
+inline std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+inline int CaptureMessage(const char*, const char* text) {
+    Messages().push_back(text);
+    return 1;
+}
+
+inline int AcceptEveryMode(uint32_t) { return 1; }
+
+class ContentFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessaly_materials_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::create_directories(root_ / "data" / "shaders");
+        std::filesystem::create_directories(root_ / "data" / "textures");
+        std::filesystem::current_path(root_);
+        FileSystem::Init();
+        Messages().clear();
+        SetMessageSink(CaptureMessage);
+        SetTime(0.0f);
+    }
+
+    void TearDown() override {
+        SetMessageSink(nullptr);
+        FileSystem::Shutdown();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(root_);
+    }
+
+    void WriteFile(const std::string& relative, const std::string& text) {
+        std::ofstream(root_ / relative, std::ios::binary) << text;
+    }
+
+    // A picture made by ImageMagick under data/textures.
+    void MakeTexture(const std::string& file, const std::string& colour = "red", int size = 8) {
+        const std::string command = "convert -size " + std::to_string(size) + "x" + std::to_string(size) + " xc:" +
+                                    colour + " " + (root_ / "data" / "textures" / file).string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    std::filesystem::path root_;
+    std::filesystem::path previous_;
+};
+
+// The content directory plus an open 640x480 windowed reference device, the ResourceManager
+// and the ShaderManager.
+class DeviceFixture : public ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        D3DReference::SetAdapter(D3DReference::DefaultAdapter());
+        ASSERT_EQ(DisplayDevice::Startup(), 0);
+        ASSERT_EQ(DisplayDevice::Open(nullptr, 640, 480, 32, false, false, AcceptEveryMode, "", false, false, false),
+                  0);
+        ASSERT_EQ(ResourceManager::Init(), 0);
+        ASSERT_EQ(ShaderManager::Init(), 0);
+        D3DReference::EnableCallLog(DisplayDevice::GetDevice(), true);
+        D3DReference::ClearCallLog(DisplayDevice::GetDevice());
+    }
+
+    void TearDown() override {
+        ShaderManager::Shutdown();
+        ResourceManager::Shutdown();
+        DisplayDevice::Close();
+        DisplayDevice::Shutdown();
+        ContentFixture::TearDown();
+    }
+
+    const std::vector<std::string>& CallLog() { return D3DReference::GetCallLog(DisplayDevice::GetDevice()); }
+    void ClearLog() { D3DReference::ClearCallLog(DisplayDevice::GetDevice()); }
+
+    // Log lines that start with prefix, in order.
+    std::vector<std::string> Calls(const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& line : CallLog()) {
+            if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+        }
+        return found;
+    }
+};
+
+}  // namespace materials
