@@ -83,7 +83,8 @@ TEST_F(ObjectsTest, LockRoundTripsEveryTextureFormat) {
         D3DLOCKED_RECT lr{};
         ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
         EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL) << "locked twice";
-        const int bpp = c.format == D3DFMT_R8G8B8 ? 3 : (c.format == D3DFMT_A8R8G8B8 || c.format == D3DFMT_X8R8G8B8 ? 4 : 2);
+        const bool wide = c.format == D3DFMT_A8R8G8B8 || c.format == D3DFMT_X8R8G8B8;
+        const int bpp = c.format == D3DFMT_R8G8B8 ? 3 : (wide ? 4 : 2);
         uint8_t* row1 = static_cast<uint8_t*>(lr.pBits) + lr.Pitch;
         std::memcpy(row1 + bpp, &c.bytes, static_cast<size_t>(bpp));
         ASSERT_EQ(t->UnlockRect(0), D3D_OK);

@@ -67,8 +67,10 @@ TEST_F(RasterTest, SharedEdgesNeitherGapNorOverlap) {
             for (int i = 0; i <= kGrid; ++i) {
                 seed = seed * 1664525u + 1013904223u;
                 const bool inner = i > 0 && i < kGrid && j > 0 && j < kGrid;
-                const float dx = inner ? jitter * (static_cast<float>(seed >> 24) / 255.0f - 0.5f) * step : 0.0f;
-                const float dy = inner ? jitter * (static_cast<float>((seed >> 16) & 255) / 255.0f - 0.5f) * step : 0.0f;
+                const float rx = static_cast<float>(seed >> 24) / 255.0f - 0.5f;
+                const float ry = static_cast<float>((seed >> 16) & 255) / 255.0f - 0.5f;
+                const float dx = inner ? jitter * rx * step : 0.0f;
+                const float dy = inner ? jitter * ry * step : 0.0f;
                 const float x = -0.5f + i * step + dx, y = -0.5f + j * step + dy;
                 // Snap some vertices onto pixel centres to exercise the tie rule.
                 const bool snap = (i + j) % 3 == 0 && inner;

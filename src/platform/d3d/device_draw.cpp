@@ -295,7 +295,8 @@ HRESULT RefDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVerte
     if (!stream_ || streamStride_ == 0) return D3DERR_INVALIDCALL;
     const size_t total = stream_->Length() / streamStride_;
     if (StartVertex > total) return D3DERR_INVALIDCALL;
-    return DrawTriangles(PrimitiveType, PrimitiveCount, stream_->Data() + static_cast<size_t>(StartVertex) * streamStride_,
+    const uint8_t* first = stream_->Data() + static_cast<size_t>(StartVertex) * streamStride_;
+    return DrawTriangles(PrimitiveType, PrimitiveCount, first,
                          streamStride_, total - StartVertex, nullptr, false, 0, 0);
 }
 

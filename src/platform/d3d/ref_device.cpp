@@ -460,7 +460,9 @@ HRESULT RefDevice::SetViewport(const D3DVIEWPORT8* pViewport) {
            static_cast<double>(pViewport->MinZ), static_cast<double>(pViewport->MaxZ));
     const uint64_t right = static_cast<uint64_t>(pViewport->X) + pViewport->Width;
     const uint64_t bottom = static_cast<uint64_t>(pViewport->Y) + pViewport->Height;
-    if (right > static_cast<uint64_t>(renderTarget_->Width()) || bottom > static_cast<uint64_t>(renderTarget_->Height()) ||
+    const uint64_t targetWidth = static_cast<uint64_t>(renderTarget_->Width());
+    const uint64_t targetHeight = static_cast<uint64_t>(renderTarget_->Height());
+    if (right > targetWidth || bottom > targetHeight ||
         !(pViewport->MinZ >= 0.0f && pViewport->MaxZ <= 1.0f && pViewport->MinZ <= pViewport->MaxZ)) {
         return D3DERR_INVALIDCALL;
     }

@@ -56,7 +56,8 @@ void SampleLevelSpan(const Sampler& s, int level, DWORD filter, double u0, doubl
         for (int i = 0; i < n; ++i) {
             const int64_t x = (ax.start + ax.step * i) >> kStepFractionBits;
             const int64_t y = (ay.start + ay.step * i) >> kStepFractionBits;
-            out[i] = texels[AddressAny(y, ay.size, ay.mask, ay.mode) * width + AddressAny(x, ax.size, ax.mask, ax.mode)];
+            const int tx = AddressAny(x, ax.size, ax.mask, ax.mode);
+            out[i] = texels[AddressAny(y, ay.size, ay.mask, ay.mode) * width + tx];
         }
         return;
     }
