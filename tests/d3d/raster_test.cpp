@@ -342,3 +342,43 @@ TEST_F(PrimitiveTest, PointFillDrawsTheVerticesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class StencilTest : public d3dtest::DeviceFixture {};
+
+TEST_F(StencilTest, StencilMasksLaterDrawsAndCountsWithItsOperations) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    device_->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device_->SetRenderState(D3DRS_STENCILREF, 1);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 7.5f, 15.5f, 0xFFFFFFFFu);  // stencil 1 on the left half
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0x0F);
+    device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFF0000u);
+    EXPECT_EQ(Pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(12, 3), 0xFF000000u);
+
+    // Failing the depth test runs the z-fail operation; saturating increments stop at 255.
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device_->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_INCRSAT);
+    device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.25f, 254);
+    for (int i = 0; i < 3; ++i) Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFF00FF00u, 0.5f);
+    IDirect3DSurface8* depth = nullptr;
+    device_->GetDepthStencilSurface(&depth);
+    D3DLOCKED_RECT lr{};
+    EXPECT_EQ(depth->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL) << "D24S8 is not lockable";
+    depth->Release();
+    device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device_->SetRenderState(D3DRS_STENCILREF, 255);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFF0000FFu, 0.5f);
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu) << "254 + 3 saturates at 255";
+}
+
+}  // namespace

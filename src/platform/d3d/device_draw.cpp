@@ -111,6 +111,21 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
         ps.x1 = std::min(ps.x1, depth->Width());
         ps.y1 = std::min(ps.y1, depth->Height());
     }
+    if (depth && depth->Info().stencil && s.Rs(D3DRS_STENCILENABLE)) {
+        ps.stencil = true;
+        ps.stencilBuffer = depth->Stencil();
+        ps.depthPitch = depth->Width();
+        ps.stencilMax = MaxStencilValue(depth->Format());
+        ps.stencilFunc = s.Rs(D3DRS_STENCILFUNC);
+        ps.stencilFail = s.Rs(D3DRS_STENCILFAIL);
+        ps.stencilZFail = s.Rs(D3DRS_STENCILZFAIL);
+        ps.stencilPass = s.Rs(D3DRS_STENCILPASS);
+        ps.stencilRef = s.Rs(D3DRS_STENCILREF) & ps.stencilMax;
+        ps.stencilMask = s.Rs(D3DRS_STENCILMASK) & ps.stencilMax;
+        ps.stencilWriteMask = s.Rs(D3DRS_STENCILWRITEMASK) & ps.stencilMax;
+        ps.x1 = std::min(ps.x1, depth->Width());
+        ps.y1 = std::min(ps.y1, depth->Height());
+    }
     ps.cull = s.Rs(D3DRS_CULLMODE);
     ps.fill = s.Rs(D3DRS_FILLMODE);
     ps.flat = s.Rs(D3DRS_SHADEMODE) == D3DSHADE_FLAT;

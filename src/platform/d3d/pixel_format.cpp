@@ -146,6 +146,15 @@ uint32_t MaxDepthValue(const FormatInfo& info) {
     return info.depthBits >= 32 ? 0xFFFFFFFFu : ((1u << info.depthBits) - 1u);
 }
 
+uint32_t MaxStencilValue(D3DFORMAT format) {
+    switch (format) {
+        case D3DFMT_D15S1: return 1;
+        case D3DFMT_D24X4S4: return 15;
+        case D3DFMT_D24S8: return 255;
+        default: return 0;
+    }
+}
+
 void EncodeDepthRow(D3DFORMAT format, const uint32_t* depth, const uint8_t* stencil, uint8_t* dst, int n) {
     for (int i = 0; i < n; ++i) {
         uint32_t v = 0;

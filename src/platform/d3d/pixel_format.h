@@ -33,6 +33,8 @@ QuantizeFn GetQuantizer(D3DFORMAT format);
 
 // Depth values are stored as unsigned integers of the format's depth bits, stencil apart.
 uint32_t MaxDepthValue(const FormatInfo& info);
+// The largest stencil value of a depth format (0 without stencil).
+uint32_t MaxStencilValue(D3DFORMAT format);
 void EncodeDepthRow(D3DFORMAT format, const uint32_t* depth, const uint8_t* stencil, uint8_t* dst, int n);
 void DecodeDepthRow(D3DFORMAT format, const uint8_t* src, uint32_t* depth, uint8_t* stencil, int n);
 

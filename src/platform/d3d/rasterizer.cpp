@@ -33,6 +33,23 @@ inline uint32_t QuantizeDepth(const PixelState& ps, float z) {
     return static_cast<uint32_t>(static_cast<double>(z) * ps.depthScale + 0.5);
 }
 
+// The new stencil value after an operation, through the write mask and the format's bits.
+inline uint8_t StencilOp(const PixelState& ps, DWORD op, uint8_t old) {
+    uint32_t v = old;
+    switch (op) {
+        case D3DSTENCILOP_ZERO: v = 0; break;
+        case D3DSTENCILOP_REPLACE: v = ps.stencilRef; break;
+        case D3DSTENCILOP_INCRSAT: v = old < ps.stencilMax ? old + 1u : ps.stencilMax; break;
+        case D3DSTENCILOP_DECRSAT: v = old > 0 ? old - 1u : 0u; break;
+        case D3DSTENCILOP_INVERT: v = ~static_cast<uint32_t>(old); break;
+        case D3DSTENCILOP_INCR: v = old + 1u; break;
+        case D3DSTENCILOP_DECR: v = old - 1u; break;
+        default: return old;
+    }
+    const uint32_t written = (old & ~ps.stencilWriteMask) | (v & ps.stencilWriteMask);
+    return static_cast<uint8_t>(written & ps.stencilMax);
+}
+
 inline Rgba ApplyFog(const PixelState& ps, Rgba c, float z) {
     float f;
     if (ps.fogMode == D3DFOG_EXP) {
@@ -81,9 +98,11 @@ struct SpanScratch {
     std::vector<uint32_t> diffuse;
     std::vector<uint32_t> specular;
     std::vector<uint32_t> texels;
+    std::vector<uint8_t> depthPass;
 
     void Reserve(size_t n) {
         if (depth.size() >= n) return;
+        depthPass.resize(n);
         depth.resize(n);
         z.resize(n);
         w.resize(n);
@@ -160,15 +179,21 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     float* zs = scratch.z.data();
     float* ws = scratch.w.data();
 
-    // Depth.
+    // Depth. With the stencil test on, a failing pixel still updates the stencil after the alpha
+    // test, so the depth result is kept for the last stage instead of ending the pixel here.
+    uint8_t* depthPass = scratch.depthPass.data();
     int alive = 0;
     for (int i = 0; i < n; ++i) {
         const float z = zRow + t.dzdx * (fx0 + static_cast<float>(i));
         zs[i] = z;
         live[i] = 1;
+        depthPass[i] = 1;
         if (ps.zTest || ps.zWrite) {
             zq[i] = QuantizeDepth(ps, z);
-            if (ps.zTest && !Compare(ps.zFunc, zq[i], depthRow[i])) live[i] = 0;
+            if (ps.zTest && !Compare(ps.zFunc, zq[i], depthRow[i])) {
+                depthPass[i] = 0;
+                if (!ps.stencil) live[i] = 0;
+            }
         }
         alive += live[i];
     }
@@ -268,6 +293,20 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         if (ps.alphaTest && !Compare(ps.alphaFunc, c >> 24, ps.alphaRef)) {
             live[i] = 0;
             continue;
+        }
+        if (ps.stencil) {
+            uint8_t& stored = ps.stencilBuffer[static_cast<size_t>(y) * ps.depthPitch + xl + i];
+            if (!Compare(ps.stencilFunc, ps.stencilRef & ps.stencilMask, stored & ps.stencilMask)) {
+                stored = StencilOp(ps, ps.stencilFail, stored);
+                live[i] = 0;
+                continue;
+            }
+            if (!depthPass[i]) {
+                stored = StencilOp(ps, ps.stencilZFail, stored);
+                live[i] = 0;
+                continue;
+            }
+            stored = StencilOp(ps, ps.stencilPass, stored);
         }
         if (ps.zWrite) depthRow[i] = zq[i];
     }

@@ -44,6 +44,12 @@ struct PixelState {
     DWORD fill = D3DFILL_SOLID;
     bool flat = false;
 
+    bool stencil = false;
+    uint8_t* stencilBuffer = nullptr;  // pitch: depthPitch
+    DWORD stencilFunc = D3DCMP_ALWAYS;
+    DWORD stencilFail = D3DSTENCILOP_KEEP, stencilZFail = D3DSTENCILOP_KEEP, stencilPass = D3DSTENCILOP_KEEP;
+    uint32_t stencilRef = 0, stencilMask = 0xFF, stencilWriteMask = 0xFF, stencilMax = 0xFF;
+
     bool zTest = false;
     bool zWrite = false;
     DWORD zFunc = D3DCMP_LESSEQUAL;

@@ -393,7 +393,8 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     uint32_t color = Color;
     if (QuantizeFn q = renderTarget_->Quantizer()) q(&color, 1);
     const uint32_t depthValue = depthStencil_ ? ClearDepthValue(depthStencil_->Info(), Z) : 0;
-    const uint8_t stencilValue = static_cast<uint8_t>(Stencil);
+    const uint8_t stencilValue =
+        depthStencil_ ? static_cast<uint8_t>(Stencil & MaxStencilValue(depthStencil_->Format())) : 0;
     const DWORD rectCount = pRects ? Count : 1;
     for (DWORD i = 0; i < rectCount; ++i) {
         D3DRECT r = pRects ? pRects[i] : viewRect;
