@@ -164,6 +164,13 @@ TEST_F(DeviceTest, CallLogRecordsDeviceCalls) {
     EXPECT_EQ(log[0], "SetRenderState 7 1");
     EXPECT_EQ(log[1], "SetTextureStageState 0 1 4");
     EXPECT_EQ(log[2], "SetVertexShader 0x152");
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    device_->SetTexture(0, t);
+    device_->SetTexture(0, nullptr);
+    EXPECT_EQ(log[log.size() - 2], "SetTexture 0 #" + std::to_string(D3DReference::ObjectId(t)));
+    EXPECT_EQ(log.back(), "SetTexture 0 #0");
+    t->Release();
     D3DReference::ClearCallLog(device_);
     D3DReference::EnableCallLog(device_, false);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);

@@ -12,6 +12,11 @@ void SetPresenter(Presenter* presenter) { g_presenter = presenter; }
 
 Presenter* GetPresenter() { return g_presenter; }
 
+uint32_t ObjectId(IUnknown* object) {
+    const LiveObject* live = dynamic_cast<const LiveObject*>(object);
+    return live ? live->serial : 0;
+}
+
 bool ReadSurface(IDirect3DSurface8* surface, std::vector<uint32_t>* pixels, int* width, int* height) {
     if (!surface || !pixels) return false;
     const RefSurface* s = static_cast<const RefSurface*>(surface);

@@ -81,10 +81,13 @@ protected:
 void SetPresenter(Presenter* presenter);
 Presenter* GetPresenter();
 
-// The device-call log: one line per call, e.g. "SetRenderState 7 1". Off until enabled.
+// The device-call log: one line per call, e.g. "SetRenderState 7 1"; objects appear as "#id"
+// ("SetTexture 0 #12"), null as "#0". Off until enabled.
 void EnableCallLog(IDirect3DDevice8* device, bool enable);
 const std::vector<std::string>& GetCallLog(IDirect3DDevice8* device);
 void ClearCallLog(IDirect3DDevice8* device);
+// The id an object has in the call log (0 for null).
+uint32_t ObjectId(IUnknown* object);
 
 // Copies a surface's content whether or not the platform would let it be locked: ARGB for
 // colour surfaces, depth values (0 to the format's maximum) for depth surfaces. False for null.
