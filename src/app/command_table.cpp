@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "app/command.h"
+#include "app/demo_commands.h"
 #include "app/image_command.h"
 #include "app/pack_command.h"
 
 // One line per command; keep the list in the order `tessaly --help` shows it.
 const Command kCommands[] = {
+    {"frame", "write one frame of a demo at a given time as PNG", kFrameUsage, RunFrameCommand},
+    {"render", "render a demo offline to a video or numbered PNGs with its music", kRenderUsage, RunRenderCommand},
+    {"check", "start a demo without window or sound and report every message", kCheckUsage, RunCheckCommand},
     {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
     {"image", "decode a picture as the engine does and write it as PNG", kImageUsage, RunImageCommand},
     {nullptr, nullptr, nullptr, nullptr},

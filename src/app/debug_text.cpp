@@ -40,9 +40,11 @@ void FillIndices() {
     for (int n = 0; n < kIndexedGlyphs; ++n) {
         const uint16_t base = static_cast<uint16_t>(kVerticesPerGlyph * n);
         uint16_t* k = indices + kIndicesPerGlyph * n;
+        // Both triangles turn the same way on screen, so the font shader's default culling of
+        // clockwise triangles keeps the whole glyph.
         k[0] = base;
-        k[1] = static_cast<uint16_t>(base + 1);
-        k[2] = static_cast<uint16_t>(base + 2);
+        k[1] = static_cast<uint16_t>(base + 2);
+        k[2] = static_cast<uint16_t>(base + 1);
         k[3] = static_cast<uint16_t>(base + 1);
         k[4] = static_cast<uint16_t>(base + 2);
         k[5] = static_cast<uint16_t>(base + 3);

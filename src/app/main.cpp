@@ -1,17 +1,28 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <cstring>
 
+#include "app/app_shell.h"
 #include "app/command.h"
+#include "app/play_options.h"
+#include "fx/effect_instances.h"
 #include "platform/base/trace.h"
 
 namespace {
 
 void PrintProgramHelp(FILE* out) {
-    fputs("usage: tessaly [--trace] COMMAND [options] [args]\n"
-          "       tessaly [--trace] [options] [DEMO_DIR]   play a demo\n"
+    fputs("usage: tessaly [options] [DEMO_DIR]          play a demo (default: the bundled sample)\n"
+          "       tessaly [--trace] COMMAND [options] [args]\n"
           "\n"
-          "commands:\n",
+          "Playing shows the setup dialog unless a setup option is given; a run with any\n"
+          "argument but without --fullscreen is windowed. Escape ends the demo, F1 shows the\n"
+          "status line, Space traces the music position.\n"
+          "  --start T           begin the demo at T seconds\n",
           out);
+    fputs(kSetupOptionsHelp, out);
+    fputs("\ncommands:\n", out);
     for (const Command* c = kCommands; c->name; ++c) fprintf(out, "  %-8s %s\n", c->name, c->summary);
     fputs("\n'tessaly COMMAND --help' describes one command.\n"
           "--trace sends the demo's trace lines (script steps, loads) to stderr.\n",
@@ -21,6 +32,7 @@ void PrintProgramHelp(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LinkEffectInstances();
     int first = 1;
     while (first < argc && strcmp(argv[first], "--trace") == 0) {
         SetTraceSink(StderrTraceSink);
@@ -41,6 +53,14 @@ int main(int argc, char** argv) {
             return command->run(commandArgc, commandArgv);
         }
     }
-    fputs("tessaly: this build cannot play demos yet; see 'tessaly --help' for its commands\n", stderr);
-    return 2;
+    PlayOptions options;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptStart, "play", &options) != 0) return 2;
+    if (options.trace) SetTraceSink(StderrTraceSink);
+    // The demo's files are found from its own directory.
+    const std::string directory = DemoDirectory(options);
+    if (chdir(directory.c_str()) != 0) {
+        fprintf(stderr, "tessaly: cannot enter the demo directory %s\n", directory.c_str());
+        return 1;
+    }
+    return WinMain(options);
 }

@@ -245,7 +245,9 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "demos", "sample")
     images = os.path.join(out, "data", "images")
     music = os.path.join(out, "data", "Music")
-    for directory in (os.path.join(out, "Data"), images, music, os.path.join(out, "data", "textures")):
+    # One "data" directory holds everything, the script too: the engine asks for "Data/script.txt"
+    # and finds it there through the file system's case-insensitive fallback.
+    for directory in (images, music, os.path.join(out, "data", "textures")):
         os.makedirs(directory, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         for i in range(4):
@@ -258,7 +260,7 @@ def main():
         write_tga(os.path.join(images, "checker.tga"), 256, 256, checker(256))
         write_tga(os.path.join(images, "disc.tga"), 128, 128, disc(128))
         make_tune(os.path.join(music, "tune.mp3"), work)
-    with open(os.path.join(out, "Data", "script.txt"), "w", newline="\r\n") as f:
+    with open(os.path.join(out, "data", "script.txt"), "w", newline="\r\n") as f:
         f.write(SCRIPT)
     print("sample demo written to", out)
 

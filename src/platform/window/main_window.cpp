@@ -20,6 +20,8 @@ void DeliverKey(const SDL_KeyboardEvent& key, bool down) {
                         key.keysym.sym == SDLK_RALT || key.keysym.sym == SDLK_F10;
     if (down) {
         Deliver(system ? WindowMessage::SysKeyDown : WindowMessage::KeyDown, virtualKey);
+        // Alt+F4 closes the window, as the window system's default handling does.
+        if (system && key.keysym.sym == SDLK_F4) Deliver(WindowMessage::Destroy, 0);
     } else {
         Deliver(system ? WindowMessage::SysKeyUp : WindowMessage::KeyUp, virtualKey);
     }

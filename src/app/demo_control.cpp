@@ -1,0 +1,244 @@
+#include "app/demo_control.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/debug_text.h"
+#include "app/filter_link.h"
+#include "app/manager_chain.h"
+#include "files/file_system.h"
+#include "files/path.h"
+#include "fx/active_list.h"
+#include "fx/effect.h"
+#include "fx/frame_passes.h"
+#include "music/music_player.h"
+#include "platform/base/demo_time.h"
+#include "platform/base/error_box.h"
+#include "platform/base/trace.h"
+#include "platform/window/clock.h"
+#include "render/display_device.h"
+#include "render/render_queue.h"
+#include "script/script_parser.h"
+#include "script/script_runtime.h"
+
+namespace {
+
+constexpr int32_t kDisplayWidth = 640;
+constexpr int32_t kDisplayHeight = 480;
+constexpr uint32_t kFpsInterval = 1000;  // milliseconds between frame-rate updates
+constexpr uint32_t kPreloadClearColor = 0xFFFFFFFF;
+constexpr int kStatusX = 0;
+constexpr int kStatusY = 16;
+constexpr int kStatusLineHeight = 16;
+constexpr int32_t kLowLayerEnd = 8;  // layers below this one are drawn around the FILTER's hooks
+constexpr char kDataDirectory[] = "Data/";
+
+// Frame statistics for the status line.
+int32_t g_frameCounter = 0;
+uint32_t g_lastTick = 0;
+float g_framesPerSecond = 0.0f;
+uint32_t g_previousPolygons = 0;
+
+void ClearTargets(IDirect3DDevice8* device, uint32_t colour) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
+}
+
+void UpdateFramesPerSecond() {
+    const uint32_t now = Clock::Milliseconds();
+    const uint32_t elapsed = now - g_lastTick;
+    if (elapsed > kFpsInterval) {
+        g_framesPerSecond = static_cast<float>(g_frameCounter) * 1000.0f / static_cast<float>(elapsed);
+        g_frameCounter = 0;
+        g_lastTick = now;
+    }
+}
+
+void DrawStatusLine(float time, int32_t polygons) {
+    // Shown upper-cased by the debug font: "TIME: 1.50 60 FPS / POLIS 120".
+    DebugText::Printf(kStatusX, kStatusY, "Time: %.2f %.0f fps / Polis %i", static_cast<double>(time),
+                      static_cast<double>(g_framesPerSecond), polygons);
+    int y = kStatusY + kStatusLineHeight;
+    for (const ActiveNode* node = ActiveList::Program().First(); node; node = node->next) {
+        DebugText::Printf(kStatusX, y, "%s Layer: %i", node->effect->name, node->effect->layer);
+        y += kStatusLineHeight;
+    }
+}
+
+}  // namespace
+
+int DemoControl::Init(void* window, int32_t width, int32_t height, int32_t bitsPerPixel, bool needStencil,
+                      bool fullscreen, bool antialias, bool vsync, bool adjustWindow) {
+    // The display is always the 640x480 virtual screen; the chosen resolution does not pick the mode.
+    (void)width;
+    (void)height;
+    if (DisplayDevice::Open(static_cast<HWND>(window), kDisplayWidth, kDisplayHeight,
+                            static_cast<uint32_t>(bitsPerPixel), needStencil, fullscreen,
+                            DisplayDevice::AlphaTextureModeFilter, DisplayDevice::kAlphaTextureFilterName,
+                            antialias, vsync, adjustWindow) != 0) {
+        ErrorBox("Error initializing display");
+        return -1;
+    }
+    if (MusicPlayer::Init(window) != 0) {
+        MessageBox("Error", "Couldn't start music sys. Quitting");
+        return -1;
+    }
+    return 0;
+}
+
+int DemoControl::LoadScript(const char* scriptPath) {
+    char directory[kMaxPath];
+    if (PathDirectory(directory, scriptPath) != 0) directory[0] = '\0';
+    char enter[kMaxPath] = ".";
+    if (directory[0] != '\0') {
+        // The script sits in "Data/": the demo's own directory is the one above it.
+        directory[strlen(directory) - 1] = '\0';
+        if (PathDirectory(enter, directory) != 0 || enter[0] == '\0') strcpy(enter, ".");
+    }
+    if (chdir(enter) != 0) {
+        ErrorBox("Failed to change dir");
+        return -1;
+    }
+    char fileName[kMaxPath];
+    if (PathFileName(fileName, scriptPath) != 0) fileName[0] = '\0';
+    // "Data/" and a file name of up to kMaxPath - 1 characters always fit.
+    char path[sizeof kDataDirectory + kMaxPath];
+    snprintf(path, sizeof path, "%s%s", kDataDirectory, fileName);
+    if (StartManagers() != 0) {
+        MessageBox("Error", "Error initiating demo infrastructure");
+        return -1;
+    }
+    if (ReadScript(path) != 0) {
+        MessageBox("Error", "Error loading script");
+        return -1;
+    }
+    return 0;
+}
+
+int DemoControl::StartManagers() {
+    ReleaseManagers();
+    return StartManagerChain();
+}
+
+int DemoControl::ReleaseManagers() {
+    ReleaseManagerChain();
+    return 0;
+}
+
+int DemoControl::ReadScript(const char* path) {
+    Stream* stream = FileSystem::Open(path, "rb");
+    if (!stream) {
+        ErrorBox("File not found %s", path);
+        return -1;
+    }
+    stream->Seek(0, kSeekEnd);
+    const int32_t size = stream->Tell();
+    stream->Seek(0, kSeekStart);
+    char* text = size >= 0 ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
+    if (!text) {
+        FileSystem::Close(stream);
+        return -1;
+    }
+    int result = -1;
+    if (size == 0 || stream->Read(text, static_cast<size_t>(size), 1) == 1) {
+        text[size] = '\0';
+        result = ScriptParser::Parse(text, false, true) == -1 ? -1 : 0;
+    } else {
+        ErrorBox("Error reading script from %s", path);
+    }
+    FileSystem::Close(stream);
+    free(text);
+    return result;
+}
+
+int DemoControl::Preload() {
+    if (DisplayDevice::CheckDevice() != 0) return 0;
+    IDirect3DDevice8* device = DisplayDevice::GetDevice();
+    RenderQueue::Flush();
+    DisplayDevice::UpdateTargetSize();
+    device->BeginScene();
+    for (const ScriptCommandNode* node = ScriptRuntime::FirstCommand(); node; node = node->next) {
+        const ScriptCommand& command = *node->command;
+        if (command.opcode != kOpFxLoad || !command.effect) continue;
+        Effect* effect = command.effect;
+        if (effect->Load(command.text ? command.text : "") != 0) return -1;
+        effect->Start(0.0f);
+        effect->Render(0.0f);
+        effect->Stop();
+    }
+    ClearTargets(device, kPreloadClearColor);
+    device->EndScene();
+    return 0;
+}
+
+int DemoControl::Frame(float time) {
+    SetTime(time);
+    const int step = ScriptRuntime::Step();
+    if (step == -1) {
+        MessageBox("Error", "Script Runtime Error");
+        return -1;
+    }
+    if (step == 0) return 0;
+    BeginFramePass(0, Effect::kLayerCount, time);
+    if (DisplayDevice::CheckDevice() != 0) return 1;
+    IDirect3DDevice8* device = DisplayDevice::GetDevice();
+    DisplayDevice::UpdateTargetSize();
+    DisplayDevice::SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    DisplayDevice::SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    DisplayDevice::SetRenderState(D3DRS_ALPHAREF, 0);
+    DisplayDevice::SetRenderState(D3DRS_DITHERENABLE, TRUE);
+
+    Effect* filter = FindFilterEffect();
+    ClearTargets(device, FilterBackgroundColor(filter));
+    device->BeginScene();
+    RenderQueue::Flush();
+    if (filter) filter->BeginPass(time);
+    for (int32_t layer = 0; layer < kLowLayerEnd; ++layer) {
+        if (filter) filter->BeginLayer(layer, time);
+        LayerPass(layer, layer + 1);
+        if (filter) filter->EndLayer(layer, time);
+    }
+    if (filter) {
+        filter->Render(time);
+        filter->EndPass(time);
+    }
+    LayerPass(kLowLayerEnd, Effect::kLayerCount);
+    DisplayDevice::UpdateTargetSize();
+
+    UpdateFramesPerSecond();
+    const int32_t polygons = static_cast<int32_t>(GetPolygonCount() - g_previousPolygons);
+    if (ScriptRuntime::StatusDisplay()) DrawStatusLine(time, polygons);
+    g_previousPolygons = GetPolygonCount();
+    ++g_frameCounter;
+
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    EndFramePass(0, Effect::kLayerCount, time);
+    return 1;
+}
+
+int DemoControl::RunToTime(float time) {
+    Trace("DemoControl::RunToTime(%f)\n", static_cast<double>(time));
+    Reset();
+    ScriptRuntime::SetCatchUp(true);
+    const int result = Frame(time);
+    ScriptRuntime::SetCatchUp(false);
+    return result;
+}
+
+int DemoControl::Reset() {
+    Trace("DemoControl::Reset()\n");
+    ScriptRuntime::Reset();
+    return 0;
+}
+
+int DemoControl::Shutdown() {
+    ReleaseManagers();
+    MusicPlayer::Shutdown();
+    DisplayDevice::Close();
+    return 0;
+}
+
+float DemoControl::FramesPerSecond() { return g_framesPerSecond; }

@@ -1,0 +1,58 @@
+#include "app/offline_run.h"
+
+#include <unistd.h>
+
+#include "app/app_shell.h"
+#include "app/command.h"
+#include "app/play_options.h"
+#include "app/setup_choice.h"
+#include "platform/base/error_box.h"
+#include "platform/d3d/reference.h"
+
+namespace {
+
+D3DReference::HeadlessPresenter g_presenter;
+UINT g_width = 0;
+UINT g_height = 0;
+
+// Without a window the "client area" is the size asked for with --size.
+bool OfflineClientSize(HWND, UINT* width, UINT* height) {
+    *width = g_width;
+    *height = g_height;
+    return true;
+}
+
+}  // namespace
+
+int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOutputKind audio,
+                   const char* wavPath) {
+    const std::string directory = DemoDirectory(options);
+    if (chdir(directory.c_str()) != 0) {
+        CommandFailed(commandName, "cannot enter the demo directory %s", directory.c_str());
+        return -1;
+    }
+    SetupChoice choice = options.choice;
+    choice.windowed = true;  // there is no screen to fill
+    ApplySetupChoice(choice);
+    AudioOutput::Select(audio, wavPath);
+    g_width = static_cast<UINT>(options.width);
+    g_height = static_cast<UINT>(options.height);
+    D3DReference::SetClientSizeQuery(OfflineClientSize);
+    D3DReference::SetPresenter(&g_presenter);
+    if (SetCommandLineCopy(options.commandLine.c_str()) != 0) return -1;
+    if (SmAppInit() != 0) {
+        MessageBox("Error", "SmAppInit() Failed");
+        return -1;
+    }
+    return 0;
+}
+
+void OfflineShutDown() {
+    AppShutdown();
+    FreeCommandLineCopy();
+    D3DReference::SetPresenter(nullptr);
+    D3DReference::SetClientSizeQuery(nullptr);
+    AudioOutput::ClearSelection();
+}
+
+const D3DReference::HeadlessPresenter& OfflineFrames() { return g_presenter; }

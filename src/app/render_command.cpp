@@ -1,0 +1,189 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/command.h"
+#include "app/demo_commands.h"
+#include "app/demo_control.h"
+#include "app/offline_run.h"
+#include "app/play_options.h"
+#include "platform/base/trace.h"
+
+namespace {
+
+constexpr char kRender[] = "render";
+constexpr int kProgressWidth = 40;
+constexpr uint32_t kSampleRate = AudioOutput::kMixRate;
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    const size_t n = strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+// A path as one single-quoted shell word.
+std::string Quoted(const std::string& path) {
+    std::string out = "'";
+    for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool HaveFfmpeg() { return system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
+// Samples of the capture output after n frames at fps: 44100 * n / fps.
+uint64_t SamplesAfter(uint64_t frames, int32_t fps) { return kSampleRate * frames / static_cast<uint64_t>(fps); }
+
+void ShowProgress(double done, double total, double time) {
+    const double fraction = total > 0.0 ? std::fmin(done / total, 1.0) : 0.0;
+    const int filled = static_cast<int>(fraction * kProgressWidth);
+    fprintf(stderr, "\r[%.*s%*s] %3d%% %8.2f s", filled, "########################################",
+            kProgressWidth - filled, "", static_cast<int>(fraction * 100.0), time);
+    fflush(stderr);
+}
+
+// Where the frames go: numbered PNGs in a directory, or raw pixels into ffmpeg.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual bool Write(const D3DReference::HeadlessPresenter& frames, int index) = 0;
+};
+
+class PngDirectorySink final : public FrameSink {
+public:
+    explicit PngDirectorySink(std::string directory) : directory_(std::move(directory)) {}
+    bool Write(const D3DReference::HeadlessPresenter& frames, int index) override {
+        char name[64];
+        snprintf(name, sizeof name, "/frame_%06d.png", index);
+        return frames.WritePng((directory_ + name).c_str()) == 0;
+    }
+
+private:
+    std::string directory_;
+};
+
+class FfmpegSink final : public FrameSink {
+public:
+    FfmpegSink(std::string videoPath, int fps) : videoPath_(std::move(videoPath)), fps_(fps) {}
+    ~FfmpegSink() override { Finish(); }
+    bool Write(const D3DReference::HeadlessPresenter& frames, int) override {
+        if (!pipe_) {
+            char command[8192];
+            snprintf(command, sizeof command,
+                     "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgra -s %dx%d -r %d -i - "
+                     "-c:v libx264 -pix_fmt yuv420p -crf 18 %s",
+                     frames.Width(), frames.Height(), fps_, Quoted(videoPath_).c_str());
+            pipe_ = popen(command, "w");
+            if (!pipe_) return false;
+        }
+        // ARGB words in memory order are the bytes B, G, R, A on this little-endian machine.
+        const auto& pixels = frames.Pixels();
+        return fwrite(pixels.data(), sizeof pixels[0], pixels.size(), pipe_) == pixels.size();
+    }
+    bool Finish() {
+        if (!pipe_) return true;
+        const int status = pclose(pipe_);
+        pipe_ = nullptr;
+        return status == 0;
+    }
+
+private:
+    std::string videoPath_;
+    int fps_;
+    FILE* pipe_ = nullptr;
+};
+
+}  // namespace
+
+const char kRenderUsage[] =
+    "usage: tessaly render [--from T0] [--to T1] [--fps N] [--size WxH] [options] --out OUT [DEMO_DIR]\n"
+    "\n"
+    "Renders the demo offline on a fixed-step clock: the first frame is the time line run to T0,\n"
+    "then frame n shows T0 + n/N seconds, for every n with T0 + n/N < T1. The music is mixed in\n"
+    "step: 44100 * n / N samples after n frames. Stops at T1, at the end of the demo or on the\n"
+    "script's end. A progress bar goes to stderr.\n"
+    "\n"
+    "  --out OUT      a .mp4 or .mkv file (through ffmpeg), or a directory that receives\n"
+    "                 frame_000000.png, frame_000001.png ... and audio.wav\n"
+    "  --from T0      first frame's time (default 0)\n"
+    "  --to T1        stop before this time (default: the end of the demo)\n"
+    "  --fps N        frames per second (default 25)\n"
+    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
+
+int RunRenderCommand(int argc, char** argv) {
+    PlayOptions options;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptSize | kAcceptOut | kAcceptRange, kRender, &options) != 0) return 1;
+    if (options.out.empty()) return CommandFailed(kRender, "--out OUT is required");
+    if (options.hasTo && options.to <= options.from) return CommandFailed(kRender, "--to must come after --from");
+    if (options.trace) SetTraceSink(StderrTraceSink);
+
+    const std::string out = Absolute(options.out);
+    const bool video = EndsWith(out, ".mp4") || EndsWith(out, ".mkv");
+    std::string workDirectory;
+    std::string wavPath;
+    if (video) {
+        if (!HaveFfmpeg()) return CommandFailed(kRender, "ffmpeg is not installed (apt-get install ffmpeg)");
+        char pattern[] = "/tmp/tessaly-render-XXXXXX";
+        if (!mkdtemp(pattern)) return CommandFailed(kRender, "cannot make a temporary directory");
+        workDirectory = pattern;
+        wavPath = workDirectory + "/audio.wav";
+    } else {
+        mkdir(out.c_str(), 0777);
+        struct stat info {};
+        if (stat(out.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return CommandFailed(kRender, "cannot make the directory %s", out.c_str());
+        }
+        wavPath = out + "/audio.wav";
+    }
+    const std::string videoOnly = workDirectory + "/video.mkv";
+    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options.fps) : nullptr;
+    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg) : new PngDirectorySink(out);
+
+    int status = 0;
+    int written = 0;
+    if (OfflineStartUp(options, kRender, AudioOutputKind::Capture, wavPath.c_str()) != 0) {
+        status = CommandFailed(kRender, "start-up failed");
+    } else {
+        const double span = options.hasTo ? static_cast<double>(options.to - options.from) : 0.0;
+        int result = DemoControl::RunToTime(options.from);
+        for (uint64_t n = 0; result == 1; ++n) {
+            if (!sink->Write(OfflineFrames(), written)) {
+                status = CommandFailed(kRender, "cannot write frame %d", written);
+                break;
+            }
+            ++written;
+            AudioOutput::CaptureFrames(static_cast<uint32_t>(SamplesAfter(n + 1, options.fps) - SamplesAfter(n, options.fps)));
+            const double step = static_cast<double>(n + 1) / options.fps;
+            const double time = static_cast<double>(options.from) + step;
+            ShowProgress(step, span, time);
+            if (options.hasTo && time >= static_cast<double>(options.to)) break;
+            result = DemoControl::Frame(static_cast<float>(time));
+        }
+        fputc('\n', stderr);
+        if (result < 0) status = CommandFailed(kRender, "the script stopped with an error");
+    }
+    OfflineShutDown();
+    if (ffmpeg && !ffmpeg->Finish() && status == 0) status = CommandFailed(kRender, "ffmpeg could not encode the frames");
+    delete sink;
+    if (video && status == 0 && written > 0) {
+        const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(videoOnly) + " -i " + Quoted(wavPath) +
+                                    " -c:v copy -c:a aac -b:a 192k " + Quoted(out);
+        if (system(command.c_str()) != 0) status = CommandFailed(kRender, "ffmpeg could not write %s", out.c_str());
+    }
+    if (video) {
+        remove(videoOnly.c_str());
+        remove(wavPath.c_str());
+        rmdir(workDirectory.c_str());
+    }
+    if (status == 0) fprintf(stderr, "tessaly render: %d frames to %s\n", written, out.c_str());
+    return status;
+}

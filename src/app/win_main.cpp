@@ -1,0 +1,80 @@
+#include <cstdio>
+
+#include "app/app_shell.h"
+#include "app/demo_control.h"
+#include "app/play_options.h"
+#include "app/setup_dialog.h"
+#include "app/window_hooks.h"
+#include "platform/base/error_box.h"
+#include "platform/d3d/reference.h"
+#include "platform/d3d/window_presenter.h"
+#include "platform/window/display.h"
+#include "platform/window/message_box.h"
+#include "render/display_device.h"
+
+namespace {
+
+// Shows the presented frames in the main window, scaled with the aspect kept.
+D3DReference::WindowPresenter g_presenter;
+
+void ConnectDisplay() {
+    g_presenter.SetWindow(static_cast<SDL_Window*>(MainWindow::Handle()));
+    D3DReference::SetClientSizeQuery(D3DReference::WindowPresenter::ClientSize);
+    D3DReference::SetPresenter(&g_presenter);
+    DisplayDevice::SetWindow(MainDisplayWindow());
+}
+
+void DisconnectDisplay() {
+    DisplayDevice::SetWindow(nullptr);
+    D3DReference::SetPresenter(nullptr);
+    D3DReference::SetClientSizeQuery(nullptr);
+    g_presenter.SetWindow(nullptr);
+}
+
+}  // namespace
+
+int WinMain(const PlayOptions& options) {
+    if (!Display::Available()) {
+        fputs("tessaly: no display to open a window on; 'tessaly render' makes a video instead\n", stderr);
+        return -1;
+    }
+    SetMessageSink(WindowMessageSink);
+    SetupChoice choice = options.choice;
+    if (!options.anySetting && RunSetupDialog(&choice) != kDialogOk) {
+        SetMessageSink(nullptr);
+        return -1;
+    }
+    ApplySetupChoice(choice);
+    if (MainWindow::Create("", MainWindowProcedure) != 0) {
+        SetMessageSink(nullptr);
+        return -1;
+    }
+    MainWindow::Show();
+    MainWindow::HideCursor();
+    // --fullscreen is the one option that does not make the demo windowed.
+    if (SetCommandLineCopy(options.fullscreen ? "" : options.commandLine.c_str()) != 0) {
+        MainWindow::Close();
+        SetMessageSink(nullptr);
+        return -1;
+    }
+    ConnectDisplay();
+    if (SmAppInit() != 0) {
+        MessageBox("Error", "SmAppInit() Failed");
+    } else {
+        if (options.hasStart) {
+            DemoControl::RunToTime(options.start);
+            SetStartTime(CounterSeconds() - options.start);
+        }
+        SetAppRunning(true);
+        while (IsAppRunning() && MainLoopStep() != 0) {
+        }
+    }
+    AppShutdown();
+    DisconnectDisplay();
+    FreeCommandLineCopy();
+    MainWindow::Close();
+    SetMainWindow(nullptr);
+    SetMessageSink(nullptr);
+    Display::Release();
+    return 0;
+}

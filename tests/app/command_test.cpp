@@ -1,0 +1,138 @@
+// The frame and check commands end to end on small demos made here.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/demo_fixture.h"
+
+namespace {
+
+RunResult Tessaly(const std::string& arguments) { return RunCommand(TessalyBinary() + " " + arguments); }
+
+struct StartUpFailure {
+    const char* name;
+    const char* script;     // null: no script file at all
+    bool withFont;
+    const char* extraFile;  // relative path written with extraContent
+    const char* extraContent;
+    std::vector<const char*> messages;  // in the order they must appear
+};
+
+class StartUpFailureTest : public testing::TestWithParam<StartUpFailure> {};
+
+TEST_P(StartUpFailureTest, ShowsItsMessagesAndFails) {
+    const StartUpFailure& c = GetParam();
+    TestDemo demo(c.script ? c.script : "", c.withFont);
+    if (!c.script) std::filesystem::remove(demo.Path() + "/data/script.txt");
+    if (c.extraFile) demo.Write(c.extraFile, c.extraContent);
+    const RunResult r = Tessaly("check " + demo.Path());
+    EXPECT_EQ(r.status, 1) << r.output;
+    size_t at = 0;
+    for (const char* message : c.messages) {
+        const size_t found = r.output.find(message, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << message << "\n" << r.output;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_NE(r.output.find("Error: SmAppInit() Failed"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpFailureTest,
+    testing::Values(
+        StartUpFailure{"NoScript", nullptr, true, nullptr, nullptr,
+                       {"ERROR: File not found Data/script.txt", "Error: Error loading script",
+                        "ERROR: Failed to load script"}},
+        StartUpFailure{"UnknownCommand", "FXBOGUS\r\n", true, nullptr, nullptr,
+                       {"ERROR: FXBOGUS : Unexpected script command", "Error parsing script. Quitting",
+                        "Error: Error loading script", "ERROR: Failed to load script"}},
+        StartUpFailure{"UnknownEffect", "FXSTART NOBODY\r\n", true, nullptr, nullptr,
+                       {"ERROR: NOBODY : Referenced effect doesn't exist", "Error: Error loading script"}},
+        StartUpFailure{"NoDebugFont", "", false, nullptr, nullptr,
+                       {"ERROR: Error initializing debug text. Have you textures/DEBUG_00.TGA?",
+                        "Error: Error initiating demo infrastructure", "ERROR: Failed to load script"}},
+        StartUpFailure{"BrokenShader", "", true, "data/shaders/broken.txt", "<SHADER NAME=\"X\"><PASS",
+                       {"ERROR: Error parsing shaders", "Error: Error initiating demo infrastructure",
+                        "ERROR: Failed to load script"}},
+        StartUpFailure{"EffectLoadFails", "FXLOAD MP301 MP3 missing.mp3\r\n", true, nullptr, nullptr,
+                       {"data/Music/missing.mp3", "ERROR: Failed to preload fx"}}),
+    [](const testing::TestParamInfo<StartUpFailure>& info) { return std::string(info.param.name); });
+
+TEST(CheckCommand, PassesOnAGoodDemo) {
+    TestDemo demo("FXSTART TRACK01\r\nWAIT 1\r\n");
+    const RunResult r = Tessaly("check " + demo.Path());
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(CheckCommand, MissingDirectoryFails) {
+    const RunResult r = Tessaly("check /nonexistent/tessaly-demo");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot enter the demo directory"), std::string::npos) << r.output;
+}
+
+TEST(FrameCommand, WritesThePngOfTheFrame) {
+    TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 10\r\n");
+    const std::string png = demo.Path() + "/out.png";
+    const RunResult r = Tessaly("frame --time 2 --size 320x240 --out " + png + " " + demo.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream file(png, std::ios::binary);
+    std::string header(24, '\0');
+    file.read(header.data(), 24);
+    ASSERT_EQ(header.substr(1, 3), "PNG");
+    auto be32 = [&](int at) {
+        return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16) |
+               (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 240);
+}
+
+TEST(FrameCommand, FailsWhenTheDemoHasEnded) {
+    TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 1\r\nFXSTOP TRACK01\r\n");
+    const RunResult r = Tessaly("frame --time 5 --out " + demo.Path() + "/out.png " + demo.Path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("the demo has ended by 5.000 s"), std::string::npos) << r.output;
+}
+
+TEST(FrameCommand, StartUpRunsTheTimeLineToMinusOneAndZeroThenToTheTime) {
+    TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 2\r\nFXSTART TRACK02\r\nSYNCTIME 10\r\n");
+    const RunResult r = Tessaly("frame --trace --time 3 --out " + demo.Path() + "/out.png " + demo.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t minusOne = r.output.find("DemoControl::RunToTime(-1.000000)");
+    const size_t zero = r.output.find("DemoControl::RunToTime(0.000000)");
+    const size_t three = r.output.find("DemoControl::RunToTime(3.000000)");
+    ASSERT_NE(minusOne, std::string::npos) << r.output;
+    ASSERT_NE(zero, std::string::npos);
+    ASSERT_NE(three, std::string::npos);
+    EXPECT_LT(minusOne, zero);
+    EXPECT_LT(zero, three);
+    // Before 3 s TRACK02 never started; at 3 s the catch-up passes the SYNCTIME and starts it.
+    EXPECT_EQ(r.output.find("FXSTART TRACK02"), r.output.find("FXSTART TRACK02", three));
+    EXPECT_NE(r.output.find("FXSTART TRACK02", three), std::string::npos) << r.output;
+}
+
+TEST(FrameCommand, RejectsBadOptions) {
+    for (const char* args : {"frame --out x.png", "frame --time 1", "frame --time 1 --size 0x5 --out x.png",
+                             "frame --time abc --out x.png", "frame --time 1 --bits 24 --out x.png"}) {
+        const RunResult r = Tessaly(args);
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_NE(r.output.find("tessaly frame:"), std::string::npos) << args << "\n" << r.output;
+    }
+}
+
+TEST(HelpText, DescribesEveryCommand) {
+    const RunResult r = Tessaly("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"frame", "render", "check", "pack", "image", "--windowed", "--fullscreen", "--bits",
+                             "--antialias", "--high-detail", "--textures32", "--resolution", "--start"}) {
+        EXPECT_NE(r.output.find(word), std::string::npos) << word;
+    }
+    for (const char* command : {"frame", "render", "check"}) {
+        const RunResult help = Tessaly(std::string(command) + " --help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.output.find(std::string("usage: tessaly ") + command), std::string::npos);
+    }
+}
+
+}  // namespace

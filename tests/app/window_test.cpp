@@ -1,0 +1,152 @@
+// The player's real window in a real X server (Xvfb): it opens and draws, ends on Escape and
+// when its window is closed; the setup dialog appears without setting options and "Exit" ends
+// the program with -1. Skipped when Xvfb or xdotool is not installed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/demo_fixture.h"
+#include "app/x11_close.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Installed(const char* tool) { return RunCommand(std::string("command -v ") + tool).status == 0; }
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("import")) {
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server_ = fork();
+        if (server_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start";
+        display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n' ? 1 : 0)));
+    }
+    void TearDown() override {
+        if (player_ > 0) {
+            kill(player_, SIGKILL);
+            waitpid(player_, nullptr, 0);
+        }
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    std::string Env() const { return "DISPLAY=" + display_ + " "; }
+
+    void StartPlayer(const std::string& arguments) {
+        player_ = fork();
+        if (player_ == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            setenv("TESSALY_AUDIO", "null", 1);
+            const std::string command = "exec " + TessalyBinary() + " " + arguments;
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // The id of the first window whose whole name is the given one; "" after the timeout.
+    std::string WaitForWindow(const std::string& name, std::chrono::seconds timeout = 20s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            const RunResult r = RunCommand(Env() + "xdotool search --onlyvisible --name '^" + name + "$'");
+            if (r.status == 0 && !r.output.empty()) return r.output.substr(0, r.output.find('\n'));
+            std::this_thread::sleep_for(100ms);
+        }
+        return "";
+    }
+
+    // The player's exit status, or -1000 when it did not end in time.
+    int WaitForExit(std::chrono::seconds timeout = 15s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(player_, &status, WNOHANG) == player_) {
+                player_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1000;
+    }
+
+    // Mean brightness (0 to 1) of a window's content.
+    double Brightness(const std::string& window) {
+        const RunResult r = RunCommand(Env() + "import -window " + window + " png:- | convert png:- -format '%[fx:mean]' info:");
+        return r.status == 0 ? atof(r.output.c_str()) : -1.0;
+    }
+
+    std::string display_;
+    pid_t server_ = 0;
+    pid_t player_ = 0;
+};
+
+const char kScript[] = "FXSTART TRACK01\r\nSYNCTIME 600\r\n";
+
+TEST_F(WindowTest, OpensDrawsAndEndsOnEscape) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed " + demo.Path());
+    const std::string window = WaitForWindow("essaly");
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    std::this_thread::sleep_for(1s);
+    EXPECT_GT(Brightness(window), 0.5) << "the frames are not drawn";
+    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(WindowTest, EndsWhenItsWindowIsClosed) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed " + demo.Path());
+    const std::string window = WaitForWindow("essaly");
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    ASSERT_TRUE(SendCloseRequest(display_.c_str(), strtoul(window.c_str(), nullptr, 10)));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
+    TestDemo demo(kScript);
+    StartPlayer(demo.Path());
+    const std::string dialog = WaitForWindow("Tessaly");
+    ASSERT_FALSE(dialog.empty()) << "no setup dialog";
+    // "Exit": 194,43 50x14 dialog units, two pixels each.
+    RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1");
+    EXPECT_EQ(WaitForExit(), 255);
+    EXPECT_TRUE(RunCommand(Env() + "xdotool search --name '^essaly$'").output.empty()) << "no demo window was made";
+}
+
+TEST_F(WindowTest, DialogStartDemoOpensTheDemoWindow) {
+    TestDemo demo(kScript);
+    StartPlayer(demo.Path());
+    const std::string dialog = WaitForWindow("Tessaly");
+    ASSERT_FALSE(dialog.empty()) << "no setup dialog";
+    RunCommand(Env() + "xdotool windowfocus --sync " + dialog + " key Return");
+    const std::string window = WaitForWindow("essaly");
+    ASSERT_FALSE(window.empty()) << "no demo window after Start Demo";
+    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+}  // namespace
