@@ -177,4 +177,19 @@ TEST_F(LightingTest, LinearTableFogMixesByDepth) {
     }
 }
 
+TEST_F(LightingTest, VertexFogInterpolatesTheFactorOfEachVertex) {
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0x00FF0000u);
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device_->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+    device_->SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
+    // Camera-space depth 0.5 at every vertex: half fog.
+    EXPECT_EQ(DrawFlat({0.5f, 0.25f, 0.5f}), 0xFFFF8080u);
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device_->SetRenderState(D3DRS_FOGEND, FloatBits(0.75f));
+    EXPECT_EQ(DrawFlat({0.5f, 0.25f, 0.5f}), 0xFFFF5555u) << "the table mode takes precedence: f = 1/3";
+}
+
 }  // namespace

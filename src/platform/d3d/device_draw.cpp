@@ -144,6 +144,7 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.combine = ClassifyCombine(ps);
 
     ps.fog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
+    ps.vertexFog = s.Rs(D3DRS_FOGENABLE) != 0 && !ps.fog && s.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
     ps.fogMode = s.Rs(D3DRS_FOGTABLEMODE);
     ps.fogStart = s.RsFloat(D3DRS_FOGSTART);
     ps.fogEnd = s.RsFloat(D3DRS_FOGEND);

@@ -50,7 +50,8 @@ inline uint8_t StencilOp(const PixelState& ps, DWORD op, uint8_t old) {
     return static_cast<uint8_t>(written & ps.stencilMax);
 }
 
-inline Rgba ApplyFog(const PixelState& ps, Rgba c, float z) {
+// The table fog factor of a pixel at depth z, 255 = no fog.
+inline int32_t TableFog(const PixelState& ps, float z) {
     float f;
     if (ps.fogMode == D3DFOG_EXP) {
         f = std::exp(-ps.fogDensity * z);
@@ -62,7 +63,11 @@ inline Rgba ApplyFog(const PixelState& ps, Rgba c, float z) {
         f = z < ps.fogEnd ? 1.0f : 0.0f;
     }
     f = !(f > 0.0f) ? 0.0f : (f > 1.0f ? 1.0f : f);
-    const int32_t k = static_cast<int32_t>(f * 255.0f + 0.5f);
+    return static_cast<int32_t>(f * 255.0f + 0.5f);
+}
+
+// Mixes the fog colour in by factor k (255 = no fog).
+inline Rgba ApplyFogFactor(const PixelState& ps, Rgba c, int32_t k) {
     const Rgba fc = Unpack(ps.fogColor);
     c.r = Mul255(c.r, k) + Mul255(fc.r, 255 - k);
     c.g = Mul255(c.g, k) + Mul255(fc.g, 255 - k);
@@ -278,7 +283,7 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     for (int i = 0; i < n; ++i) {
         if (!live[i]) continue;
         uint32_t c = src[i];
-        if (ps.specular || ps.fog) {
+        if (ps.specular || ps.fog || ps.vertexFog) {
             Rgba rc = Unpack(c);
             if (ps.specular) {
                 const Rgba s = Unpack(specular[i]);
@@ -286,7 +291,13 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
                 rc.g = Sat(rc.g + s.g);
                 rc.b = Sat(rc.b + s.b);
             }
-            if (ps.fog) rc = ApplyFog(ps, rc, zs[i]);
+            if (ps.fog) {
+                rc = ApplyFogFactor(ps, rc, TableFog(ps, zs[i]));
+            } else if (ps.vertexFog) {
+                const float fx = fx0 + static_cast<float>(i);
+                const float factor = (row[kAttrFog] + t.dadx[kAttrFog] * fx) * (kPersp ? ws[i] : 1.0f);
+                rc = ApplyFogFactor(ps, rc, ToChannel(factor));
+            }
             c = Pack(rc);
             src[i] = c;
         }

@@ -62,7 +62,8 @@ struct PixelState {
     CombineMode combine = CombineMode::kGeneric;
     bool specular = false;
 
-    bool fog = false;
+    bool fog = false;        // table fog from the pixel's depth
+    bool vertexFog = false;  // fog factor interpolated from the vertices
     DWORD fogMode = D3DFOG_LINEAR;
     float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 1.0f;
     uint32_t fogColor = 0;

@@ -208,7 +208,29 @@ void TransformTexCoord(const float in[3], int n, const D3DMATRIX& m, float& u, f
     v = t[0] * m._12 + t[1] * m._22 + t[2] * m._32 + t[3] * m._42;
 }
 
+float AsFloat(DWORD bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 }  // namespace
+
+float FogFactor(const DeviceState& state, DWORD mode, float d) {
+    const float start = AsFloat(state.Rs(D3DRS_FOGSTART)), end = AsFloat(state.Rs(D3DRS_FOGEND));
+    const float density = AsFloat(state.Rs(D3DRS_FOGDENSITY));
+    float f;
+    if (mode == D3DFOG_EXP) {
+        f = std::exp(-density * d);
+    } else if (mode == D3DFOG_EXP2) {
+        f = std::exp(-(density * d) * (density * d));
+    } else if (end != start) {
+        f = (end - d) / (end - start);
+    } else {
+        f = d < end ? 1.0f : 0.0f;
+    }
+    return !(f > 0.0f) ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
 
 VertexLayout LayoutOf(DWORD fvf) {
     VertexLayout l;
@@ -289,7 +311,11 @@ void ProcessVertices(const DeviceState& state, const VertexSetup& setup, const V
     const int texIndex = static_cast<int>(tci & 0xFFFF);
     const int texCountOut = static_cast<int>(state.Ts(0, D3DTSS_TEXTURETRANSFORMFLAGS) & 0xFF);
     const bool texTransform = !layout.pretransformed && texCountOut != D3DTTFF_DISABLE;
-    const bool needCameraSpace = lighting || generator != D3DTSS_TCI_PASSTHRU;
+    // Vertex fog applies when fog is on and no table mode takes precedence.
+    const bool vertexFog = state.Rs(D3DRS_FOGENABLE) != 0 && state.Rs(D3DRS_FOGTABLEMODE) == D3DFOG_NONE &&
+                           state.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
+    const bool rangeFog = state.Rs(D3DRS_RANGEFOGENABLE) != 0;
+    const bool needCameraSpace = lighting || generator != D3DTSS_TCI_PASSTHRU || vertexFog;
     const bool normalizeNormals = state.Rs(D3DRS_NORMALIZENORMALS) != 0;
     const bool localViewer = state.Rs(D3DRS_LOCALVIEWER) != 0;
     constexpr float k255 = 255.0f;
@@ -344,6 +370,16 @@ void ProcessVertices(const DeviceState& state, const VertexSetup& setup, const V
         o.attr[kAttrSpecularR] = specular.r * k255;
         o.attr[kAttrSpecularG] = specular.g * k255;
         o.attr[kAttrSpecularB] = specular.b * k255;
+        o.attr[kAttrFog] = k255;
+        if (vertexFog) {
+            if (layout.pretransformed) {
+                // Pre-transformed vertices carry their own factor in the specular alpha.
+                if (layout.specular >= 0) o.attr[kAttrFog] = static_cast<float>(ReadDword(v + layout.specular) >> 24);
+            } else {
+                const float d = rangeFog ? std::sqrt(Dot(cameraPos, cameraPos)) : std::fabs(cameraPos.z);
+                o.attr[kAttrFog] = FogFactor(state, state.Rs(D3DRS_FOGVERTEXMODE), d) * k255;
+            }
+        }
 
         float t[3] = {0.0f, 0.0f, 0.0f};
         int n = 2;

@@ -20,6 +20,7 @@ enum VertexAttribute : int {
     kAttrSpecularB,
     kAttrU,
     kAttrV,
+    kAttrFog,  // vertex fog factor, 255 = no fog
     kAttrCount
 };
 
@@ -77,5 +78,9 @@ constexpr float kGuardBand = 4.0f;
 constexpr float kMinClipW = 1.0e-5f;
 
 uint32_t Outcode(const float pos[4]);
+
+// The fog factor (1 = no fog, 0 = all fog colour) of a fog mode at distance or depth d, with the
+// device's fog start, end and density.
+float FogFactor(const DeviceState& state, DWORD mode, float d);
 
 }  // namespace D3DReference
