@@ -79,6 +79,7 @@ protected:
     void SetUp() override {
         ContentFixture::SetUp();
         D3DReference::SetAdapter(D3DReference::DefaultAdapter());
+        liveBefore_ = D3DReference::LiveObjectCount();
         ASSERT_EQ(DisplayDevice::Startup(), 0);
         ASSERT_EQ(DisplayDevice::Open(nullptr, 640, 480, 32, false, false, AcceptEveryMode, "", false, false, false),
                   0);
@@ -93,6 +94,7 @@ protected:
         ResourceManager::Shutdown();
         DisplayDevice::Close();
         DisplayDevice::Shutdown();
+        EXPECT_EQ(D3DReference::LiveObjectCount(), liveBefore_) << D3DReference::LiveObjectReport();
         ContentFixture::TearDown();
     }
 
@@ -107,6 +109,8 @@ protected:
         }
         return found;
     }
+
+    int liveBefore_ = 0;
 };
 
 }  // namespace materials
