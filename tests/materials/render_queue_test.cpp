@@ -193,6 +193,19 @@ TEST_F(RenderQueueTest, ScaleWavesAndDeformersTakeTheDynamicRoad) {
     EXPECT_EQ(Calls("DrawIndexedPrimitive")[0].rfind("DrawIndexedPrimitive 4 0 3 ", 0), 0u);
 }
 
+TEST_F(RenderQueueTest, AnItemTooBigForTheDynamicBuffersIsSkipped) {
+    const int32_t plain = Define("plain", "<PASS></PASS>");
+    Element big(plain, 1, 0.0f, 64001), small(plain, 2, 1.0f);
+    RenderQueue::Submit(&big.item);
+    RenderQueue::Submit(&small.item);
+    const uint32_t before = GetPolygonCount();
+    EXPECT_EQ(Flush(), (std::vector<unsigned>{2}));
+    EXPECT_EQ(GetPolygonCount() - before, 2u);
+    ASSERT_EQ(materials::Messages().size(), 1u);
+    EXPECT_EQ(materials::Messages()[0],
+              "en VB dinamico no caben 2304036 bytes. Probablemente el objeto tenga demasiados poligonos");
+}
+
 TEST_F(RenderQueueTest, MissingAndFreeShadersAreNotQueued) {
     Element none(-1, 1, 0.0f), freeEntry(12345, 1, 0.0f);
     RenderQueue::Submit(&none.item);

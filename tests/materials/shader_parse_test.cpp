@@ -276,6 +276,18 @@ TEST_F(ShaderParseTest, DuplicateNamesAcrossFilesStopAtTheSecond) {
     EXPECT_EQ(ShaderManager::Find("DOC"), -1);
 }
 
+TEST_F(ShaderParseTest, ScriptsAreListedInsideThePackage) {
+    std::filesystem::create_directories(root_ / "stage" / "data" / "shaders");
+    WriteFile("stage/data/shaders/packed.txt", "<SHADER><NAME>\"packed\"</NAME><PASS></PASS></SHADER>");
+    WriteFile("stage/data/shaders/readme.md", "<SHADER><NAME>\"readme\"</NAME></SHADER>");
+    ASSERT_EQ(std::system("cd stage && zip -qr ../data.dat data"), 0);
+    ASSERT_EQ(FileSystem::AddPackage("data.dat"), 0);
+    EXPECT_EQ(ShaderManager::ParseDirectory("data/shaders/"), 0);
+    EXPECT_NE(ShaderManager::Find("PACKED"), -1);
+    EXPECT_EQ(ShaderManager::Find("README"), -1);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ShaderParseTest, UnreadableOrInvalidFilesFail) {
     WriteFile("data/shaders/bad.txt", "<SHADER><NAME>\"x\"</NAME>");
     EXPECT_EQ(ShaderManager::ParseFile("data/shaders/bad.txt"), -1);
