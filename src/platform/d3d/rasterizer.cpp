@@ -323,13 +323,15 @@ void ShadeRow(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     }
 }
 
+// Per-channel saturating add, two channels per 16-bit lane: a lane that carries into bit 8
+// is filled with ones.
 inline uint32_t AddSaturatePacked(uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t s = ((a >> shift) & 255) + ((b >> shift) & 255);
-        out |= (s > 255 ? 255u : s) << shift;
-    }
-    return out;
+    const uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
+    const uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
+    const uint32_t rbCarry = rb & 0x01000100u, agCarry = ag & 0x01000100u;
+    const uint32_t rbOut = (rb | (rbCarry - (rbCarry >> 8))) & 0x00FF00FFu;
+    const uint32_t agOut = (ag | (agCarry - (agCarry >> 8))) & 0x00FF00FFu;
+    return rbOut | (agOut << 8);
 }
 
 // Source-alpha blending, the same arithmetic as BlendPixel for that pair.
