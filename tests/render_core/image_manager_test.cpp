@@ -234,4 +234,32 @@ TEST_F(ImageManagerTest, NothingIsDrawnForAnEmptyIndex) {
     EXPECT_EQ(Pixel(BackBuffer(), 0, 0), 0u);
 }
 
+class ImageManagerA4Test : public ImageManagerTest {
+protected:
+    D3DReference::AdapterDescription Adapter() override {
+        D3DReference::AdapterDescription a = D3DReference::DefaultAdapter();
+        a.textureFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4};
+        return a;
+    }
+};
+
+TEST_F(ImageManagerA4Test, TranslucentTilesFallBackToA4R4G4B4AndOpaqueOnesStay16Bit) {
+    Image alpha;
+    MakeFlat(&alpha, 32, 32, 0x80FF0000u, true);
+    Image opaque;
+    MakeFlat(&opaque, 32, 32, 0xFFFF0000u, false);
+    const struct {
+        const char* name;
+        const Image* picture;
+        D3DFORMAT format;
+    } cases[] = {{"alpha", &alpha, D3DFMT_A4R4G4B4}, {"opaque", &opaque, D3DFMT_R5G6B5}};
+    for (const auto& c : cases) {
+        const int index = ImageManager::Load(c.name, c.picture);
+        ASSERT_NE(index, -1);
+        D3DSURFACE_DESC desc{};
+        ResourceManager::GetTexture(ImageManager::Get(index)->tiles[0])->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, c.format) << c.name;
+    }
+}
+
 }  // namespace
