@@ -78,6 +78,16 @@ bool FillBuiltInPasses(Shader* shader, ShaderKind kind, const char* texture, con
     return true;
 }
 
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when key equals name upper-cased; names of any length compare.
+bool EqualsUpperCased(const char* key, const char* name) {
+    for (; *key && *name; ++key, ++name) {
+        if (*key != UpperChar(*name)) return false;
+    }
+    return *key == *name;
+}
+
 }  // namespace
 
 ShaderTable* GetShaderTable() { return shaders.get(); }
@@ -91,9 +101,7 @@ char* CopyText(const char* text) {
 }
 
 void UpperCase(char* text) {
-    for (; *text; ++text) {
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-    }
+    for (; *text; ++text) *text = UpperChar(*text);
 }
 
 Shader::~Shader() {
@@ -147,13 +155,8 @@ void Shutdown() {
 
 int32_t Find(const char* name) {
     if (!shaders || !name) return -1;
-    char key[kMaxPath];
-    const size_t length = strlen(name);
-    if (length >= kMaxPath) return -1;
-    memcpy(key, name, length + 1);
-    UpperCase(key);
     for (int32_t i = shaders->First(); i != ShaderTable::kNone; i = shaders->Next(i)) {
-        if (strcmp((*shaders->Get(i))->name, key) == 0) return i;
+        if (EqualsUpperCased((*shaders->Get(i))->name, name)) return i;
     }
     return -1;
 }

@@ -242,6 +242,17 @@ TEST_F(ShaderParseTest, PassesInFileOrderAndNamesUpperCased) {
     EXPECT_EQ(ShaderManager::GetName(-1, name), -1);
 }
 
+TEST_F(ShaderParseTest, LongNamesAreFoundAndCollide) {
+    const std::string name(400, 'q');
+    const Shader* shader = Parse("<NAME>\"" + name + "\"</NAME>");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(ShaderManager::FindByName(name.c_str()), shader);
+    EXPECT_EQ(Parse("<NAME>\"" + std::string(400, 'Q') + "\"</NAME>"), nullptr);
+    EXPECT_EQ(ShaderManager::Find(std::string(399, 'q').c_str()), -1);
+    char copy[kMaxPath];
+    EXPECT_EQ(ShaderManager::GetName(ShaderManager::Find(name.c_str()), copy), -1);
+}
+
 TEST_F(ShaderParseTest, AShaderWithoutANameFails) {
     EXPECT_EQ(Parse("<PASS></PASS>"), nullptr);
     EXPECT_EQ(Parse("<NAME>Camera01</NAME>"), nullptr);   // a bare word is no name
