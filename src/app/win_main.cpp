@@ -24,6 +24,13 @@ void ConnectDisplay() {
     DisplayDevice::SetWindow(MainDisplayWindow());
 }
 
+// Leaves before the demo window exists (or after it is gone).
+int LeaveEarly() {
+    SetMessageSink(nullptr);
+    Display::Release();
+    return -1;
+}
+
 void DisconnectDisplay() {
     DisplayDevice::SetWindow(nullptr);
     D3DReference::SetPresenter(nullptr);
@@ -40,22 +47,15 @@ int WinMain(const PlayOptions& options) {
     }
     SetMessageSink(WindowMessageSink);
     SetupChoice choice = options.choice;
-    if (!options.anySetting && RunSetupDialog(&choice) != kDialogOk) {
-        SetMessageSink(nullptr);
-        return -1;
-    }
+    if (!options.anySetting && RunSetupDialog(&choice) != kDialogOk) return LeaveEarly();
     ApplySetupChoice(choice);
-    if (MainWindow::Create("", MainWindowProcedure) != 0) {
-        SetMessageSink(nullptr);
-        return -1;
-    }
+    if (MainWindow::Create("", MainWindowProcedure) != 0) return LeaveEarly();
     MainWindow::Show();
     MainWindow::HideCursor();
     // --fullscreen is the one option that does not make the demo windowed.
     if (SetCommandLineCopy(options.fullscreen ? "" : options.commandLine.c_str()) != 0) {
         MainWindow::Close();
-        SetMessageSink(nullptr);
-        return -1;
+        return LeaveEarly();
     }
     ConnectDisplay();
     if (SmAppInit() != 0) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"ERROR: Error parsing shaders", "Error: Error initiating demo infrastructure",
                         "ERROR: Failed to load script"}},
         StartUpFailure{"EffectLoadFails", "FXLOAD MP301 MP3 missing.mp3\r\n", true, nullptr, nullptr,
-                       {"data/Music/missing.mp3", "ERROR: Failed to preload fx"}}),
+                       {"ERROR: Error file not found data/Music/MISSING.MP3", "ERROR: Failed to preload fx"}}),
     [](const testing::TestParamInfo<StartUpFailure>& info) { return std::string(info.param.name); });
 
 TEST(CheckCommand, PassesOnAGoodDemo) {

@@ -28,4 +28,6 @@ bool Display::Available() {
 void Display::Release() {
     if (g_state == VideoState::Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_state = VideoState::Unknown;
+    // The last user of SDL also lets it close its desktop-bus connection.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
