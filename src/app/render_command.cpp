@@ -43,11 +43,16 @@ bool HaveFfmpeg() { return system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 // Samples of the capture output after n frames at fps: 44100 * n / fps.
 uint64_t SamplesAfter(uint64_t frames, int32_t fps) { return kSampleRate * frames / static_cast<uint64_t>(fps); }
 
-void ShowProgress(double done, double total, double time) {
-    const double fraction = total > 0.0 ? std::fmin(done / total, 1.0) : 0.0;
-    const int filled = static_cast<int>(fraction * kProgressWidth);
-    fprintf(stderr, "\r[%.*s%*s] %3d%% %8.2f s", filled, "########################################",
-            kProgressWidth - filled, "", static_cast<int>(fraction * 100.0), time);
+// The bar when the end time is known, otherwise the frame count and time.
+void ShowProgress(int frames, double done, double total, double time) {
+    if (total <= 0.0) {
+        fprintf(stderr, "\r%6d frames %8.2f s", frames, time);
+    } else {
+        const double fraction = std::fmin(done / total, 1.0);
+        const int filled = static_cast<int>(fraction * kProgressWidth);
+        fprintf(stderr, "\r[%.*s%*s] %3d%% %8.2f s", filled, "########################################",
+                kProgressWidth - filled, "", static_cast<int>(fraction * 100.0), time);
+    }
     fflush(stderr);
 }
 
@@ -164,7 +169,7 @@ int RunRenderCommand(int argc, char** argv) {
             AudioOutput::CaptureFrames(static_cast<uint32_t>(SamplesAfter(n + 1, options.fps) - SamplesAfter(n, options.fps)));
             const double step = static_cast<double>(n + 1) / options.fps;
             const double time = static_cast<double>(options.from) + step;
-            ShowProgress(step, span, time);
+            ShowProgress(written, step, span, time);
             if (options.hasTo && time >= static_cast<double>(options.to)) break;
             result = DemoControl::Frame(static_cast<float>(time));
         }

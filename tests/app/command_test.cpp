@@ -136,3 +136,61 @@ TEST(HelpText, DescribesEveryCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames of a WAV file written by the capture output (16-bit stereo).
+long WavFrames(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const long size = static_cast<long>(file.tellg());
+    return size < 44 ? -1 : (size - 44) / 4;
+}
+
+int CountFrames(const std::string& directory) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        count += entry.path().extension() == ".png";
+    }
+    return count;
+}
+
+TEST(RenderCommand, FixedStepFramesAndExactlyTheirSamples) {
+    TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 100\r\n");
+    const std::string out = demo.Path() + "/frames";
+    const RunResult r = Tessaly("render --from 0.5 --to 1.5 --fps 10 --size 64x48 --out " + out + " " + demo.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    // Frames at 0.5, 0.6, ... 1.4: ten of them, and 44100 * 10 / 10 samples.
+    EXPECT_EQ(CountFrames(out), 10);
+    EXPECT_TRUE(std::filesystem::exists(out + "/frame_000009.png"));
+    EXPECT_EQ(WavFrames(out + "/audio.wav"), 44100);
+    EXPECT_NE(r.output.find("tessaly render: 10 frames"), std::string::npos) << r.output;
+}
+
+TEST(RenderCommand, StopsAtTheEndOfTheScript) {
+    TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 1\r\n");
+    const std::string out = demo.Path() + "/frames";
+    const RunResult r = Tessaly("render --fps 4 --size 32x24 --out " + out + " " + demo.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    // 0, 0.25, 0.5, 0.75 draw; at 1.0 the script has ended.
+    EXPECT_EQ(CountFrames(out), 4);
+    EXPECT_EQ(WavFrames(out + "/audio.wav"), 44100);
+}
+
+TEST(RenderCommand, MakesAVideoWithSoundThroughFfmpeg) {
+    if (RunCommand("command -v ffmpeg && command -v ffprobe").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 100\r\n");
+    const std::string video = demo.Path() + "/out.mkv";
+    const RunResult r = Tessaly("render --to 1 --fps 20 --size 64x48 --out " + video + " " + demo.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const RunResult probe =
+        RunCommand("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv " + video);
+    EXPECT_NE(probe.output.find("video,20"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("audio"), std::string::npos) << probe.output;
+}
+
+TEST(RenderCommand, RefusesAnEmptyRangeAndAMissingOut) {
+    EXPECT_NE(Tessaly("render --from 2 --to 1 --out x").status, 0);
+    EXPECT_NE(Tessaly("render --from 2").status, 0);
+}
+
+}  // namespace
