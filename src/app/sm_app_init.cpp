@@ -1,5 +1,6 @@
 #include "app/app_shell.h"
 #include "app/demo_control.h"
+#include "app/program_icon.h"
 #include "files/file_system.h"
 #include "platform/base/error_box.h"
 #include "platform/base/setup_settings.h"
@@ -29,7 +30,7 @@ void SetStartTime(float seconds) { g_startTime = seconds; }
 int32_t GetPackageHandle() { return g_package; }
 
 int SmAppInit() {
-    // The window keeps the platform's own icon: there is no icon resource to set.
+    SetProgramIcon();
     FileSystem::Init();
     g_package = FileSystem::AddPackage(kPackageName);
     if (DisplayDevice::Startup() != 0) {

@@ -18,6 +18,8 @@
 #include "fx/recording_effect.h"
 #include "platform/base/app_listeners.h"
 #include "platform/base/demo_time.h"
+#include "platform/base/error_box.h"
+#include "platform/d3d/reference.h"
 #include "script/script_runtime.h"
 
 namespace {
@@ -204,5 +206,46 @@ TEST_F(DemoControlTest, ShutdownUnloadsTheScriptAndShutsEveryEffect) {
     EXPECT_NE(Find("LOWFX.Shut"), std::string::npos);
     EXPECT_EQ(ScriptRuntime::FirstCommand(), nullptr);
 }
+
+std::vector<std::string> g_messages;
+int RecordMessage(const char* caption, const char* text) {
+    g_messages.push_back(std::string(caption) + ": " + text);
+    return 1;
+}
+
+struct DeviceFailure {
+    const char* name;
+    bool failCreate;
+    bool failCreateDevice;
+    std::vector<std::string> messages;
+};
+
+class DeviceFailureTest : public DemoControlTest, public testing::WithParamInterface<DeviceFailure> {};
+
+TEST_P(DeviceFailureTest, StopsStartUpWithItsMessages) {
+    D3DReference::AdapterDescription adapter = D3DReference::DefaultAdapter();
+    adapter.failCreate = GetParam().failCreate;
+    adapter.failCreateDevice = GetParam().failCreateDevice;
+    D3DReference::SetAdapter(adapter);
+    g_messages.clear();
+    SetMessageSink(RecordMessage);
+    demo_ = std::make_unique<TestDemo>("SYNCTIME 100\r\n");
+    PlayOptions options;
+    options.demoDirectory = demo_->Path();
+    started_ = true;
+    EXPECT_EQ(OfflineStartUp(options, "test", AudioOutputKind::Null, nullptr), -1);
+    SetMessageSink(nullptr);
+    D3DReference::SetAdapter(D3DReference::DefaultAdapter());
+    EXPECT_EQ(g_messages, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceFailureTest,
+    testing::Values(DeviceFailure{"NoGraphicsObject", true, false,
+                                  {"ERROR: Error initializing d3d ", "Error: SmAppInit() Failed"}},
+                    DeviceFailure{"NoDevice", false, true,
+                                  {"ERROR: Error initializing display", "ERROR: Failed to initialize demo control",
+                                   "Error: SmAppInit() Failed"}}),
+    [](const testing::TestParamInfo<DeviceFailure>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,8 +54,8 @@ CanvasEvent Translate(const SDL_Event& event) {
 
 int CanvasWindow::Open(const char* caption, int width, int height) {
     if (g_window) return -1;
-    g_window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_ALWAYS_ON_TOP);
+    // Centred on the screen and raised above the others once, then an ordinary window.
+    g_window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (!g_window) return -1;
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
     if (g_renderer) {

@@ -15,7 +15,7 @@ struct CanvasEvent {
 
 namespace CanvasWindow {
 
-// Opens the window centred on the screen, on top of the others. Needs Display::Available().
+// Opens the window centred on the screen and raised above the others. Needs Display::Available().
 // 0, or -1 when it could not be made.
 int Open(const char* caption, int width, int height);
 // Shows ARGB pixels, width * height of them, rows top to bottom.

@@ -96,6 +96,16 @@ void MainWindow::Show() {
     SDL_SetWindowInputFocus(g_window);
 }
 
+void MainWindow::SetIcon(const uint32_t* pixels, int width, int height) {
+    if (!g_window) return;
+    constexpr int kBytesPerPixel = 4;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                           width * kBytesPerPixel, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(g_window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void MainWindow::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
 void MainWindow::SetTitle(const char* text) {

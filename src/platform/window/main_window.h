@@ -39,6 +39,8 @@ void Show();
 // Hides the mouse cursor over the window for the rest of the run.
 void HideCursor();
 void SetTitle(const char* text);
+// The window's icon: ARGB pixels, rows top to bottom (copied).
+void SetIcon(const uint32_t* pixels, int width, int height);
 // The platform handle (an SDL_Window*) handed to the display device; null without a window.
 void* Handle();
 // Removes every pending event and delivers it to the window procedure.
