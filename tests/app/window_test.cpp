@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -61,6 +63,7 @@ protected:
             kill(server_, SIGTERM);
             waitpid(server_, nullptr, 0);
         }
+        remove(log_.c_str());
     }
 
     std::string Env() const { return "DISPLAY=" + display_ + " "; }
@@ -73,7 +76,7 @@ protected:
             // The desktop-bus library that SDL's video start-up loads leaks a buffer at exit; our
             // own leaks are checked by the runs without a window.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            const std::string command = "exec " + TessalyBinary() + " " + arguments;
+            const std::string command = "exec " + TessalyBinary() + " " + arguments + " >" + log_ + " 2>&1";
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -118,6 +121,12 @@ protected:
         return r.status == 0 ? atof(r.output.c_str()) : -1.0;
     }
 
+    std::string ReadLog() const {
+        std::ifstream file(log_);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    std::string log_ = "/tmp/tessaly-window-test-" + std::to_string(getpid()) + ".log";
     std::string display_;
     pid_t server_ = 0;
     pid_t player_ = 0;
@@ -167,6 +176,21 @@ TEST_F(WindowTest, DialogStartDemoOpensTheDemoWindow) {
     ASSERT_FALSE(window.empty()) << "no demo window after Start Demo";
     RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
     EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(WindowTest, LargestResolutionStillOpensTheVirtualScreenAndStartBeginsLater) {
+    TestDemo demo(kScript);
+    StartPlayer("--resolution 1280x1024 --trace --start 2 " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    const RunResult geometry = RunCommand(Env() + "xdotool getwindowgeometry " + window);
+    EXPECT_NE(geometry.output.find("Geometry: 640x480"), std::string::npos) << geometry.output;
+    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
+    EXPECT_EQ(WaitForExit(), 0);
+    const std::string log = ReadLog();
+    const size_t zero = log.find("DemoControl::RunToTime(0.000000)");
+    ASSERT_NE(zero, std::string::npos) << log;
+    EXPECT_NE(log.find("DemoControl::RunToTime(2.000000)", zero), std::string::npos) << log;
 }
 
 }  // namespace
