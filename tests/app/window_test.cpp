@@ -193,4 +193,17 @@ TEST_F(WindowTest, LargestResolutionStillOpensTheVirtualScreenAndStartBeginsLate
     EXPECT_NE(log.find("DemoControl::RunToTime(2.000000)", zero), std::string::npos) << log;
 }
 
+TEST_F(WindowTest, FullscreenCoversTheScreen) {
+    TestDemo demo(kScript);
+    StartPlayer("--fullscreen " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    const RunResult geometry = RunCommand(Env() + "xdotool getwindowgeometry " + window);
+    EXPECT_NE(geometry.output.find("Position: 0,0"), std::string::npos) << geometry.output;
+    EXPECT_NE(geometry.output.find("Geometry: 1024x768"), std::string::npos) << geometry.output;
+    EXPECT_GT(Brightness(window), 0.5) << "the frames are not drawn";
+    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
 }  // namespace

@@ -77,8 +77,15 @@ void DeliverEvent(const SDL_Event& event) {
 int MainWindow::Create(const char* title, WindowProcedure procedure) {
     if (g_window) return -1;
     g_procedure = procedure;
+    // Made ready for an OpenGL renderer at once: otherwise the first renderer makes the window
+    // again, losing its place and size. Without OpenGL a plain window takes a software renderer.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                kDefaultHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                kDefaultHeight, flags | SDL_WINDOW_OPENGL);
+    if (!g_window) {
+        g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                    kDefaultHeight, flags);
+    }
     if (!g_window) {
         g_procedure = nullptr;
         return -1;
