@@ -20,6 +20,7 @@
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 #include "platform/d3d/reference.h"
+#include "render/display_device.h"
 #include "script/script_runtime.h"
 
 namespace {
@@ -196,6 +197,22 @@ TEST_F(DemoControlTest, InactiveLoopSleepsWithoutAFrameAndTheClockRunsOn) {
     EXPECT_GE(GetTime(), 0.02f) << "the clock kept running while inactive";
     EXPECT_EQ(OfflineFrames().FrameCount(), frames + 1);
     SetAppActive(false);
+}
+
+TEST_F(DemoControlTest, LostDeviceSkipsDrawingAndTheEndFramePass) {
+    Start("FXSTART LOWFX\r\nSYNCTIME 100\r\n");
+    ASSERT_EQ(DemoControl::Frame(0.5f), 1);
+    const int frames = OfflineFrames().FrameCount();
+    D3DReference::LoseDevice(DisplayDevice::GetDevice(), 1);
+    g_log.clear();
+    EXPECT_EQ(DemoControl::Frame(0.6f), 1);
+    EXPECT_EQ(OfflineFrames().FrameCount(), frames);
+    EXPECT_NE(Find("LOWFX.BeginFrame 0.60"), std::string::npos);
+    EXPECT_EQ(Find("LOWFX.Render 0.60"), std::string::npos);
+    EXPECT_EQ(Find("LOWFX.EndFrame 0.60"), std::string::npos);
+    // Once the device is back, frames are drawn again.
+    for (int i = 0; i < 3 && OfflineFrames().FrameCount() == frames; ++i) DemoControl::Frame(0.7f + 0.1f * i);
+    EXPECT_GT(OfflineFrames().FrameCount(), frames);
 }
 
 TEST_F(DemoControlTest, ShutdownUnloadsTheScriptAndShutsEveryEffect) {
