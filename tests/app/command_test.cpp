@@ -194,3 +194,21 @@ TEST(RenderCommand, RefusesAnEmptyRangeAndAMissingOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Play, WithoutADisplaySaysSoBeforeAnyWindow) {
+    TestDemo demo("SYNCTIME 100\r\n");
+    const RunResult r =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + TessalyBinary() + " " + demo.Path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.output.find("no display to open a window on"), std::string::npos) << r.output;
+}
+
+TEST(Play, MissingDemoDirectoryFails) {
+    const RunResult r = RunCommand(TessalyBinary() + " --windowed /nonexistent/tessaly-demo");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot enter the demo directory"), std::string::npos) << r.output;
+}
+
+}  // namespace

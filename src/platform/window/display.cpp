@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -12,7 +13,10 @@ VideoState g_state = VideoState::Unknown;
 bool Display::Available() {
     if (g_state == VideoState::Unknown) {
         g_state = VideoState::Missing;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // Without any display named in the environment, probing the video drivers only prints
+        // their complaints.
+        const bool named = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY") || getenv("SDL_VIDEODRIVER");
+        if (named && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // The offscreen and dummy drivers open "windows" nobody can see: no display for us.
             const char* driver = SDL_GetCurrentVideoDriver();
             if (driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) {
