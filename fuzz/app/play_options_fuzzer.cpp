@@ -1,17 +1,15 @@
 // Command lines of any bytes: the input is cut into arguments at zero bytes and parsed as the
-// player, frame and render commands parse theirs.
+// player, frame and render commands parse theirs. Refusals go to stderr (-close_fd_mask=2 quiets
+// them; libFuzzer keeps its own reports).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/play_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (freopen("/dev/null", "w", stderr), true);
-    (void)quiet;
     std::vector<std::string> words(1, "fuzz");
     words.emplace_back();
     for (size_t i = 0; i < size; ++i) {
