@@ -76,6 +76,17 @@ TEST_F(FileSystemTest, AnExactLowerCaseNameIsPreferred) {
     EXPECT_EQ(ReadFile("DATA/A.TXT"), "lower directory");
 }
 
+// A demo unpacked on a case-sensitive disk may hold Data/script.txt beside data/shaders/.
+TEST_F(FileSystemTest, FoldersThatDifferOnlyInCaseAreAllSearched) {
+    tree.Write("Data/script.txt", "script in Data");
+    tree.Write("data/shaders/a.txt", "shader in data");
+    tree.Write("DATA/Textures/Wall.TGA", "texture in DATA");
+    EXPECT_EQ(ReadFile("Data/script.txt"), "script in Data");
+    EXPECT_EQ(ReadFile("data/shaders/a.txt"), "shader in data");
+    EXPECT_EQ(ReadFile("data/textures/wall.tga"), "texture in DATA");
+    EXPECT_EQ(ReadFile("data/missing.txt"), "<absent>");
+}
+
 TEST_F(FileSystemTest, TheDiskIsTriedIgnoringCaseBeforeThePackage) {
     AddSamplePackage(ZipTool::InfoZip);
     tree.Write("Data/Shaders/A.TXT", "loose");
