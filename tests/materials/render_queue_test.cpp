@@ -113,6 +113,9 @@ TEST_F(RenderQueueTest, SoftwarePathShadersShareOneLockAndOneDrawPerPass) {
     const uint32_t before = GetPolygonCount();
     EXPECT_EQ(Flush(), (std::vector<unsigned>{6, 6}));
     EXPECT_EQ(Calls("SetIndices").size(), 2u);
+    // One append of the whole batch per pass into each dynamic buffer.
+    EXPECT_EQ(Calls("VertexBuffer::Lock").size(), 2u);
+    EXPECT_EQ(Calls("IndexBuffer::Lock").size(), 2u);
     EXPECT_EQ(GetPolygonCount() - before, 12u);
     // The second and third items' indices follow the vertices before them.
     for (Element* el : {&d, &e, &f}) RenderQueue::Submit(&el->item);

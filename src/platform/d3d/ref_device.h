@@ -92,6 +92,8 @@ public:
     void Lose(int lostFrames);
     void EnableLog(bool enable) { logging_ = enable; }
     std::vector<std::string>& Log() { return log_; }
+    // Adds a line to the call log when it is on; resources log their locks through it.
+    void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
     // One draw of triangles: vertices from base (stride apart, `available` of them readable,
@@ -101,7 +103,6 @@ private:
     HRESULT CreateSwapChainSurfaces(const D3DPRESENT_PARAMETERS& params);
     void ReleaseBindings();
     void ResetViewportToTarget();
-    void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::shared_ptr<DeviceLink> link_;
     RefDirect3D* d3d_;

@@ -261,7 +261,8 @@ HRESULT RefVertexBuffer::GetDevice(IDirect3DDevice8** ppDevice) { return ReturnD
 
 // Draws read the buffer at the moment they are issued, so DISCARD and NOOVERWRITE never have to
 // wait or rename: both simply hand out the same memory.
-HRESULT RefVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {
+HRESULT RefVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) {
+    if (link_->device) link_->device->Record("VertexBuffer::Lock #%u %u %u 0x%x", serial, OffsetToLock, SizeToLock, Flags);
     return LockBytes(bytes_, lockDepth_, OffsetToLock, SizeToLock, ppbData);
 }
 
@@ -292,7 +293,8 @@ RefIndexBuffer::~RefIndexBuffer() {
 
 HRESULT RefIndexBuffer::GetDevice(IDirect3DDevice8** ppDevice) { return ReturnDevice(link_, ppDevice); }
 
-HRESULT RefIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {
+HRESULT RefIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) {
+    if (link_->device) link_->device->Record("IndexBuffer::Lock #%u %u %u 0x%x", serial, OffsetToLock, SizeToLock, Flags);
     return LockBytes(bytes_, lockDepth_, OffsetToLock, SizeToLock, ppbData);
 }
 
