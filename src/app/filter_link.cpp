@@ -2,6 +2,7 @@
 
 #include "fx/effect.h"
 #include "fx/effect_registry.h"
+#include "fx/filter_effect.h"
 
 namespace {
 constexpr char kFilterName[] = "FILTER";
@@ -10,8 +11,8 @@ constexpr char kFilterName[] = "FILTER";
 Effect* FindFilterEffect() { return EffectRegistry::Program().Find(kFilterName); }
 
 uint32_t FilterBackgroundColor(Effect* filter) {
-    // The post-processing effect class is not part of this program yet: an effect that is
-    // only named "FILTER" has no background of its own.
-    (void)filter;
-    return kNoFilterBackground;
+    // Only the post-processing class has a background; any other effect that happens to be
+    // named "FILTER" leaves the frame with the default.
+    auto* post = dynamic_cast<FilterEffect*>(filter);
+    return post ? post->GetBackgroundColor() : kNoFilterBackground;
 }

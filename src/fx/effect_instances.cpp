@@ -2,6 +2,7 @@
 
 #include "fx/effect.h"
 #include "fx/effect_registry.h"
+#include "fx/filter_effect.h"
 #include "fx/image_sequence_effect.h"
 #include "fx/music_track_effect.h"
 
@@ -58,6 +59,8 @@ ImageEffect g_image28("IMAGE_28");
 ImageEffect g_image29("IMAGE_29");
 ImageEffect g_image30("IMAGE_30");
 ImageEffect g_image31("IMAGE_31");
+
+FilterEffect g_filter("FILTER");
 
 int32_t LinkEffectInstances() {
     int32_t count = 0;
