@@ -4,7 +4,8 @@
 Pictures are computed here and written as Targa files (sprites with alpha) or, through
 ImageMagick's convert, as JPEG backgrounds; the tune is synthesised with sox and encoded to
 MP3 with lame. The script shows every blend mode of the image-sequence effect, velocities and
-fades, over about a minute of music. Run it again after changing it and commit the result:
+fades, over about a minute of music, and the post-processing filter: its background colour, colour
+fades and a few of its distortions. Run it again after changing it and commit the result:
 
     tools/make_sample_demo/make_sample_demo.py [OUTPUT_DIR]   (default: demos/sample)
 
@@ -167,8 +168,12 @@ FXLOAD IMAGE_02 2 0.25 ring_a ring_b
 FXLOAD IMAGE_03 1 1 stripes
 FXLOAD IMAGE_04 1 1 checker
 FXLOAD IMAGE_05 2 0.5 disc _
+FXLOAD FILTER RENDERTARGET
 
-// The music and the sky behind everything.
+// The music and the sky behind everything: the frame rises out of black over a deep blue
+// background while the sky fades in.
+FXCOMMAND FILTER BACKGROUND 0.05 0.05 0.25
+FXCOMMAND FILTER FADEIN 3 0 0 0
 FXSTART MP301
 FXCOMMAND IMAGE_00 LAYER 0
 FXCOMMAND IMAGE_00 FADEIN 2
@@ -185,7 +190,8 @@ SYNCTIME 6
 FXCOMMAND IMAGE_01 VELOCITY 0 0
 SYNCTIME 8
 
-// Additive rings sweep across.
+// A white flash on the bar, then additive rings sweep across.
+FXCOMMAND FILTER FADEIN 1 1 1 1
 FXCOMMAND IMAGE_02 LAYER 5
 FXCOMMAND IMAGE_02 BLEND ADDITIVE
 FXCOMMAND IMAGE_02 POSITIONALL -256 112
@@ -200,7 +206,10 @@ FXCOMMAND IMAGE_03 BLEND SUBSTRACTIVE
 FXCOMMAND IMAGE_03 POSITIONALL 0 0
 FXCOMMAND IMAGE_03 FADEIN 3
 FXSTART IMAGE_03
+SYNCTIME 20
+FXCOMMAND FILTER UNDERWATER FADEIN 2 1.5 0.01
 SYNCTIME 24
+FXCOMMAND FILTER UNDERWATER FADEOUT 2 1.5 0.01
 FXSTOP IMAGE_01
 FXCOMMAND IMAGE_03 FADEOUT 2
 
@@ -212,6 +221,7 @@ FXCOMMAND IMAGE_04 VELOCITY 0 -50
 FXSTART IMAGE_04
 SYNCTIME 32
 FXSTOP IMAGE_03
+FXCOMMAND FILTER LENS FADEIN 4 0.8 3
 
 // An inverting disc blinks over the rings.
 FXCOMMAND IMAGE_05 LAYER 12
@@ -222,7 +232,8 @@ SYNCTIME 40
 FXSTOP IMAGE_04
 FXSTOP IMAGE_05
 
-// The title comes back while the rings turn back the way they came.
+// The title comes back out of a blur while the rings turn back the way they came.
+FXCOMMAND FILTER BLUR FADEIN 2 1
 FXCOMMAND IMAGE_02 VELOCITY -80 0
 FXCOMMAND IMAGE_01 POSITIONALL 140 180
 FXCOMMAND IMAGE_01 BLEND NORMAL
@@ -232,6 +243,9 @@ SYNCTIME 52
 FXCOMMAND IMAGE_00 FADEOUT 6
 FXCOMMAND IMAGE_01 FADEOUT 6
 FXCOMMAND IMAGE_02 FADEOUT 4
+SYNCTIME 56
+// Everything fades to black with the last bars.
+FXCOMMAND FILTER FADEOUT 4 0 0 0
 SYNCTIME 60
 FXSTOP IMAGE_00
 FXSTOP IMAGE_01
