@@ -1,0 +1,51 @@
+// The filter inside the program: small demos rendered with the frame command, read back with
+// ImageMagick. The background colour clears the frame and the colour fade covers it, with and
+// without render targets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/demo_fixture.h"
+
+namespace {
+
+// The colour at (x, y) of a PNG as RRGGBB.
+std::string PixelOf(const std::string& png, int x, int y) {
+    const RunResult r = RunCommand("convert " + png + " -alpha off -format '%[hex:p{" + std::to_string(x) + "," +
+                                   std::to_string(y) + "}]' info:");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output.substr(0, 6);
+}
+
+std::string Frame(const TestDemo& demo, const char* time) {
+    const std::string png = demo.Path() + "/out.png";
+    const RunResult r = RunCommand(TessalyBinary() + " frame --time " + time + " --size 64x48 --out " + png + " " +
+                                   demo.Path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    return png;
+}
+
+TEST(FilterInTheProgram, BackgroundIsBlackUntilTheScriptSetsIt) {
+    TestDemo plain("SYNCTIME 100\r\n");
+    EXPECT_EQ(PixelOf(Frame(plain, "1"), 32, 24), "000000");
+    for (const char* load : {"NORENDERTARGET", "RENDERTARGET"}) {
+        TestDemo demo(std::string("FXLOAD FILTER ") + load +
+                      "\r\nFXCOMMAND FILTER BACKGROUND 1 0.5 0\r\nFXCOMMAND FILTER BLUR FADEOUT 100 0\r\n"
+                      "SYNCTIME 100\r\n");
+        EXPECT_EQ(PixelOf(Frame(demo, "1"), 32, 24), "FF7F00") << load;
+    }
+}
+
+TEST(FilterInTheProgram, ColourFadeCoversTheFrame) {
+    for (const char* load : {"NORENDERTARGET", "RENDERTARGET"}) {
+        TestDemo demo(std::string("FXLOAD FILTER ") + load +
+                      "\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nSYNCTIME 2\r\nFXCOMMAND FILTER FADEOUT 2 0 0 0\r\n"
+                      "SYNCTIME 100\r\n");
+        EXPECT_EQ(PixelOf(Frame(demo, "1"), 5, 5), "FFFFFF") << load;
+        EXPECT_EQ(PixelOf(Frame(demo, "3"), 5, 5), "808080") << load;
+        EXPECT_EQ(PixelOf(Frame(demo, "5"), 5, 5), "FFFFFF") << load << ": the fade is over";
+    }
+}
+
+}  // namespace
