@@ -15,6 +15,7 @@ constexpr int kQuadTriangles = 2;
 // Two triangles over the corners top-left, top-right, bottom-right, bottom-left.
 constexpr uint16_t kQuadOrder[kQuadIndices] = {0, 2, 1, 0, 3, 2};
 constexpr DWORD kAllChannels = 15;
+constexpr int32_t kMaxStripRows = 65536 / kQuadCorners;
 constexpr float kNearPlaneScale = 1.0005002f;
 constexpr float kNearPlaneOffset = -0.0010005003f;
 
@@ -81,23 +82,30 @@ void DrawQuad(float x0, float y0, float x1, float y1) {
 
 void DrawRowStrips(int32_t h, float w, const float* offsets) {
     if (h <= 0) return;
-    std::vector<ScreenVertex> vertices(static_cast<size_t>(h) * kQuadCorners);
-    std::vector<uint16_t> indices(static_cast<size_t>(h) * kQuadIndices);
     const float rows = static_cast<float>(h);
-    for (int32_t i = 0; i < h; ++i) {
-        const float y = static_cast<float>(i);
-        FillQuad(&vertices[static_cast<size_t>(i) * kQuadCorners], -0.5f, y - 0.5f, w - 0.5f, y + 0.5f, offsets[i],
-                 offsets[i] + 1.0f, y / rows, (y + 1.0f) / rows);
-        for (int n = 0; n < kQuadIndices; ++n) {
-            indices[static_cast<size_t>(i) * kQuadIndices + n] = static_cast<uint16_t>(kQuadCorners * i + kQuadOrder[n]);
-        }
-    }
+    // 16-bit indices reach kMaxStripRows rows; taller targets take one draw per batch.
+    const int32_t batch = h < kMaxStripRows ? h : kMaxStripRows;
+    std::vector<ScreenVertex> vertices(static_cast<size_t>(batch) * kQuadCorners);
+    std::vector<uint16_t> indices(static_cast<size_t>(batch) * kQuadIndices);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     ShowBothFaces();
     device->SetVertexShader(kScreenVertexFvf);
-    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
-                                   static_cast<UINT>(h) * kQuadTriangles, indices.data(), D3DFMT_INDEX16,
-                                   vertices.data(), sizeof(ScreenVertex));
+    for (int32_t first = 0; first < h; first += batch) {
+        const int32_t count = h - first < batch ? h - first : batch;
+        for (int32_t n = 0; n < count; ++n) {
+            const int32_t i = first + n;
+            const float y = static_cast<float>(i);
+            FillQuad(&vertices[static_cast<size_t>(n) * kQuadCorners], -0.5f, y - 0.5f, w - 0.5f, y + 0.5f,
+                     offsets[i], offsets[i] + 1.0f, y / rows, (y + 1.0f) / rows);
+            for (int k = 0; k < kQuadIndices; ++k) {
+                indices[static_cast<size_t>(n) * kQuadIndices + k] =
+                    static_cast<uint16_t>(kQuadCorners * n + kQuadOrder[k]);
+            }
+        }
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count) * kQuadCorners,
+                                       static_cast<UINT>(count) * kQuadTriangles, indices.data(), D3DFMT_INDEX16,
+                                       vertices.data(), sizeof(ScreenVertex));
+    }
 }
 
 void DrawGrid(GridFunction function, const void* context, DWORD mipFilter) {
