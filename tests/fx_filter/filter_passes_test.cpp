@@ -283,3 +283,18 @@ TEST_F(FilterPassesTest, ResetRepairsAnInterruptedFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilterPassesTest, PassesWorkAgainAfterTheDeviceIsReset) {
+    filter_.Command(0.0f, "TRANSITION");
+    Halves(0.0f);
+    D3DReference::LoseDevice(device_, 1);
+    EXPECT_EQ(DisplayDevice::CheckDevice(), -1);
+    ASSERT_EQ(DisplayDevice::CheckDevice(), 0) << "the filter's targets do not hold the reset back";
+    device_ = DisplayDevice::GetDevice();
+    ASSERT_NE(ResourceManager::GetTexture(filter_.frameTarget), nullptr);
+    ExpectHalves(Halves(1.0f), "after the reset");
+}
+
+}  // namespace
