@@ -96,7 +96,9 @@ void FilterEffect::BuildMipChain() {
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!texture || !device) return;
-    PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTADDRESS_CLAMP);
+    // A level drawn from a texture twice its size has a footprint of one level down, so any
+    // mip filter would pick the level being drawn; without one, MAXMIPLEVEL names the source.
+    PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP);
     ModulateTexture(D3DTA_DIFFUSE);
     Blend(false);
     const DWORD levels = texture->GetLevelCount();
