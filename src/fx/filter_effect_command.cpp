@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/path.h"
+#include "fx/command_words.h"
 #include "fx/filter_effect.h"
 #include "fx/number_text.h"
 #include "render/deformers.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-constexpr size_t kWordSize = kMaxPath;
-constexpr char kWordSeparators[] = " \t";
+constexpr size_t kWordSize = CommandWords::kWordSize;
 constexpr float kDefaultNumber = 1.0f;
 constexpr int32_t kDefaultLayer = 1;
 constexpr int kNoiseParameters = 5;
@@ -20,43 +20,6 @@ constexpr float kMissingNoiseParameter = 0.0f;
 constexpr float kByteScale = 255.0f;
 constexpr char kFadeIn[] = "FADEIN";
 
-// Walks the blank- or tab-separated words of a command text.
-class Words {
-public:
-    explicit Words(const char* text) : rest_(text ? text : "") {}
-
-    // Copies the next word (cut to the buffer); an empty word when none is left.
-    bool Next(char (&word)[kWordSize]) {
-        word[0] = '\0';
-        rest_ += strspn(rest_, kWordSeparators);
-        const size_t length = strcspn(rest_, kWordSeparators);
-        if (length == 0) return false;
-        const size_t kept = length < kWordSize - 1 ? length : kWordSize - 1;
-        memcpy(word, rest_, kept);
-        word[kept] = '\0';
-        rest_ += length;
-        return true;
-    }
-
-    float NextFloat(float fallback) {
-        char word[kWordSize];
-        return Next(word) ? TextToFloat(word) : fallback;
-    }
-
-    int32_t NextInt(int32_t fallback) {
-        char word[kWordSize];
-        return Next(word) ? TextToInt(word) : fallback;
-    }
-
-    bool NextIs(const char* expected) {
-        char word[kWordSize];
-        Next(word);
-        return strcmp(word, expected) == 0;
-    }
-
-private:
-    const char* rest_;
-};
 
 // A colour component as a byte. Components outside 0 to 1 are clamped so that they cannot
 // spill into the neighbouring bytes of the packed colour.
@@ -73,7 +36,7 @@ uint32_t PackFilterColour(float r, float g, float b) {
 }
 
 int FilterEffect::Command(float time, const char* text) {
-    Words words(text);
+    CommandWords words(text);
     char word[kWordSize];
     if (!words.Next(word)) return 0;
     if (strcmp(word, "BACKGROUND") == 0) {
@@ -156,7 +119,7 @@ int FilterEffect::Command(float time, const char* text) {
 }
 
 void FilterEffect::ShaderCommand(float time, const char* text) {
-    Words words(text);
+    CommandWords words(text);
     char word[kWordSize];
     words.Next(word);  // "SHADER"
     words.Next(word);

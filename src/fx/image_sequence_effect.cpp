@@ -6,6 +6,7 @@
 #include <new>
 
 #include "files/path.h"
+#include "fx/command_words.h"
 #include "fx/number_text.h"
 #include "platform/base/error_box.h"
 #include "render/image_manager.h"
@@ -14,8 +15,7 @@ namespace {
 
 constexpr char kImageDirectory[] = "data/images/";
 constexpr char kNoPicture[] = "_";
-constexpr size_t kWordSize = kMaxPath;
-constexpr char kWordSeparators[] = " \t";
+constexpr size_t kWordSize = CommandWords::kWordSize;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr float kMaxAlpha = 255.0f;
@@ -43,45 +43,6 @@ const HelpEntry kCommandHelp[] = {
     {"FADEOUT time", "does a fade out"},
 };
 
-// Walks the blank- or tab-separated words of an argument text.
-class Words {
-public:
-    explicit Words(const char* text) : rest_(text ? text : "") {}
-
-    // Copies the next word (cut to the buffer) and returns true, or false when none is left.
-    bool Next(char (&word)[kWordSize]) {
-        rest_ += strspn(rest_, kWordSeparators);
-        const size_t length = strcspn(rest_, kWordSeparators);
-        if (length == 0) return false;
-        const size_t kept = length < kWordSize - 1 ? length : kWordSize - 1;
-        memcpy(word, rest_, kept);
-        word[kept] = '\0';
-        rest_ += length;
-        return true;
-    }
-
-    // Words left, without consuming them.
-    int64_t Remaining() const {
-        Words copy(*this);
-        char word[kWordSize];
-        int64_t n = 0;
-        while (copy.Next(word)) ++n;
-        return n;
-    }
-
-    float NextFloat(float fallback) {
-        char word[kWordSize];
-        return Next(word) ? TextToFloat(word) : fallback;
-    }
-
-    int32_t NextInt(int32_t fallback) {
-        char word[kWordSize];
-        return Next(word) ? TextToInt(word) : fallback;
-    }
-
-private:
-    const char* rest_;
-};
 
 // The file title of a word: after its last slash or backslash, up to its last dot.
 void FileTitle(const char* word, char (&title)[kWordSize]) {
@@ -110,7 +71,7 @@ int ImageEffect::Shut() {
 
 int ImageEffect::Load(const char* text) {
     Shut();
-    Words words(text);
+    CommandWords words(text);
     const int32_t frames = words.NextInt(1);
     // More frames than words left can only end in the fewer-names message, so no more are kept.
     const int64_t available = words.Remaining();
@@ -213,7 +174,7 @@ int ImageEffect::Render(float time) {
 
 int ImageEffect::Command(float time, const char* text) {
     Effect::Command(time, text);
-    Words words(text);
+    CommandWords words(text);
     char word[kWordSize];
     if (!words.Next(word)) return 0;
     if (strcmp(word, "POSITION") == 0) {
