@@ -132,7 +132,9 @@ protected:
     pid_t player_ = 0;
 };
 
-const char kScript[] = "FXSTART TRACK01\r\nSYNCTIME 600\r\n";
+// A white background, so drawn frames are told apart from an undrawn (black) window.
+const char kScript[] =
+    "FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nFXSTART TRACK01\r\nSYNCTIME 600\r\n";
 
 TEST_F(WindowTest, OpensDrawsAndEndsOnEscape) {
     TestDemo demo(kScript);
