@@ -21,18 +21,13 @@ void TraceMusicPosition(const RuntimeState& state) {
     Trace("SYNCTIME %f \n", state.debugMusicTime);
 }
 
-void BeginPasses(const ActiveList& active, float time) {
-    for (int32_t layer = 0; layer < Effect::kLayerCount; ++layer) {
+// Calls one per-pass or per-frame operation on every drawn effect, layer by layer in
+// increasing order, effects in start order within a layer.
+void CallDrawnEffects(const ActiveList& active, int32_t first, int32_t end, int (Effect::*operation)(float),
+                      float time) {
+    for (int32_t layer = first; layer < end; ++layer) {
         for (const ActiveNode* node = active.First(); node; node = node->next) {
-            if (IsDrawnOn(node->effect, layer)) node->effect->BeginPass(time);
-        }
-    }
-}
-
-void EndPasses(const ActiveList& active, float time) {
-    for (int32_t layer = 0; layer < Effect::kLayerCount; ++layer) {
-        for (const ActiveNode* node = active.First(); node; node = node->next) {
-            if (IsDrawnOn(node->effect, layer)) node->effect->EndPass(time);
+            if (IsDrawnOn(node->effect, layer)) (node->effect->*operation)(time);
         }
     }
 }
@@ -61,22 +56,12 @@ void RenderLayer(ActiveList& active, int32_t layer, float time) {
 }  // namespace
 
 int BeginFramePass(int32_t first, int32_t end, float time) {
-    const ActiveList& active = ActiveList::Program();
-    for (int32_t layer = first; layer < end; ++layer) {
-        for (const ActiveNode* node = active.First(); node; node = node->next) {
-            if (IsDrawnOn(node->effect, layer)) node->effect->BeginFrame(time);
-        }
-    }
+    CallDrawnEffects(ActiveList::Program(), first, end, &Effect::BeginFrame, time);
     return 1;
 }
 
 int EndFramePass(int32_t first, int32_t end, float time) {
-    const ActiveList& active = ActiveList::Program();
-    for (int32_t layer = first; layer < end; ++layer) {
-        for (const ActiveNode* node = active.First(); node; node = node->next) {
-            if (IsDrawnOn(node->effect, layer)) node->effect->EndFrame(time);
-        }
-    }
+    CallDrawnEffects(ActiveList::Program(), first, end, &Effect::EndFrame, time);
     return 1;
 }
 
@@ -89,8 +74,8 @@ int LayerPass(int32_t first, int32_t end) {
     if (KeyTable::Program().WasPressed(kKeySpace)) TraceMusicPosition(state);
 
     ActiveList& active = ActiveList::Program();
-    BeginPasses(active, time);
+    CallDrawnEffects(active, 0, Effect::kLayerCount, &Effect::BeginPass, time);
     for (int32_t layer = first; layer < end; ++layer) RenderLayer(active, layer, time);
-    EndPasses(active, time);
+    CallDrawnEffects(active, 0, Effect::kLayerCount, &Effect::EndPass, time);
     return 1;
 }
