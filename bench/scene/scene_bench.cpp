@@ -108,7 +108,7 @@ struct Stage {
         const float size = 24.0f / across;
         for (int m = 0; m < meshCount; ++m) {
             Mesh* mesh = scene.AddMesh();
-            MakeGrid(mesh, m, cells, size, ShaderManager::GetNullShader());
+            MakeGrid(mesh, m, cells, size, ShaderManager::Acquire(ShaderManager::kNullShaderName));
             mesh->position = {(static_cast<float>(m % across) + 0.5f) * size - 12.0f,
                               (static_cast<float>(m / across) + 0.5f) * size - 12.0f, 0.0f};
             triangles += perMesh;

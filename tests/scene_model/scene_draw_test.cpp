@@ -314,20 +314,22 @@ TEST_F(SceneDrawTest, VoxelElementsGoToTheVoxelizer) {
                      "</VOXELIZE><PASS></PASS></SHADER>' > data/shaders/cubes.txt"),
               0);
     ASSERT_EQ(ShaderManager::ParseFile("data/shaders/cubes.txt"), 0);
-    const int32_t cubes = ShaderManager::Acquire("CUBES");
+    const int32_t cubes = ShaderManager::Find("CUBES");
     ASSERT_NE(cubes, -1);
-    MakeSquare(scene_.AddMesh(), "A", 1.0f, kGreen, cubes);
-    MakeSquare(scene_.AddMesh(), "B", 1.0f, kGreen, flat_);
+    MakeSquare(scene_.AddMesh(), "A", 1.0f, kGreen, "CUBES");
+    MakeSquare(scene_.AddMesh(), "B", 1.0f, kGreen);
     Mesh* two = scene_.AddMesh();
-    MakeSquare(two, "C", 1.0f, kGreen, cubes);
+    MakeSquare(two, "C", 1.0f, kGreen, "CUBES");
     two->geometry->elements.push_back(two->geometry->elements[0]);
+    ShaderManager::Acquire("CUBES");
+    EXPECT_EQ(ShaderManager::Get(cubes)->refCount, 3);
     voxelBuilds = 0;
     SetVoxelizerEntry({nullptr, CountBuild});
     scene_.RegisterVoxelElements();
     SetVoxelizerEntry({});
     EXPECT_EQ(voxelBuilds, 3);
     scene_.Clear();
-    ShaderManager::Release(cubes);
+    EXPECT_EQ(ShaderManager::Get(cubes)->refCount, 0) << "each element gave its reference back";
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ namespace scenetest {
 // A stored camera rotation that, after the quarter turn, looks down +z with y up.
 inline Quaternion LookDownZ() { return Quaternion::FromAxisAngle(-kQuarterTurn, {1.0f, 0.0f, 0.0f}); }
 
-// A square of side 2 x half in the mesh's xy plane, facing -z, in one element of `shader`.
-inline void MakeSquare(Mesh* mesh, const char* name, float half, uint32_t colour, int32_t shader) {
+// A square of side 2 x half in the mesh's xy plane, facing -z, in one element of the shader
+// (acquired here: the geometry gives its reference back).
+inline void MakeSquare(Mesh* mesh, const char* name, float half, uint32_t colour, const char* shaderName = "NULL") {
+    const int32_t shader = ShaderManager::Acquire(shaderName);
     auto geometry = std::make_unique<MeshGeometry>();
     geometry->name = name;
     const float corners[4][2] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
@@ -42,7 +44,6 @@ protected:
     void SetUp() override {
         CoreFixture::SetUp();
         ASSERT_EQ(ShaderManager::Init(), 0);
-        flat_ = ShaderManager::GetNullShader();
         SetTime(0.0f);
     }
 
@@ -68,7 +69,7 @@ protected:
 
     Mesh* AddSquare(const char* name, Vector3 position, float half, uint32_t colour) {
         Mesh* mesh = scene_.AddMesh();
-        MakeSquare(mesh, name, half, colour, flat_);
+        MakeSquare(mesh, name, half, colour);
         mesh->position = position;
         return mesh;
     }
@@ -98,7 +99,6 @@ protected:
     }
 
     Scene scene_;
-    int32_t flat_ = -1;
 };
 
 }  // namespace scenetest

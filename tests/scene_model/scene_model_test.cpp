@@ -49,7 +49,7 @@ TEST(SceneModel, SelectCameraIgnoresCaseAndTakesTheLastMatch) {
 TEST(SceneModel, FindMeshComparesNamesExactly) {
     Scene scene;
     const char* names[] = {"BOX01", "*HELPER", "BOX01", "SPHERE"};
-    for (const char* name : names) scenetest::MakeSquare(scene.AddMesh(), name, 1.0f, 0xFFFFFFFF, -1);
+    for (const char* name : names) scenetest::MakeSquare(scene.AddMesh(), name, 1.0f, 0xFFFFFFFF);
     struct Case {
         const char* name;
         int expect;  // mesh position, -1 for none
@@ -226,7 +226,7 @@ class GeometrySlots : public scenetest::SceneFixture {};
 
 TEST_F(GeometrySlots, ClearGivesTheBufferSlotsBack) {
     Mesh* mesh = scene_.AddMesh();
-    scenetest::MakeSquare(mesh, "BIG", 1.0f, 0xFFFFFFFF, flat_);
+    scenetest::MakeSquare(mesh, "BIG", 1.0f, 0xFFFFFFFF);
     MeshGeometry& g = *mesh->geometry;
     g.vertexBuffer = ResourceManager::CreateVertexBuffer(4 * sizeof(StandardVertex), 0, kStandardVertexFvf,
                                                          D3DPOOL_MANAGED);
