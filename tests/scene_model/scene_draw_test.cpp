@@ -306,6 +306,36 @@ TEST_F(SceneDrawTest, RenderLayerGetsTheSceneCamera) {
     EXPECT_NEAR(view->rotation._33, 1.0f, 1e-5f);
 }
 
+// Lenses and poses from a damaged file or a script: the frame survives them.
+TEST_F(SceneDrawTest, DegenerateCamerasDrawSafely) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float fov, nearZ, farZ;
+        Vector3 position;
+    } cases[] = {
+        {"near equals far", 90, 10, 10, {0, 0, -10}},
+        {"zero field of view", 0, 1, 100, {0, 0, -10}},
+        {"half turn field of view", 180, 1, 100, {0, 0, -10}},
+        {"nan field of view", nan, 1, 100, {0, 0, -10}},
+        {"far before near", 90, 100, 1, {0, 0, -10}},
+        {"nan position", 90, 1, 100, {nan, 0, -10}},
+        {"infinite position", 90, 1, 100, {0, inf, -10}},
+        {"huge position", 90, 1, 100, {3e38f, -3e38f, 3e38f}},
+    };
+    AddSquare("PLANE", {0.0f, 0.0f, 0.0f}, 2.0f, kGreen);
+    SceneCamera& camera = AddCamera();
+    for (const Case& c : cases) {
+        camera.fov = c.fov;
+        camera.nearZ = c.nearZ;
+        camera.farZ = c.farZ;
+        camera.position = c.position;
+        const std::vector<uint32_t> frame = DrawFrame(0.0f);
+        EXPECT_EQ(frame.size(), 640u * 480u) << c.name;
+    }
+}
+
 int voxelBuilds = 0;
 void CountBuild(RenderItem*) { ++voxelBuilds; }
 
