@@ -310,6 +310,27 @@ TEST_F(SceneDrawTest, FieldOfViewControllerOverridesTheFixedOne) {
     EXPECT_EQ(Pixel(DrawFrame(1.0f), 320 + 70, 240), 0x00FF00u);
 }
 
+TEST_F(SceneDrawTest, LeavesIdentityWorldAndItsViewAndProjection) {
+    AddCamera("Cam", {1.0f, 2.0f, -10.0f});
+    AddSquare("PLANE", {3.0f, 0.0f, 0.0f}, 2.0f, kGreen);
+    DrawFrame(0.0f);
+    Camera camera;
+    ASSERT_EQ(scene_.SetupCamera(&camera, 0.0f), 0);
+    D3DMATRIX world{}, view{}, projection{};
+    device_->GetTransform(D3DTS_WORLD, &world);
+    device_->GetTransform(D3DTS_VIEW, &view);
+    device_->GetTransform(D3DTS_PROJECTION, &projection);
+    const D3DMATRIX expectView = camera.GetViewMatrix().ToD3D();
+    const D3DMATRIX expectProjection = camera.GetProjectionMatrix().ToD3D();
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(world.m[i][j], i == j ? 1.0f : 0.0f);
+            EXPECT_EQ(view.m[i][j], expectView.m[i][j]);
+            EXPECT_EQ(projection.m[i][j], expectProjection.m[i][j]);
+        }
+    }
+}
+
 TEST_F(SceneDrawTest, RenderLayerGetsTheSceneCamera) {
     AddCamera("Cam", {1.0f, 2.0f, -10.0f});
     AddSquare("PLANE", {0.0f, 0.0f, 0.0f}, 2.0f, kGreen);
