@@ -150,8 +150,8 @@ void WriteCamera(CacheWriter& out, const SceneCamera& camera) {
     out.F32(camera.rotation.y);
     out.F32(camera.rotation.z);
     out.F32(camera.fov);
-    out.F32(camera.nearPlane);
-    out.F32(camera.farPlane);
+    out.F32(camera.nearZ);
+    out.F32(camera.farZ);
     // Zero-terminated, the rest of the field zeroed so equal scenes give equal files.
     char name[kCameraNameBytes] = {};
     memcpy(name, camera.name, strnlen(camera.name, kCameraNameBytes - 1));
@@ -185,18 +185,18 @@ void WriteControllers(CacheWriter& out, const SceneBuild& build) {
     out.U32(static_cast<uint32_t>(build.posRotControllers.size()));
     for (const OwnedPosRotController& owned : build.posRotControllers) {
         const PosRotController& c = *owned.controller;
-        out.U32(c.sampleCount);
+        out.U32(c.SampleCount());
         out.F32(c.frameRate);
-        for (uint32_t i = 0; i < c.sampleCount; ++i) WritePosRot(out, c.samples[i]);
+        for (const PosRot& sample : c.samples) WritePosRot(out, sample);
     }
     for (const OwnedPosRotController& owned : build.posRotControllers) WriteOwner(out, PosRotOwner(build, owned.ownerId));
 
     out.U32(static_cast<uint32_t>(build.floatControllers.size()));
     for (const OwnedFloatController& owned : build.floatControllers) {
         const FloatController& c = *owned.controller;
-        out.U32(c.sampleCount);
+        out.U32(c.SampleCount());
         out.I32(c.frameRate);
-        for (uint32_t i = 0; i < c.sampleCount; ++i) out.F32(c.samples[i]);
+        for (float sample : c.samples) out.F32(sample);
     }
     for (const OwnedFloatController& owned : build.floatControllers) WriteOwner(out, FloatOwner(build, owned.ownerId));
 }
