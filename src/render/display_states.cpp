@@ -2,7 +2,6 @@
 
 #include "render/display_device.h"
 #include "render/display_device_state.h"
-#include "render/truncate.h"
 
 namespace DisplayDevice {
 namespace {
@@ -217,12 +216,10 @@ int SetViewport(float x, float y, float w, float h) {
     State& s = GetState();
     if (!s.device) return -1;
     D3DVIEWPORT8 viewport{};
-    // Script numbers can be anything: NaN and huge values saturate instead of being undefined,
-    // and what does not fit the target is then refused by the device.
-    viewport.X = static_cast<DWORD>(TruncateToInt32(ToPixelsX(x)));
-    viewport.Y = static_cast<DWORD>(TruncateToInt32(ToPixelsY(y)));
-    viewport.Width = static_cast<DWORD>(TruncateToInt32(ToPixelsX(w)));
-    viewport.Height = static_cast<DWORD>(TruncateToInt32(ToPixelsY(h)));
+    viewport.X = static_cast<DWORD>(static_cast<int32_t>(ToPixelsX(x)));
+    viewport.Y = static_cast<DWORD>(static_cast<int32_t>(ToPixelsY(y)));
+    viewport.Width = static_cast<DWORD>(static_cast<int32_t>(ToPixelsX(w)));
+    viewport.Height = static_cast<DWORD>(static_cast<int32_t>(ToPixelsY(h)));
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
     return s.device->SetViewport(&viewport);

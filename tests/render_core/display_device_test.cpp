@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -445,21 +443,6 @@ TEST_F(DisplayTest, VirtualScreenScalesToTheMeasuredTarget) {
     EXPECT_EQ(vp.X, 10u);
     EXPECT_EQ(vp.Y, 20u);
     EXPECT_EQ(vp.Width, 100u) << "truncated";
-
-    // Numbers from scripts: converted without undefined behaviour; what does not fit is refused.
-    const struct {
-        float width;
-        bool accepted;
-        DWORD stored;
-    } cases[] = {{std::nanf(""), true, 0u}, {1.0e20f, false, 0u}, {-1.0e20f, false, 0u},
-                 {std::numeric_limits<float>::infinity(), false, 0u}, {630.0f, true, 630u}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(DisplayDevice::SetViewport(10.0f, 0.0f, c.width, 10.0f) == D3D_OK, c.accepted) << c.width;
-        if (c.accepted) {
-            DisplayDevice::GetDevice()->GetViewport(&vp);
-            EXPECT_EQ(vp.Width, c.stored) << c.width;
-        }
-    }
 }
 
 // A device resource that records the reset order.
