@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstring>
 
 #include "render/display_device.h"
 #include "render/display_device_state.h"
+#include "render/truncate.h"
 
 namespace DisplayDevice {
 namespace {
@@ -215,11 +217,19 @@ float ToPixelsY(float y) { return y * GetState().targetHeight / kVirtualHeight; 
 int SetViewport(float x, float y, float w, float h) {
     State& s = GetState();
     if (!s.device) return -1;
+    // Saturating conversion, then clipped into the target: any float (NaN, infinite, negative,
+    // past the screen) gives a viewport the device accepts.
+    const auto clip = [](float start, float size, float limit, DWORD* outStart, DWORD* outSize) {
+        const int64_t last = TruncateToInt32(limit);
+        const int64_t first = TruncateToInt32(start);
+        const int64_t a = std::clamp<int64_t>(first, 0, last);
+        const int64_t b = std::clamp<int64_t>(first + TruncateToInt32(size), a, last);
+        *outStart = static_cast<DWORD>(a);
+        *outSize = static_cast<DWORD>(b - a);
+    };
     D3DVIEWPORT8 viewport{};
-    viewport.X = static_cast<DWORD>(static_cast<int32_t>(ToPixelsX(x)));
-    viewport.Y = static_cast<DWORD>(static_cast<int32_t>(ToPixelsY(y)));
-    viewport.Width = static_cast<DWORD>(static_cast<int32_t>(ToPixelsX(w)));
-    viewport.Height = static_cast<DWORD>(static_cast<int32_t>(ToPixelsY(h)));
+    clip(ToPixelsX(x), ToPixelsX(w), s.targetWidth, &viewport.X, &viewport.Width);
+    clip(ToPixelsY(y), ToPixelsY(h), s.targetHeight, &viewport.Y, &viewport.Height);
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
     return s.device->SetViewport(&viewport);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,37 @@ TEST_F(DisplayTest, VirtualScreenScalesToTheMeasuredTarget) {
     EXPECT_EQ(vp.X, 10u);
     EXPECT_EQ(vp.Y, 20u);
     EXPECT_EQ(vp.Width, 100u) << "truncated";
+}
+
+TEST_F(DisplayTest, ViewportOfAnyFloatsIsClippedIntoTheTarget) {
+    Start(D3DReference::DefaultAdapter());
+    ASSERT_EQ(OpenWindowed(32), 0);
+    ASSERT_EQ(DisplayDevice::UpdateTargetSize(), 0);
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float x, y, w, h;
+        DWORD X, Y, W, H;
+    } cases[] = {
+        {"inside", 320, 240, 320, 240, 320, 240, 320, 240},
+        {"past the right and bottom", 600, 400, 100, 200, 600, 400, 40, 80},
+        {"negative origin", -50, -10, 100, 100, 0, 0, 50, 90},
+        {"not a number", nan, nan, nan, nan, 0, 0, 0, 0},
+        {"infinite size", 10, 10, inf, inf, 10, 10, 630, 470},
+        {"huge origin", 1e30f, -1e30f, 5, 1e30f, 640, 0, 0, 0},
+        {"huge size", 0, 0, 1e30f, 3e9f, 0, 0, 640, 480},
+        {"negative size", 100, 100, -30, -1e20f, 100, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayDevice::SetViewport(c.x, c.y, c.w, c.h), D3D_OK) << c.name;
+        D3DVIEWPORT8 vp{};
+        DisplayDevice::GetDevice()->GetViewport(&vp);
+        EXPECT_EQ(vp.X, c.X) << c.name;
+        EXPECT_EQ(vp.Y, c.Y) << c.name;
+        EXPECT_EQ(vp.Width, c.W) << c.name;
+        EXPECT_EQ(vp.Height, c.H) << c.name;
+    }
 }
 
 // A device resource that records the reset order.
