@@ -1,0 +1,81 @@
+#include "scene/scene_build.h"
+
+#include <new>
+
+#include "markup/markup.h"
+#include "platform/base/error_box.h"
+#include "scene/scene_text_steps.h"
+
+namespace {
+
+struct SceneStep {
+    bool (*read)(const MarkupNode& scene, SceneBuild* build);
+    const char* message;
+};
+
+// The sections in the order they are read; a section may refer to the ones before it.
+constexpr SceneStep kSceneSteps[] = {
+    {ReadSceneTextures, "Error loading textures in %s "},
+    {ReadSceneMaterials, "Error loading materials in %s "},
+    {ReadSceneMeshes, "Error loading meshes in %s "},
+    {ReadSceneCameras, "Error loading cameras in %s "},
+    {ReadSceneLights, "Error loading lights in %s "},
+    {ReadSceneControllers, "Error loading controlers in %s "},
+};
+constexpr size_t kMaterialSteps = 2;
+
+// A step that runs out of memory fails like a step that finds broken data.
+bool RunStep(const SceneStep& step, const MarkupNode& scene, SceneBuild* build) {
+    try {
+        return step.read(scene, build);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The SCENE tag of the document at path, or null (with the reason in *message).
+const MarkupNode* LoadScene(const char* path, MarkupDocument* document, const char** message) {
+    if (document->LoadFile(path) != 0) {
+        *message = "Error loading %s (doesn't exist?)";
+        return nullptr;
+    }
+    const MarkupNode* scene = document->Root()->FindChild("SCENE");
+    if (!scene) *message = "No <SCENE> node in %s ";
+    return scene;
+}
+
+}  // namespace
+
+int SceneBuild::ReadText(const char* path) {
+    MarkupDocument document;
+    const char* message = nullptr;
+    const MarkupNode* scene = LoadScene(path, &document, &message);
+    if (!scene) {
+        ErrorBox(message, path);
+        return -1;
+    }
+    ReadSceneInfo(*scene, this);
+    for (const SceneStep& step : kSceneSteps) {
+        if (!RunStep(step, *scene, this)) {
+            ErrorBox(step.message, path);
+            return -1;
+        }
+    }
+    if (cameras.empty()) {
+        ErrorBox("Scene doesnt have a camera!!!");
+        return -1;
+    }
+    return 0;
+}
+
+int SceneBuild::LoadMaterials(const char* path) {
+    MarkupDocument document;
+    const char* message = nullptr;
+    const MarkupNode* scene = LoadScene(path, &document, &message);
+    if (!scene) return -1;
+    SceneBuild build;
+    for (size_t i = 0; i < kMaterialSteps; ++i) {
+        if (!RunStep(kSceneSteps[i], *scene, &build)) return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,161 @@
+// Every way a scene text fails: the message of the step that failed, exactly, and nothing else.
+
+#include "scene_text_fixture.h"
+
+namespace {
+
+using namespace scene_text;
+
+struct FailureCase {
+    const char* name;
+    std::string text;  // empty: no file at all
+    std::string message;
+};
+
+const std::string kGoodMesh = Mesh("1", "Box", MaxMesh(TwoFaces()));
+
+std::string MeshWith(const MaxMeshText& m) { return Scene(Mesh("1", "Box", MaxMesh(m)) + Camera()); }
+
+std::vector<FailureCase> FailureCases() {
+    const std::string path = kScenePath;
+    const std::string textures = "Error loading textures in " + path + " ";
+    const std::string materials = "Error loading materials in " + path + " ";
+    const std::string meshes = "Error loading meshes in " + path + " ";
+    const std::string cameras = "Error loading cameras in " + path + " ";
+    const std::string lights = "Error loading lights in " + path + " ";
+    const std::string controllers = "Error loading controlers in " + path + " ";
+    MaxMeshText shortUvFaces = TwoFaces();
+    shortUvFaces.uvs = "0.0 0.0 1.0 1.0";
+    shortUvFaces.uvFaces = "0 1 0 0 1";
+    MaxMeshText missingUvFaces = TwoFaces();
+    missingUvFaces.uvs = "0.0 0.0";
+    MaxMeshText missingColorFaces = TwoFaces();
+    missingColorFaces.colors = "1.0 0.0 0.0";
+    MaxMeshText colorIndexOutside = TwoFaces();
+    colorIndexOutside.colors = "1.0 0.0 0.0";
+    colorIndexOutside.colorFaces = "0 0 0 0 0 1";
+    MaxMeshText positionOutside = TwoFaces();
+    positionOutside.faces = "0 1 2 0 2 4";
+    MaxMeshText negativePosition = TwoFaces();
+    negativePosition.faces = "0 1 2 0 2 -1";
+    MaxMeshText shortMaterials = TwoFaces("5");
+    MaxMeshText longMaterials = TwoFaces("5 5 5");
+    MaxMeshText wordInVertices = TwoFaces();
+    wordInVertices.vertices += " \"x\"";
+    MaxMeshText infiniteVertex = TwoFaces();
+    infiniteVertex.vertices = "0.0 0.0 0.0 1" + std::string(40, '0') + ".0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0";
+    MaxMeshText floatIndex = TwoFaces();
+    floatIndex.faces = "0 1 2 0 2 3.0";
+    const std::string controllerHead = Tag("TYPE", "\"POSROT\"") + Tag("OWNERID", "100");
+
+    return {
+        {"NoFile", "", "Error loading " + path + " (doesn't exist?)"},
+        {"UnclosedTag", "<SCENE>", "Error loading " + path + " (doesn't exist?)"},
+        {"NoSceneTag", Tag("SCENES", Camera()), "No <SCENE> node in " + path + " "},
+        {"SceneInsideAnotherTag", Tag("A", Scene(Camera())), "No <SCENE> node in " + path + " "},
+        {"TextureWithoutFile", Scene(Tag("TEXTURE", Tag("ID", "1")) + Camera()), textures},
+        {"TextureWithoutId", Scene(Tag("TEXTURE", Tag("FILE", "\"a.tga\"")) + Camera()), textures},
+        {"TextureFileAsBareWord", Scene(Tag("TEXTURE", Tag("ID", "1") + Tag("FILE", "rock")) + Camera()), textures},
+        {"TextureIdAsString", Scene(Tag("TEXTURE", Tag("ID", "\"1\"") + Tag("FILE", "\"a.tga\"")) + Camera()),
+         textures},
+        {"MaterialWithoutName",
+         Scene(Tag("MATERIAL", Tag("ID", "1") + Tag("DIFFUSETEXTUREID", "-1") + Tag("REFLECTIONTEXTUREID", "-1") +
+                                   Tag("DIFFUSECOLOR", "1.0 1.0 1.0")) +
+               Camera()),
+         materials},
+        {"MaterialWithoutReflectionId",
+         Scene(Tag("MATERIAL", Tag("ID", "1") + Tag("NAME", "\"m\"") + Tag("DIFFUSETEXTUREID", "-1") +
+                                   Tag("DIFFUSECOLOR", "1.0 1.0 1.0")) +
+               Camera()),
+         materials},
+        {"FlatMaterialWithShortColour", Scene(FlatMaterial("1", "m", "1.0 1.0") + Camera()), materials},
+        {"MeshWithoutMaxMesh", Scene(Mesh("1", "Box", "") + Camera()), meshes},
+        {"MeshWithoutName",
+         Scene(Tag("MESH", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") + Tag("ROTATION", "0.0 0.0 0.0 1.0") +
+                               Tag("PIVOTPOSITION", "0.0 0.0 0.0") + Tag("PIVOTROTATION", "0.0 0.0 0.0 1.0") +
+                               MaxMesh(TwoFaces()))) +
+         Camera(),
+         meshes},
+        {"MeshWithoutPivot",
+         Scene(Tag("MESH", Tag("ID", "1") + Tag("NAME", "\"Box\"") + Tag("POSITION", "0.0 0.0 0.0") +
+                               Tag("ROTATION", "0.0 0.0 0.0 1.0") + MaxMesh(TwoFaces()))) +
+         Camera(),
+         meshes},
+        {"MissingUvVertices",
+         Scene(Mesh("1", "Box",
+                    Tag("MAXMESH", Tag("VERTICES", "0.0 0.0 0.0") + Tag("COLORVERTICES", "") +
+                                       Tag("FACES", Tag("VERTICESINDICES", "0 0 0") + Tag("MATERIALINDICES", "1"))))) +
+         Camera(),
+         meshes},
+        {"UvFacesOneValueShort", MeshWith(shortUvFaces), meshes},
+        {"UvFacesMissing", MeshWith(missingUvFaces), meshes},
+        {"ColorFacesMissing", MeshWith(missingColorFaces), meshes},
+        {"ColorIndexOutsideItsList", MeshWith(colorIndexOutside), meshes},
+        {"PositionIndexOutsideItsList", MeshWith(positionOutside), meshes},
+        {"NegativePositionIndex", MeshWith(negativePosition), meshes},
+        {"FewerMaterialsThanFaces", MeshWith(shortMaterials), meshes},
+        {"MoreMaterialsThanFaces", MeshWith(longMaterials), meshes},
+        {"WordAmongVertices", MeshWith(wordInVertices), meshes},
+        {"VertexTooLargeForAFloat", MeshWith(infiniteVertex), meshes},
+        {"FloatBitsAsIndex", MeshWith(floatIndex), meshes},
+        {"CameraWithoutFov",
+         Scene(kGoodMesh + Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
+                                             Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("NEAR", "1.0") +
+                                             Tag("FAR", "2.0"))),
+         cameras},
+        {"CameraWithShortRotation", Scene(Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
+                                                            Tag("ROTATION", "0.0 0.0 1.0") + Tag("FOV", "1.0") +
+                                                            Tag("NEAR", "1.0") + Tag("FAR", "2.0"))),
+         cameras},
+        {"LightWithoutPosition", Scene(Camera() + Tag("LIGHT", Tag("ID", "1") + Tag("TYPE", "\"OMNI\""))), lights},
+        {"DirectionalLightWithoutRotation",
+         Scene(Camera() + Tag("LIGHT", Tag("ID", "1") + Tag("TYPE", "\"DIRECTIONAL\"") +
+                                           Tag("POSITION", "0.0 0.0 0.0"))),
+         lights},
+        {"ControllerWithoutData", Scene(Camera() + Tag("CONTROLLER", controllerHead)), controllers},
+        {"ControllerWithoutSamples", Scene(Camera() + Tag("CONTROLLER", controllerHead + Tag("DATA", ""))),
+         controllers},
+        {"ControllerWithoutOwner",
+         Scene(Camera() + Tag("CONTROLLER", Tag("TYPE", "\"FLOAT\"") + Tag("DATA", Tag("SAMPLES", "1.0")))),
+         controllers},
+        {"WordAmongSamples",
+         Scene(Camera() + Tag("CONTROLLER", controllerHead + Tag("DATA", Tag("SAMPLES", "1.0 \"x\"")))),
+         controllers},
+        {"NoCamera", Scene(kGoodMesh), "Scene doesnt have a camera!!!"},
+        {"EmptyScene", Scene(""), "Scene doesnt have a camera!!!"},
+    };
+}
+
+class SceneTextFailureTest : public SceneTextTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SceneTextFailureTest, ShowsTheMessageOfTheFailingStepOnly) {
+    const FailureCase& c = GetParam();
+    int result = 0;
+    if (c.text.empty()) {
+        result = build_.ReadText(kScenePath);
+    } else {
+        result = Read(c.text);
+    }
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneTextFailureTest, testing::ValuesIn(FailureCases()),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTextTest, AMinimalSceneReadsWithoutAMessage) {
+    EXPECT_EQ(Read(Scene(Camera())), 0);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(build_.cameras.size(), 1u);
+}
+
+// The sections are read in a fixed order whatever their order in the text: a broken texture
+// is reported before a broken mesh that stands earlier in the file.
+TEST_F(SceneTextTest, TheFirstFailingStepInReadingOrderIsReported) {
+    EXPECT_EQ(Read(Scene(Mesh("1", "Box", "") + Tag("TEXTURE", Tag("ID", "1")))), -1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], std::string("Error loading textures in ") + kScenePath + " ");
+}
+
+}  // namespace
