@@ -165,10 +165,14 @@ TEST_F(SceneEffectTest, LoadFailures) {
 TEST_F(SceneEffectTest, ReloadRebuildsTheCacheFromTheText) {
     WriteScene(TwoQuads());
     ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
-    WriteScene(TwoQuads("0.0 1.0 0.0"));
+    const std::string threeCameras = CameraText("9", "A") + CameraText("10", "B") + CameraText("11", "C");
+    WriteScene(TwoQuads("1.0 0.0 0.0", threeCameras));
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_EQ(effect_.GetScene().cameras.size(), 1u) << "a plain load keeps the cache";
     ASSERT_EQ(effect_.Reload("TEST.TXT"), 0);
+    EXPECT_EQ(effect_.GetScene().cameras.size(), 3u);
     effect_.Start(0.0f);
-    EXPECT_EQ(At(Frame(0.0f), kLeftX, kCentreY), 0x00FF00u);
+    EXPECT_EQ(At(Frame(0.0f), kLeftX, kCentreY), kRed);
 }
 
 TEST_F(SceneEffectTest, ShutClearsTheSceneAndStopsDrawing) {
@@ -273,8 +277,8 @@ TEST_F(SceneEffectTest, AViewportMorphFollowsItsCurveAndEndsOnTime) {
 }
 
 TEST_F(SceneEffectTest, CommandsSetTheScene) {
-    WriteScene(TwoQuads("1.0 0.0 0.0", Camera("9", "Camera01") + Camera("10", "Cam2", 90.0f) +
-                                           Camera("11", "Camera01")));
+    WriteScene(TwoQuads("1.0 0.0 0.0", CameraText("9", "Camera01") + CameraText("10", "Cam2", 90.0f) +
+                                           CameraText("11", "Camera01")));
     ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
     Scene& scene = effect_.GetScene();
     EXPECT_EQ(scene.currentCamera, 0);

@@ -50,7 +50,7 @@ inline std::string Quad(const std::string& id, const std::string& name, float x,
 }
 
 // A camera 10 units out on +Y looking at the origin, +Z up.
-inline std::string Camera(const std::string& id, const std::string& name, float fov = 60.0f) {
+inline std::string CameraText(const std::string& id, const std::string& name, float fov = 60.0f) {
     char values[128];
     snprintf(values, sizeof values, "%.1f", fov);
     return Tag("CAMERA", Tag("ID", id) + Tag("NAME", "\"" + name + "\"") + Tag("POSITION", "0.0 10.0 0.0") +
@@ -58,16 +58,17 @@ inline std::string Camera(const std::string& id, const std::string& name, float 
                              Tag("FAR", "100.0"));
 }
 
-// Flat red on the left (made from the text's colour), the texture "blue" on the right.
+// Flat red on the left (made from the text's colour), the texture "blue" on the right through
+// a material named like its texture.
 inline std::string TwoQuads(const std::string& red = "1.0 0.0 0.0", const std::string& cameras = "") {
     return Tag("SCENE",
                Tag("TEXTURE", Tag("ID", "1") + Tag("FILE", "\"c:\\maps\\blue.tga\"")) +
                    Tag("MATERIAL", Tag("ID", "5") + Tag("NAME", "\"FLATRED\"") + Tag("DIFFUSETEXTUREID", "-1") +
                                        Tag("REFLECTIONTEXTUREID", "-1") + Tag("DIFFUSECOLOR", red)) +
-                   Tag("MATERIAL", Tag("ID", "6") + Tag("NAME", "\"PAINTED\"") + Tag("DIFFUSETEXTUREID", "1") +
+                   Tag("MATERIAL", Tag("ID", "6") + Tag("NAME", "\"BLUE\"") + Tag("DIFFUSETEXTUREID", "1") +
                                        Tag("REFLECTIONTEXTUREID", "-1") + Tag("DIFFUSECOLOR", "0.0 0.0 0.0")) +
                    Quad("1", "LEFT", -2.0f, "5") + Quad("2", "RIGHT", 2.0f, "6") +
-                   (cameras.empty() ? Camera("9", "Camera01") : cameras));
+                   (cameras.empty() ? CameraText("9", "Camera01") : cameras));
 }
 
 class SceneFixture : public coretest::CoreFixture {
