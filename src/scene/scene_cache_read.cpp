@@ -1,0 +1,226 @@
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/error_box.h"
+#include "platform/base/trace.h"
+#include "render/shader_manager.h"
+#include "scene/cache_bytes.h"
+#include "scene/cache_geometry.h"
+#include "scene/cache_layout.h"
+#include "scene/scene.h"
+#include "scene/scene_cache.h"
+
+namespace {
+
+const char* g_lastFailure = "";
+
+// Where one mesh's vertices and indices must fit a 32-bit buffer size.
+constexpr uint64_t kMaxBufferBytes = UINT32_MAX;
+
+PosRot LoadPosRot(const float* f) { return PosRot{{f[0], f[1], f[2]}, {f[3], f[4], f[5], f[6]}}; }
+
+PosRot LoadPosRotBytes(const uint8_t* p) {
+    float f[kPosRotFloats];
+    for (size_t i = 0; i < kPosRotFloats; ++i) f[i] = LoadF32(p + 4 * i);
+    return LoadPosRot(f);
+}
+
+std::string UpperCase(const char* text, uint32_t length) {
+    std::string name(text, length);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+}
+
+int32_t AcquireShader(const CacheElementView& e) {
+    if (e.shaderNameLength == 0) return ShaderManager::Acquire(ShaderManager::kNullShaderName);
+    const std::string name(e.shaderName, e.shaderNameLength);
+    return ShaderManager::Acquire(name.c_str());
+}
+
+// The geometry of one mesh: decoded copies, static buffers for the larger ones, one render item
+// per element pointing into them. 0, or -1 when its buffers cannot be made.
+int BuildGeometry(const CacheMeshView& view, MeshGeometry* geometry) {
+    geometry->name = UpperCase(view.name, view.nameLength);
+    geometry->vertices.resize(view.vertexTotal);
+    geometry->indices.resize(view.indexTotal);
+    geometry->radius = DecodeMeshVertices(view, geometry->vertices.data(), geometry->indices.data());
+    if (WantsStaticBuffers(view.vertexTotal) &&
+        CreateStaticBuffers(geometry->vertices.data(), static_cast<uint32_t>(view.vertexTotal),
+                            geometry->indices.data(), static_cast<uint32_t>(view.indexTotal), &geometry->vertexBuffer,
+                            &geometry->indexBuffer) != 0) {
+        return -1;
+    }
+    geometry->elements.resize(view.elements.size());
+    uint32_t firstVertex = 0;
+    uint32_t firstIndex = 0;
+    for (size_t i = 0; i < view.elements.size(); ++i) {
+        const CacheElementView& e = view.elements[i];
+        RenderItem& item = geometry->elements[i];
+        item.shader = AcquireShader(e);
+        Trace("Loading meshelement with %i vertices and %i faces\n", static_cast<int>(e.vertexCount),
+              static_cast<int>(e.indexCount / 3));
+        item.vertexBuffer = geometry->vertexBuffer;
+        item.indexBuffer = geometry->indexBuffer;
+        item.vertices = geometry->vertices.data() + firstVertex;
+        item.indices = geometry->indices.data() + firstIndex;
+        item.firstVertex = firstVertex;
+        item.vertexCount = e.vertexCount;
+        item.firstIndex = firstIndex;
+        item.triangleCount = e.indexCount / 3;
+        firstVertex += e.vertexCount;
+        firstIndex += e.indexCount;
+    }
+    return 0;
+}
+
+int ReadMeshes(const CacheFileView& file, Scene* scene) {
+    for (const CacheMeshView& view : file.meshes) {
+        if (view.vertexTotal * sizeof(StandardVertex) > kMaxBufferBytes ||
+            view.indexTotal * sizeof(uint16_t) > kMaxBufferBytes) {
+            g_lastFailure = "a mesh too large for its buffers";
+            return -1;
+        }
+        Mesh* mesh = scene->AddMesh();
+        mesh->geometry = std::make_unique<MeshGeometry>();
+        if (BuildGeometry(view, mesh->geometry.get()) != 0) {
+            g_lastFailure = "static buffers could not be made";
+            return -1;
+        }
+        const PosRot pose = LoadPosRot(view.posRot);
+        mesh->position = pose.position;
+        mesh->rotation = pose.rotation;
+        const PosRot pivot = LoadPosRot(view.pivot);
+        mesh->pivotPosition = pivot.position;
+        mesh->pivotRotation = pivot.rotation;
+    }
+    return 0;
+}
+
+// Parents are list positions; one out of the list, or one that would close a loop of parents,
+// leaves the mesh without a parent so that drawing never walks in circles.
+void ResolveParents(const CacheFileView& file, Scene* scene) {
+    const size_t count = scene->meshes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t parent = file.meshes[i].parent;
+        if (parent < 0 || static_cast<size_t>(parent) >= count) continue;
+        scene->SetParent(scene->meshes[i].get(), scene->meshes[static_cast<size_t>(parent)].get());
+    }
+    for (const auto& mesh : scene->meshes) {
+        if (!mesh->geometry->name.empty() && mesh->geometry->name[0] == '*') mesh->visible = false;
+    }
+}
+
+D3DCOLORVALUE LoadColor(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12)}; }
+D3DVECTOR LoadVector(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
+
+// Direct3D 8's light record, field by field.
+void ReadLights(const CacheFileView& file, Scene* scene) {
+    scene->lights.resize(file.lightCount);
+    for (uint32_t i = 0; i < file.lightCount; ++i) {
+        const uint8_t* p = file.lights + i * kLightRecordBytes;
+        D3DLIGHT8& light = scene->lights[i].light;
+        light.Type = static_cast<D3DLIGHTTYPE>(LoadU32(p));
+        light.Diffuse = LoadColor(p + 4);
+        light.Specular = LoadColor(p + 20);
+        light.Ambient = LoadColor(p + 36);
+        light.Position = LoadVector(p + 52);
+        light.Direction = LoadVector(p + 64);
+        light.Range = LoadF32(p + 76);
+        light.Falloff = LoadF32(p + 80);
+        light.Attenuation0 = LoadF32(p + 84);
+        light.Attenuation1 = LoadF32(p + 88);
+        light.Attenuation2 = LoadF32(p + 92);
+        light.Theta = LoadF32(p + 96);
+        light.Phi = LoadF32(p + 100);
+    }
+}
+
+void ReadCameras(const CacheFileView& file, Scene* scene) {
+    scene->cameras.resize(file.cameraCount);
+    for (uint32_t i = 0; i < file.cameraCount; ++i) {
+        const uint8_t* p = file.cameras + i * kCameraRecordBytes;
+        SceneCamera& camera = scene->cameras[i];
+        const PosRot pose = LoadPosRotBytes(p);
+        camera.position = pose.position;
+        camera.rotation = pose.rotation;
+        camera.fov = LoadF32(p + 28);
+        camera.nearZ = LoadF32(p + 32);
+        camera.farZ = LoadF32(p + 36);
+        static_assert(sizeof camera.name == kCameraNameBytes);
+        memcpy(camera.name, p + 40, kCameraNameBytes);
+        camera.name[kCameraNameBytes - 1] = '\0';  // a name that fills the field is cut, never run past
+    }
+}
+
+void ReadControllers(const CacheFileView& file, Scene* scene) {
+    for (size_t i = 0; i < file.posRotControllers.size(); ++i) {
+        const CacheControllerView& view = file.posRotControllers[i];
+        PosRotController* c = scene->AddPosRotController();
+        c->frameRate = LoadF32(view.frameRate);
+        c->samples.resize(view.sampleCount);
+        for (uint32_t s = 0; s < view.sampleCount; ++s) {
+            c->samples[s] = LoadPosRotBytes(view.samples + s * kPosRotSampleBytes);
+        }
+        const CacheOwner owner = file.posRotOwners[i];
+        if (owner.index < 0) continue;
+        const size_t index = static_cast<size_t>(owner.index);
+        if (owner.type == kOwnerMesh && index < scene->meshes.size()) scene->meshes[index]->SetController(c);
+        if (owner.type == kOwnerLight && index < scene->lights.size()) scene->lights[index].SetController(c);
+        if (owner.type == kOwnerCamera && index < scene->cameras.size()) scene->cameras[index].SetController(c);
+    }
+    for (size_t i = 0; i < file.floatControllers.size(); ++i) {
+        const CacheControllerView& view = file.floatControllers[i];
+        FloatController* c = scene->AddFloatController();
+        c->frameRate = static_cast<int32_t>(LoadU32(view.frameRate));
+        c->samples.resize(view.sampleCount);
+        for (uint32_t s = 0; s < view.sampleCount; ++s) c->samples[s] = LoadF32(view.samples + 4 * s);
+        const CacheOwner owner = file.floatOwners[i];
+        if (owner.type == kOwnerCamera && owner.index >= 0 && static_cast<size_t>(owner.index) < scene->cameras.size()) {
+            scene->cameras[static_cast<size_t>(owner.index)].fovController = c;
+        }
+    }
+}
+
+}  // namespace
+
+namespace SceneCache {
+
+int Read(Scene* scene, Stream* stream) {
+    scene->Clear();
+    g_lastFailure = "";
+    std::vector<uint8_t> bytes;
+    if (ReadWholeStream(stream, &bytes) != 0) {
+        g_lastFailure = "the stream cannot be read, or is too long for a cache";
+        return -1;
+    }
+    CacheFileView file;
+    const char* failure = nullptr;
+    switch (ParseCacheFile(bytes.data(), bytes.size(), &file, &failure)) {
+        case CacheParseResult::WrongVersion:
+            g_lastFailure = "another version";
+            ErrorBox("%s", kOldVersionMessage);
+            return -1;
+        case CacheParseResult::Corrupt:
+            g_lastFailure = failure;
+            return -1;
+        case CacheParseResult::Ok:
+            break;
+    }
+    if (ReadMeshes(file, scene) != 0) {
+        scene->Clear();
+        return -1;
+    }
+    ResolveParents(file, scene);
+    ReadLights(file, scene);
+    ReadCameras(file, scene);
+    ReadControllers(file, scene);
+    return 0;
+}
+
+const char* LastFailure() { return g_lastFailure; }
+
+}  // namespace SceneCache
