@@ -10,6 +10,7 @@
 #include "files/disk_stream.h"
 #include "files/package.h"
 #include "platform/base/handle_table.h"
+#include "platform/disk/disk.h"
 
 namespace {
 
@@ -118,6 +119,27 @@ int Remove(const char* path) {
     if (remove(normalised) == 0) return 0;
     if (ResolveDiskPath(normalised, false, resolved) != 0) return -1;
     return remove(resolved) == 0 ? 0 : -1;
+}
+
+int MakeDirectory(const char* path) {
+    char normalised[kMaxPath];
+    if (!path || NormalizePath(normalised, path) != 0) return -1;
+    size_t length = strlen(normalised);
+    while (length > 1 && normalised[length - 1] == '/') normalised[--length] = '\0';
+    if (length == 0) return -1;
+    // One component at a time, so that "Data/" already on the disk takes "data/scenesbin".
+    for (size_t end = 1; end <= length; ++end) {
+        if (end < length && normalised[end] != '/') continue;
+        char prefix[kMaxPath];
+        memcpy(prefix, normalised, end);
+        prefix[end] = '\0';
+        char resolved[kMaxPath];
+        if (ResolveDiskPath(prefix, true, resolved) != 0) return -1;
+        const DiskEntryKind kind = GetDiskEntryKind(resolved);
+        if (kind == DiskEntryKind::Directory) continue;
+        if (kind != DiskEntryKind::Missing || !MakeDiskDirectory(resolved)) return -1;
+    }
+    return 0;
 }
 
 bool FindFirst(const char* directory, const char* pattern) {

@@ -34,6 +34,10 @@ int Seek(Stream* stream, int32_t offset, int origin);
 // Removes a disk file: the path as written, or else the file that Open would find on the disk.
 int Remove(const char* path);
 
+// Makes a disk directory and every missing one above it; existing folders are found
+// ignoring letter case, new ones are named as normalised. 0, or -1 when one cannot be made.
+int MakeDirectory(const char* path);
+
 // Lists the entries of a directory that match a pattern, one listing at a time. FindNext
 // writes a path into a buffer of kMaxPath bytes.
 bool FindFirst(const char* directory, const char* pattern);

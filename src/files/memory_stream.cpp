@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
 MemoryStream::MemoryStream(const void* data, size_t size)
     : bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size) {}
@@ -24,16 +25,23 @@ int MemoryStream::Read(void* buffer, size_t size, size_t count) {
     size_t items = (bytes.size() - position) / size;
     if (items > count) items = count;
     if (items > INT_MAX) items = INT_MAX;
+    if (items == 0) return 0;
     memcpy(buffer, bytes.data() + position, items * size);
     position += items * size;
     return static_cast<int>(items);
 }
 
 int MemoryStream::Write(const void* buffer, size_t size, size_t count) {
-    if (!buffer || size == 0) return 0;
+    if (!buffer || size == 0 || count == 0) return 0;
     if (count > INT_MAX || count > (SIZE_MAX - position) / size) return 0;
     const size_t length = size * count;
-    if (position + length > bytes.size()) bytes.resize(position + length);
+    if (position + length > bytes.size()) {
+        try {
+            bytes.resize(position + length);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
     memcpy(bytes.data() + position, buffer, length);
     position += length;
     return static_cast<int>(count);

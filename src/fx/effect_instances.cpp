@@ -5,6 +5,7 @@
 #include "fx/filter_effect.h"
 #include "fx/image_sequence_effect.h"
 #include "fx/music_track_effect.h"
+#include "fx/scene_effect.h"
 
 // Every effect class defines its static instances here, at its place in this order, because
 // objects of one unit are constructed in the order they are defined and the registry lists
@@ -26,6 +27,39 @@ MusicTrackEffect g_mp301("MP301");
 MusicTrackEffect g_mp302("MP302");
 MusicTrackEffect g_mp303("MP303");
 MusicTrackEffect g_mp304("MP304");
+
+SceneEffect g_escena00("ESCENA_00");
+SceneEffect g_escena01("ESCENA_01");
+SceneEffect g_escena02("ESCENA_02");
+SceneEffect g_escena03("ESCENA_03");
+SceneEffect g_escena04("ESCENA_04");
+SceneEffect g_escena05("ESCENA_05");
+SceneEffect g_escena06("ESCENA_06");
+SceneEffect g_escena07("ESCENA_07");
+SceneEffect g_escena08("ESCENA_08");
+SceneEffect g_escena09("ESCENA_09");
+SceneEffect g_escena10("ESCENA_10");
+SceneEffect g_escena11("ESCENA_11");
+SceneEffect g_escena12("ESCENA_12");
+SceneEffect g_escena13("ESCENA_13");
+SceneEffect g_escena14("ESCENA_14");
+SceneEffect g_escena15("ESCENA_15");
+SceneEffect g_escena16("ESCENA_16");
+SceneEffect g_escena17("ESCENA_17");
+SceneEffect g_escena18("ESCENA_18");
+SceneEffect g_escena19("ESCENA_19");
+SceneEffect g_escena20("ESCENA_20");
+SceneEffect g_escena21("ESCENA_21");
+SceneEffect g_escena22("ESCENA_22");
+SceneEffect g_escena23("ESCENA_23");
+SceneEffect g_escena24("ESCENA_24");
+SceneEffect g_escena25("ESCENA_25");
+SceneEffect g_escena26("ESCENA_26");
+SceneEffect g_escena27("ESCENA_27");
+SceneEffect g_escena28("ESCENA_28");
+SceneEffect g_escena29("ESCENA_29");
+SceneEffect g_escena30("ESCENA_30");
+SceneEffect g_escena31("ESCENA_31");
 
 ImageEffect g_image00("IMAGE_00");
 ImageEffect g_image01("IMAGE_01");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,34 @@ TEST_F(FileSystemTest, RemoveFindsTheFileThatOpenCreated) {
     tree.Write("Exact.BIN", "x");
     EXPECT_EQ(FileSystem::Remove("Exact.BIN"), 0);
     EXPECT_FALSE(tree.Exists("Exact.BIN"));
+}
+
+TEST_F(FileSystemTest, MakeDirectoryCreatesWhatIsMissingAndFindsWhatExistsIgnoringCase) {
+    tree.MakeDirectory("Data");
+    tree.Write("Data/file", "x");
+    const std::string tooLong(300, 'a');
+    const struct {
+        const char* name;
+        const char* path;
+        int result;
+        const char* made;  // a directory that exists afterwards, or null
+    } cases[] = {
+        {"one missing level under an existing folder of another case", "data/scenesbin", 0, "Data/scenesbin"},
+        {"already there", "DATA/ScenesBin/", 0, "Data/scenesbin"},
+        {"several missing levels", "new/a\\b", 0, "new/a/b"},
+        {"a file in the way", "data/file/sub", -1, nullptr},
+        {"a file named as the directory", "data/file", -1, nullptr},
+        {"empty", "", -1, nullptr},
+        {"too long", tooLong.c_str(), -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileSystem::MakeDirectory(c.path), c.result) << c.name;
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::is_directory(tree.Path(c.made))) << c.name;
+        }
+    }
+    EXPECT_FALSE(tree.Exists("data")) << "no second folder beside Data";
+    EXPECT_EQ(FileSystem::MakeDirectory(nullptr), -1);
 }
 
 TEST_F(FileSystemTest, DirectoriesAreNotFiles) {

@@ -5,7 +5,9 @@ Pictures are computed here and written as Targa files (sprites with alpha) or, t
 ImageMagick's convert, as JPEG backgrounds; the tune is synthesised with sox and encoded to
 MP3 with lame. The script shows every blend mode of the image-sequence effect, velocities and
 fades, over about a minute of music, and the post-processing filter: its background colour, colour
-fades and a few of its distortions. Run it again after changing it and commit the result:
+fades and a few of its distortions, and a 3D part (sample_scene.py): a keyframed hierarchy with
+two cameras, lights, fog, a textured material and a scripted chrome shader, shaken and morphed by
+the script on the beat. Run it again after changing it and commit the result:
 
     tools/make_sample_demo/make_sample_demo.py [OUTPUT_DIR]   (default: demos/sample)
 
@@ -19,6 +21,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+
+import sample_scene
 
 WIDTH, HEIGHT = 640, 480
 BPM = 120
@@ -169,6 +173,7 @@ FXLOAD IMAGE_03 1 1 stripes
 FXLOAD IMAGE_04 1 1 checker
 FXLOAD IMAGE_05 2 0.5 disc _
 FXLOAD FILTER RENDERTARGET
+FXLOAD ESCENA_00 SAMPLE.TXT
 
 // The music and the sky behind everything: the frame rises out of black over a deep blue
 // background while the sky fades in.
@@ -213,24 +218,41 @@ FXCOMMAND FILTER UNDERWATER FADEOUT 2 1.5 0.01
 FXSTOP IMAGE_01
 FXCOMMAND IMAGE_03 FADEOUT 2
 
+// The 3D part rises behind the images: a spinning hub carries a chrome planet and its moon
+// over a tiled floor in fog, seen by the wide camera as it zooms.
+FXCOMMAND ESCENA_00 LAYER 2
+FXCOMMAND ESCENA_00 FOG ON 0.9 1.0 0.05 0.05 0.25
+FXSTART ESCENA_00
+
 // A multiplied checker board drifts up.
 FXCOMMAND IMAGE_04 LAYER 4
 FXCOMMAND IMAGE_04 BLEND MULTIPLY
 FXCOMMAND IMAGE_04 POSITIONALL 192 480
 FXCOMMAND IMAGE_04 VELOCITY 0 -50
 FXSTART IMAGE_04
+SYNCTIME 28
+// The camera shakes on the bar and settles over it.
+FXCOMMAND ESCENA_00 NOISE 0.8 0.8 0.4 2
 SYNCTIME 32
 FXSTOP IMAGE_03
 FXCOMMAND FILTER LENS FADEIN 4 0.8 3
+// Cut to the close camera circling the hub while the scene shrinks into the top-right quarter.
+FXCOMMAND ESCENA_00 CAMERA CAMERA02
+FXCOMMAND ESCENA_00 VIEWPORTMORPH 320 0 320 240 2
 
 // An inverting disc blinks over the rings.
 FXCOMMAND IMAGE_05 LAYER 12
 FXCOMMAND IMAGE_05 BLEND INVERT
 FXCOMMAND IMAGE_05 POSITIONALL 256 176
 FXSTART IMAGE_05
+SYNCTIME 36
+// Back to the wide camera, full screen again.
+FXCOMMAND ESCENA_00 CAMERA CAMERA01
+FXCOMMAND ESCENA_00 VIEWPORTMORPH 0 0 640 480 2
 SYNCTIME 40
 FXSTOP IMAGE_04
 FXSTOP IMAGE_05
+FXSTOP ESCENA_00
 
 // The title comes back out of a blur while the rings turn back the way they came.
 FXCOMMAND FILTER BLUR FADEIN 2 1
@@ -274,6 +296,7 @@ def main():
         write_tga(os.path.join(images, "checker.tga"), 256, 256, checker(256))
         write_tga(os.path.join(images, "disc.tga"), 128, 128, disc(128))
         make_tune(os.path.join(music, "tune.mp3"), work)
+    sample_scene.write(out, write_tga)
     with open(os.path.join(out, "data", "script.txt"), "w", newline="\r\n") as f:
         f.write(SCRIPT)
     print("sample demo written to", out)

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -45,4 +46,10 @@ bool GetDiskModifiedTime(const char* path, DiskFileTime* time) {
     time->minute = local.tm_min;
     time->second = local.tm_sec;
     return true;
+}
+
+bool MakeDiskDirectory(const char* path) {
+    if (!path || !path[0]) return false;
+    if (mkdir(path, 0777) == 0) return true;
+    return errno == EEXIST && GetDiskEntryKind(path) == DiskEntryKind::Directory;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The few host disk services that the C and C++ runtimes do not give portably: what a path
-// names, the names in a directory and a file's modification time.
+// names, the names in a directory, a file's modification time and making a directory.
 
 #include <cstdint>
 #include <string>
@@ -29,3 +29,6 @@ struct DiskFileTime {
 
 // The local time of the last modification.
 bool GetDiskModifiedTime(const char* path, DiskFileTime* time);
+
+// Makes one directory (its parent must exist). True when it was made or already is one.
+bool MakeDiskDirectory(const char* path);

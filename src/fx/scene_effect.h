@@ -1,0 +1,45 @@
+#pragma once
+// Plays one exported 3D scene on a layer: the scene is read from its binary cache, which is
+// written from the scene text first when it is missing; script commands switch cameras, set
+// fog, move and morph the viewport, shake the camera, shift the animation and hide the scene.
+
+#include <cstdint>
+
+#include "fx/effect.h"
+#include "fx/scene_viewport.h"
+#include "scene/scene.h"
+
+class SceneEffect final : public Effect {
+public:
+    explicit SceneEffect(const char* name, EffectRegistry& registry = EffectRegistry::Program());
+    ~SceneEffect() override;
+
+    // The first word names the scene text under data/scenes/; its cache lives in data/scenesbin/.
+    int Load(const char* text) override;
+    int Shut() override;
+    // Deletes the cache first, so the scene is built again from its text.
+    int Reload(const char* text) override;
+    int Start(float time) override;
+    int Stop() override;
+    int Reset() override;
+    int Render(float time) override;
+    int Command(float time, const char* text) override;
+    int32_t GetLoadHelp(const HelpEntry** table) override;
+    int32_t GetCommandHelp(const HelpEntry** table) override;
+
+    Scene& GetScene() { return scene; }
+
+    // The viewport the scene is drawn with at `time`, before clipping; a morph whose time is
+    // over ends here.
+    SceneViewport ViewportAt(float time);
+
+    Scene scene;
+    bool loaded = false;
+    bool visible = true;
+    SceneViewport viewportFrom = kFullViewport;
+    SceneViewport viewportTo = kFullViewport;
+    bool morphForward = false;
+    float morphStart = 0.0f;
+    float morphDuration = 0.0f;
+    bool morphActive = false;
+};

@@ -1,0 +1,54 @@
+// A small scene demo played by the tessaly binary: the first run writes the scene's cache, a
+// second run reads it, and both frames are the same picture.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/demo_fixture.h"
+#include "scene_fixture.h"
+
+namespace {
+
+// The frame's pixels as 0xRRGGBB, decoded by ImageMagick.
+std::vector<uint32_t> DecodePng(const std::string& png, int width, int height) {
+    const std::string raw = png + ".rgb";
+    EXPECT_EQ(RunCommand("convert " + png + " -depth 8 rgb:" + raw).status, 0);
+    const std::string bytes = scenetest::ReadBytes(raw.c_str());
+    std::vector<uint32_t> pixels;
+    if (bytes.size() != static_cast<size_t>(width) * height * 3) return pixels;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        pixels.push_back((static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16) |
+                         (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8) |
+                         static_cast<uint8_t>(bytes[i + 2]));
+    }
+    return pixels;
+}
+
+TEST(SceneDemo, TheFrameCommandDrawsTheSceneTheSameInEveryRun) {
+    TestDemo demo("FXLOAD ESCENA_03 TEST.TXT\r\nFXCOMMAND ESCENA_03 LAYER 2\r\nFXSTART ESCENA_03\r\nSYNCTIME 10\r\n");
+    demo.Write("data/scenes/test.txt", scenetest::TwoQuads());
+    demo.WriteTga("data/textures/blue.tga", 8, 8, 0xFF0000FFu);
+    const std::string cache = demo.Path() + "/data/scenesbin/test.3px";
+    ASSERT_FALSE(std::filesystem::exists(cache));
+
+    std::vector<uint32_t> frames[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string png = demo.Path() + "/run" + std::to_string(run) + ".png";
+        const RunResult r = RunCommand(TessalyBinary() + " frame --time 1 --out " + png + " " + demo.Path());
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(std::filesystem::exists(cache)) << "run " << run;
+        frames[run] = DecodePng(png, 640, 480);
+        ASSERT_EQ(frames[run].size(), 640u * 480u);
+    }
+    const auto at = [&](int run, int x, int y) { return frames[run][static_cast<size_t>(y) * 640 + x]; };
+    EXPECT_EQ(at(0, scenetest::kLeftX, scenetest::kCentreY), scenetest::kRed);
+    EXPECT_EQ(at(0, scenetest::kRightX, scenetest::kCentreY), scenetest::kBlue);
+    EXPECT_EQ(at(0, 320, scenetest::kCentreY), scenetest::kBlack);
+    EXPECT_TRUE(frames[0] == frames[1]) << "the run that read the cache drew another picture";
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// The scene effect: where a scene comes from (cache, text, memory), what its commands do to the
+// scene and the picture, and its help tables, on frames drawn by the reference device.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "fx/effect_instances.h"
+#include "scene/scene_cache.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using namespace scenetest;
+
+constexpr char kCache[] = "data/scenesbin/test.3px";
+
+class SceneEffectTest : public SceneFixture {};
+
+TEST_F(SceneEffectTest, AMissingCacheIsWrittenFromTheTextAndTheSceneDrawn) {
+    WriteScene(TwoQuads());
+    ASSERT_FALSE(FileExists("data/scenesbin")) << "a fresh demo has no cache folder";
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0) << (coretest::Messages().empty() ? "" : coretest::Messages()[0]);
+    EXPECT_TRUE(effect_.loaded);
+    EXPECT_TRUE(FileExists(kCache));
+    EXPECT_EQ(ReadBytes(kCache).substr(0, 4), std::string("\x06\0\0\0", 4)) << "a cache of layout version 6";
+    effect_.Start(0.0f);
+    const auto frame = Frame(0.0f);
+    EXPECT_EQ(At(frame, kLeftX, kCentreY), kRed);
+    EXPECT_EQ(At(frame, kRightX, kCentreY), kBlue);
+    EXPECT_EQ(At(frame, 320, kCentreY), kBlack);
+    EXPECT_EQ(At(frame, 5, 5), kBlack);
+    EXPECT_TRUE(coretest::Messages().empty());
+}
+
+TEST_F(SceneEffectTest, ACacheThatExistsIsReadWithoutRebuilding) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    const std::string written = ReadBytes(kCache);
+    // A different text now: a cache that exists is what gets drawn.
+    WriteScene(TwoQuads("0.0 1.0 0.0"));
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_EQ(ReadBytes(kCache), written);
+    EXPECT_EQ(effect_.GetScene().meshes.size(), 2u);
+}
+
+TEST_F(SceneEffectTest, TwoRunsDrawTheSameFrame) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Start(0.0f);
+    const auto first = Frame(0.5f);
+    ASSERT_TRUE(FileExists(kCache));
+    NewRun();
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0) << "the second run reads the cache";
+    effect_.Start(0.0f);
+    const auto second = Frame(0.5f);
+    EXPECT_EQ(At(second, kLeftX, kCentreY), kRed) << "the flat material is made again from the text";
+    EXPECT_EQ(At(second, kRightX, kCentreY), kBlue);
+    EXPECT_TRUE(first == second) << "the frames differ";
+}
+
+TEST_F(SceneEffectTest, WithoutItsTextACacheFallsBackToShaderNames) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    NewRun();
+    ASSERT_EQ(remove("data/scenes/test.txt"), 0);
+    Traces().clear();
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_TRUE(HasTrace("Scene text data/scenes/TEST.TXT not found")) << (Traces().empty() ? "" : Traces()[0]);
+    effect_.Start(0.0f);
+    const auto frame = Frame(0.0f);
+    EXPECT_EQ(At(frame, kRightX, kCentreY), kBlue) << "a texture named like its shader still shows";
+    EXPECT_NE(At(frame, kLeftX, kCentreY), kRed) << "the flat colour existed only in the run that wrote the cache";
+}
+
+struct BadCache {
+    const char* name;
+    std::string bytes;
+    const char* message;  // null: none
+};
+
+TEST_F(SceneEffectTest, AnUnreadableCacheIsRemovedAndRebuiltFromTheText) {
+    const BadCache cases[] = {
+        {"another version", std::string("\x05\0\0\0\0\0\0\0", 8), SceneCache::kOldVersionMessage},
+        {"empty", "", nullptr},
+        {"cut short", std::string("\x06\0\0\0\x02\0\0\0", 8), nullptr},
+        {"absurd count", std::string("\x06\0\0\0\xFF\xFF\xFF\xFF", 8), nullptr},
+    };
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    const std::string good = ReadBytes(kCache);
+    for (const BadCache& c : cases) {
+        coretest::Messages().clear();
+        FILE* file = fopen(kCache, "wb");
+        fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        fclose(file);
+        EXPECT_EQ(effect_.Load("TEST.TXT"), 0) << c.name;
+        EXPECT_EQ(ReadBytes(kCache), good) << c.name << ": written again from the text";
+        if (c.message) {
+            ASSERT_EQ(coretest::Messages().size(), 1u) << c.name;
+            EXPECT_EQ(coretest::Messages()[0], std::string("ERROR: ") + c.message) << c.name;
+        } else {
+            EXPECT_TRUE(coretest::Messages().empty()) << c.name;
+        }
+        effect_.Start(0.0f);
+        EXPECT_EQ(At(Frame(0.0f), kLeftX, kCentreY), kRed) << c.name;
+    }
+}
+
+TEST_F(SceneEffectTest, AnUnreadableCacheWithoutItsTextIsRemovedAndTheLoadFails) {
+    ASSERT_EQ(system("mkdir -p data/scenesbin"), 0);
+    FILE* file = fopen(kCache, "wb");
+    fwrite("\x05\0\0\0", 1, 4, file);
+    fclose(file);
+    EXPECT_EQ(effect_.Load("TEST.TXT"), -1);
+    EXPECT_FALSE(FileExists(kCache));
+    EXPECT_FALSE(effect_.loaded);
+    EXPECT_EQ(effect_.Render(0.0f), 1);
+}
+
+TEST_F(SceneEffectTest, ACacheTheDiskRefusesIsKeptInMemory) {
+    WriteScene(TwoQuads());
+    // A file where the folder should be: nothing can be written there, whoever runs the test.
+    ASSERT_EQ(system("echo x > data/scenesbin"), 0);
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_TRUE(HasTrace("Scene cache data/scenesbin/TEST.3PX could not be written"));
+    EXPECT_TRUE(coretest::Messages().empty());
+    effect_.Start(0.0f);
+    const auto frame = Frame(0.0f);
+    EXPECT_EQ(At(frame, kLeftX, kCentreY), kRed);
+    EXPECT_EQ(At(frame, kRightX, kCentreY), kBlue);
+}
+
+TEST_F(SceneEffectTest, LoadFailures) {
+    const std::string tooLong(300, 'A');
+    const struct {
+        const char* name;
+        const char* args;
+        const char* message;  // null: none
+    } cases[] = {
+        {"no word", " \t", nullptr},
+        {"a text that does not exist", "NOPE.TXT", "ERROR: Error loading data/scenes/NOPE.TXT (doesn't exist?)"},
+        {"a text without a camera", "NOCAM.TXT", "ERROR: Scene doesnt have a camera!!!"},
+        {"a path too long", tooLong.c_str(), nullptr},
+    };
+    WriteScene(Tag("SCENE", ""), "data/scenes/nocam.txt");
+    for (const auto& c : cases) {
+        coretest::Messages().clear();
+        EXPECT_EQ(effect_.Load(c.args), -1) << c.name;
+        if (c.message) {
+            ASSERT_EQ(coretest::Messages().size(), 1u) << c.name;
+            EXPECT_EQ(coretest::Messages()[0], c.message) << c.name;
+        } else {
+            EXPECT_TRUE(coretest::Messages().empty()) << c.name;
+        }
+        EXPECT_FALSE(effect_.loaded) << c.name;
+    }
+    EXPECT_FALSE(FileExists("data/scenesbin/nope.3px"));
+    EXPECT_FALSE(FileExists("data/scenesbin/nocam.3px"));
+}
+
+TEST_F(SceneEffectTest, ReloadRebuildsTheCacheFromTheText) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    const std::string threeCameras = CameraText("9", "A") + CameraText("10", "B") + CameraText("11", "C");
+    WriteScene(TwoQuads("1.0 0.0 0.0", threeCameras));
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_EQ(effect_.GetScene().cameras.size(), 1u) << "a plain load keeps the cache";
+    ASSERT_EQ(effect_.Reload("TEST.TXT"), 0);
+    EXPECT_EQ(effect_.GetScene().cameras.size(), 3u);
+    effect_.Start(0.0f);
+    EXPECT_EQ(At(Frame(0.0f), kLeftX, kCentreY), kRed);
+}
+
+TEST_F(SceneEffectTest, ShutClearsTheSceneAndStopsDrawing) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Command(0.0f, "HIDE");
+    EXPECT_EQ(effect_.Shut(), 0);
+    EXPECT_FALSE(effect_.loaded);
+    EXPECT_TRUE(effect_.GetScene().meshes.empty());
+    EXPECT_EQ(At(Frame(0.0f), kLeftX, kCentreY), kBlack);
+    EXPECT_FALSE(effect_.visible) << "visibility survives a shut";
+    EXPECT_EQ(effect_.Shut(), 0) << "harmless twice";
+}
+
+TEST_F(SceneEffectTest, HideStopsDrawingAndShowResumes) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Start(0.0f);
+    effect_.Command(1.0f, "HIDE");
+    EXPECT_EQ(At(Frame(1.0f), kLeftX, kCentreY), kBlack);
+    effect_.Command(2.0f, "SHOW");
+    EXPECT_EQ(At(Frame(2.0f), kLeftX, kCentreY), kRed);
+}
+
+TEST_F(SceneEffectTest, AViewportDrawsTheSceneIntoItsRectangle) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Start(0.0f);
+    for (const char* command : {"VIEWPORT 0 0 320 240", "VIEWPORT 0 0 320 240 5"}) {
+        effect_.Command(0.0f, command);
+        EXPECT_FALSE(effect_.morphActive) << command << ": a fifth value does not morph";
+        const auto frame = Frame(0.0f);
+        EXPECT_EQ(At(frame, kLeftX / 2, kCentreY / 2), kRed) << command;
+        EXPECT_EQ(At(frame, kRightX / 2, kCentreY / 2), kBlue) << command;
+        EXPECT_EQ(At(frame, kRightX, kCentreY), kBlack) << command;
+    }
+    effect_.Command(0.0f, "VIEWPORT 320 240 320 240");
+    const auto lower = Frame(0.0f);
+    EXPECT_EQ(At(lower, 320 + kLeftX / 2, 240 + kCentreY / 2), kRed);
+    EXPECT_EQ(At(lower, kLeftX / 2, kCentreY / 2), kBlack);
+}
+
+TEST_F(SceneEffectTest, ViewportNumbersFromScriptsReachTheDeviceSafely) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Start(0.0f);
+    const struct {
+        const char* command;
+        SceneViewport drawn;
+    } cases[] = {
+        {"VIEWPORT NAN NAN 320 240", {0, 0, 320, 240}},
+        {"VIEWPORT 0 0 INF 1E30", {0, 0, 640, 480}},
+        {"VIEWPORT -1E30 -100 1E30 580", {0, 0, 0, 480}},
+        {"VIEWPORT 600 400 200 200", {600, 400, 40, 80}},
+        {"VIEWPORT 100 100 -50 -50", {100, 100, 0, 0}},
+        {"VIEWPORTMORPH -INF 0 INF 480 1", {0, 0, 0, 480}},
+        {"VIEWPORT A B C D", {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        effect_.Command(10.0f, c.command);
+        Frame(20.0f);
+        const Scene& scene = effect_.GetScene();
+        EXPECT_EQ(scene.x, c.drawn.x) << c.command;
+        EXPECT_EQ(scene.y, c.drawn.y) << c.command;
+        EXPECT_EQ(scene.w, c.drawn.w) << c.command;
+        EXPECT_EQ(scene.h, c.drawn.h) << c.command;
+    }
+}
+
+TEST_F(SceneEffectTest, AViewportMorphFollowsItsCurveAndEndsOnTime) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Start(0.0f);
+    effect_.Command(10.0f, "VIEWPORTMORPH 320 0 320 240 2");
+    EXPECT_TRUE(effect_.morphActive);
+    EXPECT_TRUE(effect_.morphForward);
+    const float atStart = 1.0f / (1.0f + std::exp(0.45f));
+    const struct {
+        float time;
+        float share;
+        bool active;
+    } cases[] = {{10.0f, atStart, true}, {10.15f, 0.5f, true}, {11.5f, 1.0f / (1.0f + std::exp(-4.05f)), true},
+                 {12.0f, 1.0f, false}, {13.0f, 1.0f, false}};
+    for (const auto& c : cases) {
+        Frame(c.time);
+        const Scene& scene = effect_.GetScene();
+        EXPECT_NEAR(scene.x, 320.0f * c.share, 0.01f) << c.time;
+        EXPECT_NEAR(scene.w, 640.0f - 320.0f * c.share, 0.01f) << c.time;
+        EXPECT_NEAR(scene.h, 480.0f - 240.0f * c.share, 0.01f) << c.time;
+        EXPECT_EQ(effect_.morphActive, c.active) << c.time;
+    }
+    // The next morph starts from where the last one was headed.
+    effect_.Command(20.0f, "VIEWPORTMORPH 0 0 640 480 0");
+    EXPECT_EQ(effect_.viewportFrom.x, 320.0f);
+    Frame(20.0f);
+    EXPECT_EQ(effect_.GetScene().w, 640.0f) << "a morph of no duration jumps to its end";
+    // Drawn at its end: the scene in the top-right quarter.
+    effect_.Command(30.0f, "VIEWPORTMORPH 320 0 320 240 2");
+    const auto frame = Frame(32.0f);
+    EXPECT_EQ(At(frame, 320 + kLeftX / 2, kCentreY / 2), kRed);
+    EXPECT_EQ(At(frame, kLeftX / 2, kCentreY / 2), kBlack);
+}
+
+TEST_F(SceneEffectTest, CommandsSetTheScene) {
+    WriteScene(TwoQuads("1.0 0.0 0.0", CameraText("9", "Camera01") + CameraText("10", "Cam2", 90.0f) +
+                                           CameraText("11", "Camera01")));
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    Scene& scene = effect_.GetScene();
+    EXPECT_EQ(scene.currentCamera, 0);
+    effect_.Command(0.0f, "CAMERA CAM2");
+    EXPECT_EQ(scene.currentCamera, 1) << "names compare without case";
+    effect_.Command(0.0f, "CAMERA NOBODY");
+    EXPECT_EQ(scene.currentCamera, 1) << "an unknown name keeps the camera";
+    effect_.Command(0.0f, "CAMERA CAMERA01");
+    EXPECT_EQ(scene.currentCamera, 2) << "the last match wins";
+
+    effect_.Command(0.0f, "FOG ON 0.2 0.9 1 0 0");
+    EXPECT_TRUE(scene.fogEnabled);
+    EXPECT_EQ(scene.fogStart, 0.2f);
+    EXPECT_EQ(scene.fogEnd, 0.9f);
+    EXPECT_EQ(scene.fogColor, 0x00FF0000u);
+    effect_.Command(0.0f, "FOG OFF");
+    EXPECT_FALSE(scene.fogEnabled);
+    effect_.Command(0.0f, "FOG ON 0 1 0.5 0.5 0.5");
+    effect_.Command(0.0f, "FOG");
+    EXPECT_FALSE(scene.fogEnabled) << "any other second word turns it off";
+
+    effect_.Command(10.0f, "NOISE 5 0 0.5 2");
+    EXPECT_EQ(scene.noiseAmplitude[0], 5.0f);
+    EXPECT_EQ(scene.noiseAmplitude[1], 0.0f);
+    EXPECT_EQ(scene.noiseAmplitude[2], 0.5f);
+    EXPECT_EQ(scene.noiseStart, 10.0f) << "the command's time";
+    EXPECT_EQ(scene.noiseDuration, 2.0f);
+
+    effect_.Command(0.0f, "SETTIME 3.5");
+    EXPECT_EQ(scene.timeOffset, 3.5f);
+    effect_.Command(0.0f, "SETTIME");
+    EXPECT_EQ(scene.timeOffset, 0.0f) << "a missing number counts as 0";
+
+    effect_.Command(0.0f, "LAYER 7");
+    EXPECT_EQ(effect_.layer, 7);
+    for (const char* ignored : {"LOAD X.TXT", "FORWARD", "SPIN 3", "", "hide"}) {
+        EXPECT_EQ(effect_.Command(0.0f, ignored), 0) << ignored;
+        EXPECT_TRUE(effect_.visible) << ignored;
+    }
+    EXPECT_EQ(effect_.layer, 7);
+}
+
+TEST_F(SceneEffectTest, LoadResetsTheSceneButNotTheEffectsState) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    effect_.Command(0.0f, "FOG ON 0.2 0.9 1 0 0");
+    effect_.Command(0.0f, "SETTIME 2");
+    effect_.Command(0.0f, "VIEWPORT 0 0 320 240");
+    effect_.Command(0.0f, "HIDE");
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_FALSE(effect_.GetScene().fogEnabled);
+    EXPECT_EQ(effect_.GetScene().timeOffset, 2.0f);
+    EXPECT_EQ(effect_.viewportTo.w, 320.0f);
+    EXPECT_FALSE(effect_.visible);
+}
+
+TEST_F(SceneEffectTest, StartSetsTheAnimationClock) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_EQ(effect_.Start(12.5f), 0);
+    EXPECT_EQ(effect_.GetScene().startTime, 12.5f);
+    EXPECT_EQ(effect_.Stop(), 0);
+    EXPECT_EQ(effect_.Reset(), 0);
+}
+
+TEST_F(SceneEffectTest, HelpTables) {
+    const HelpEntry* table = nullptr;
+    ASSERT_EQ(effect_.GetLoadHelp(&table), 1);
+    EXPECT_STREQ(table[0].syntax, "filename.txt");
+    EXPECT_STREQ(table[0].description,
+                 "loads scene with name filename. It will search for the filename.3px\r\n in data/scenesbin/.\r\n"
+                 "If it doesnt find it there, it will search\r\nfor filename.txt in data/scenes/");
+    ASSERT_EQ(effect_.GetCommandHelp(&table), 9);
+    const char* syntaxes[] = {"SHOW", "HIDE", "SETTIME time", "CAMERA cameraname", "FOG ON startfog endfog r g b",
+                              "FOG OFF", "VIEWPORT x y w h", "VIEWPORT x y w h time", "NOISE x y z time"};
+    for (int i = 0; i < 9; ++i) EXPECT_STREQ(table[i].syntax, syntaxes[i]) << i;
+    EXPECT_STREQ(table[4].description, "sets linear fog from startfog to endfog (range is 0..1)");
+    EXPECT_STREQ(table[7].description, "morphs viewport. coords are assumed to be from 0 to 640 and 0 to 480");
+    EXPECT_EQ(effect_.GetCommandHelp(nullptr), 9);
+}
+
+TEST(SceneInstances, ThirtyTwoInstancesBetweenTheMusicAndTheImages) {
+    LinkEffectInstances();
+    for (int i = 0; i < 32; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "ESCENA_%02d", i);
+        Effect* e = EffectRegistry::Program().Find(name);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_NE(dynamic_cast<SceneEffect*>(e), nullptr) << name;
+    }
+    EXPECT_EQ(EffectRegistry::Program().Find("ESCENA_32"), nullptr);
+    EXPECT_EQ(EffectRegistry::Program().Find("escena_00"), nullptr);
+    // Newest first: the images, then the scenes from 31 down to 0, then the music tracks.
+    std::vector<std::string> order;
+    for (const Effect* e = EffectRegistry::Program().First(); e; e = e->next) order.emplace_back(e->name);
+    const auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_EQ(at("ESCENA_31"), at("IMAGE_00") + 1);
+    EXPECT_EQ(at("ESCENA_00"), at("ESCENA_31") + 31);
+    EXPECT_EQ(at("MP304"), at("ESCENA_00") + 1);
+}
+
+}  // namespace
