@@ -18,7 +18,7 @@
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"
 #include "render/vertex_transform.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 namespace {
 

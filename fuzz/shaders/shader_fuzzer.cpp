@@ -7,7 +7,7 @@
 
 #include "platform/base/error_box.h"
 #include "render/shader_manager.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 namespace {
 int IgnoreMessage(const char*, const char*) { return 1; }

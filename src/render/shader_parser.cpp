@@ -8,7 +8,7 @@
 #include "render/shader_pass_parser.h"
 #include "render/shader_table.h"
 #include "render/shader_words.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 namespace ShaderManager {
 

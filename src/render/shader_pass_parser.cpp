@@ -7,7 +7,7 @@
 #include "render/shader_table.h"
 #include "render/shader_words.h"
 #include "render/truncate.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 namespace {
 

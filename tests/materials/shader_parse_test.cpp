@@ -5,7 +5,7 @@
 #include "materials_fixture.h"
 #include "render/shader_manager.h"
 #include "render/shader_table.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);  // stops at the first zero byte

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "scene/markup.h"
-#include "scene/markup_lexer.h"
+#include "markup/markup.h"
+#include "markup/markup_lexer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/markup_lexer.h"
+#include "markup/markup_lexer.h"
 
 namespace {
 

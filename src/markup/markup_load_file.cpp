@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "files/file_system.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 int MarkupDocument::LoadFile(const char* path) {
     Stream* stream = FileSystem::Open(path, "rb");

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 MarkupNode::~MarkupNode() {
     if (HoldsText()) free(text);

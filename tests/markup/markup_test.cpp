@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "files/file_system.h"
-#include "scene/markup.h"
+#include "markup/markup.h"
 
 namespace {
 
