@@ -18,8 +18,10 @@ constexpr size_t kReadLimit = 64 * 1024;
 // The refusals of unreadable members would fill the log with one line per input.
 int IgnoreMessage(const char*, const char*) { return 1; }
 
-void ReadMember(const char* path) {
-    Stream* stream = FileSystem::Open(path, "rb");
+// Members are opened from the package itself: the file system would first look for each one
+// on the disk, which costs more than the member and has nothing to do with the input.
+void ReadMember(Package& package, const char* path) {
+    Stream* stream = package.OpenMember(path, "rb");
     if (!stream) return;
     std::vector<char> buffer(kReadLimit);
     const int n = FileSystem::Read(buffer.data(), 1, buffer.size(), stream);
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t i = 0; i < package.MemberCount() && i < 256; ++i) {
             const std::string member = prefix + package.MemberName(i);
             if (!member.empty() && member.back() == '/') ListDirectory(member.c_str());
-            else ReadMember(member.c_str());
+            else ReadMember(package, member.c_str());
         }
         FileSystem::RemovePackage(0);
     }
