@@ -13,8 +13,8 @@ for f in $(find build/fuzz/fuzz -type f -executable -name '*_fuzzer' | sort); do
   seeds=fuzz/seeds/${name%_fuzzer}
   echo "== $name ($seconds s)"
   if [ -d "$seeds" ]; then
-    "$f" -max_total_time="$seconds" "$corpus" "$seeds"
+    "$f" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "$seeds"
   else
-    "$f" -max_total_time="$seconds" "$corpus"
+    "$f" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
   fi
 done

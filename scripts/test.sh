@@ -15,3 +15,17 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+# The README's first command, as a new user without a display runs it, over the first
+# seconds only: it must build, render and write a video with a picture and the music.
+play_seconds=2
+rm -f out/sample.mp4
+env -u DISPLAY -u WAYLAND_DISPLAY TESSALY_PLAY_TO=$play_seconds scripts/play.sh
+streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 out/sample.mp4 | sort | tr '\n' ' ')
+duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 out/sample.mp4)
+if [ "$streams" != "audio video " ] || ! awk -v d="$duration" -v s=$play_seconds 'BEGIN { exit !(d >= s - 0.2 && d <= s + 0.5) }'; then
+  echo "test.sh: out/sample.mp4 from scripts/play.sh has streams '$streams' and lasts '$duration' s;" \
+       "expected one video and one audio stream of about $play_seconds s" >&2
+  exit 1
+fi
+echo "test.sh: scripts/play.sh rendered out/sample.mp4 ($duration s, audio and video)"

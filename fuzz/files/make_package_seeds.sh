@@ -21,3 +21,8 @@ z.writestr('data/', '')
 z.writestr('data/x.txt', 'x\r\ny')
 z.writestr('DATA/X.TXT', 'duplicate')
 z.close()"
+zip -q -r -Z bzip2 "$seeds/bzip2.zip" data
+zip -q -r -P secret "$seeds/encrypted.zip" data
+python3 -c "
+import zipfile
+zipfile.ZipFile('$seeds/empty.zip', 'w').close()"

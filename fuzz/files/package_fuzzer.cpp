@@ -2,43 +2,26 @@
 // cleanly or succeed, never touch memory it does not own.
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
 #include "files/package.h"
+#include "platform/base/error_box.h"
 
 namespace {
 
 // Reads of a member stop here, so that a small input cannot ask for gigabytes.
 constexpr size_t kReadLimit = 64 * 1024;
 
-// A directory of its own, so that the disk half of each lookup finds nothing but the package.
-struct FuzzDirectory {
-    FuzzDirectory() {
-        std::random_device random;
-        directory = std::filesystem::temp_directory_path() / ("tessaly-package-fuzz-" + std::to_string(random()));
-        std::filesystem::create_directories(directory);
-        path = (directory / "data.dat").string();
-    }
-    ~FuzzDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-    std::filesystem::path directory;
-    std::string path;
-};
+// The refusals of unreadable members would fill the log with one line per input.
+int IgnoreMessage(const char*, const char*) { return 1; }
 
-const std::string& PackagePath() {
-    static const FuzzDirectory fuzzDirectory;
-    return fuzzDirectory.path;
-}
-
-void ReadMember(const char* path) {
-    Stream* stream = FileSystem::Open(path, "rb");
+// Members are opened from the package itself: the file system would first look for each one
+// on the disk, which costs more than the member and has nothing to do with the input.
+void ReadMember(Package& package, const char* path) {
+    Stream* stream = package.OpenMember(path, "rb");
     if (!stream) return;
     std::vector<char> buffer(kReadLimit);
     const int n = FileSystem::Read(buffer.data(), 1, buffer.size(), stream);
@@ -69,21 +52,18 @@ void ListDirectory(const char* directory) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = PackagePath();
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
-
+    SetMessageSink(IgnoreMessage);
+    // The package is read from memory: no disk file per input.
+    const ZipBytes bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
     Package package;
-    if (package.Open(path.c_str()) != 0) return 0;
+    if (package.OpenBytes("data.dat", bytes) != 0) return 0;
     FileSystem::Init();
-    if (FileSystem::AddPackage(path.c_str()) == 0) {
+    if (FileSystem::AddPackageBytes("data.dat", bytes) == 0) {
         const std::string prefix = package.Prefix();
         for (int32_t i = 0; i < package.MemberCount() && i < 256; ++i) {
             const std::string member = prefix + package.MemberName(i);
             if (!member.empty() && member.back() == '/') ListDirectory(member.c_str());
-            else ReadMember(member.c_str());
+            else ReadMember(package, member.c_str());
         }
         FileSystem::RemovePackage(0);
     }

@@ -10,6 +10,7 @@
 #include "files/package_writer.h"
 #include "files/path.h"
 #include "files/stream.h"
+#include "platform/base/error_box.h"
 
 const char kPackUsage[] =
     "usage: tessaly pack list ZIP\n"
@@ -27,6 +28,13 @@ namespace {
 
 constexpr const char* kName = "pack";
 constexpr size_t kCatChunk = 64 * 1024;
+
+std::string g_refusal;
+
+int KeepRefusal(const char* /*caption*/, const char* text) {
+    g_refusal = text;
+    return 1;
+}
 
 int OpenPackage(Package* package, const char* zipPath) {
     if (package->Open(zipPath) != 0) {
@@ -51,7 +59,13 @@ int Cat(const char* zipPath, const char* member) {
     // Members are addressed as the engine does: the package's own directory, then the name.
     const std::string path = std::string(package.Prefix()) + normalised;
     if (path.size() >= kMaxPath) return CommandFailed(kName, "member path too long: %s", member);
+    // A member that is there but cannot be read says why (the package reports it as a message).
+    g_refusal.clear();
+    const MessageSink sink = GetMessageSink();
+    SetMessageSink(KeepRefusal);
     Stream* stream = package.OpenMember(path.c_str(), "rb");
+    SetMessageSink(sink);
+    if (!stream && !g_refusal.empty()) return CommandFailed(kName, "%s", g_refusal.c_str());
     if (!stream) return CommandFailed(kName, "no member %s in %s", member, zipPath);
 
     // The size comes from a seek to the end, which also proves the member decompresses.

@@ -68,6 +68,14 @@ int AddPackage(const char* path) {
     return 0;
 }
 
+int AddPackageBytes(const char* name, ZipBytes bytes) {
+    if (!packages) return -1;
+    auto package = std::make_unique<Package>();
+    if (package->OpenBytes(name, std::move(bytes)) != 0) return -1;
+    packages->Add(std::move(package));
+    return 0;
+}
+
 int RemovePackage(int32_t handle) {
     if (!packages || !packages->Remove(handle)) return -1;
     if (listing.package == handle) ClearListing();

@@ -7,6 +7,7 @@
 
 #include "files/path.h"
 #include "files/stream.h"
+#include "files/zip_memory_io.h"
 
 namespace FileSystem {
 
@@ -17,6 +18,8 @@ void Shutdown();
 // Adds a zip package at the front of the list: 0, or -1 when it cannot be opened. The first
 // package added has handle 0.
 int AddPackage(const char* path);
+// The same for a zip held in memory, named as if it were the file at name.
+int AddPackageBytes(const char* name, ZipBytes bytes);
 // Deletes the package with that handle: 0, or -1 when there is none.
 int RemovePackage(int32_t handle);
 

@@ -1,13 +1,64 @@
 #include "files/package.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "files/disk_resolve.h"
 #include "files/package_stream.h"
 #include "files/wildcard.h"
+#include "platform/base/error_box.h"
 #include "platform/disk/disk.h"
+
+namespace {
+
+constexpr uLong kMethodStored = 0;
+constexpr uLong kFlagEncrypted = 1;
+
+// Only plain stored and deflated members can be read. The zip reader would hand back the
+// compressed bytes of a bzip2 member, or the ciphered bytes of an encrypted stored one, as if
+// they were the content, so everything else is refused here.
+bool IsReadable(unzFile reader, const char* name) {
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(reader, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) {
+        ErrorBox("unsupported compression method %lu in %s", info.compression_method, name);
+        return false;
+    }
+    if (info.flag & kFlagEncrypted) {
+        ErrorBox("encrypted member %s cannot be read", name);
+        return false;
+    }
+    return true;
+}
+
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kMaxZipComment = 65535;
+
+uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// A zip without members is its end record alone (and its comment). The zip reader looks for
+// that record after offset 0 only and so refuses such a zip as damaged.
+bool IsEmptyZip(const uint8_t* data, size_t size) {
+    if (size < kEndRecordSize || memcmp(data, "PK\5\6", 4) != 0) return false;
+    for (size_t field = 4; field < 20; field += 2) {
+        if (Le16(data + field) != 0) return false;   // disks, member counts, directory size and offset
+    }
+    return Le16(data + 20) == size - kEndRecordSize;   // the comment fills the rest
+}
+
+bool IsEmptyZipFile(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) return false;
+    std::vector<uint8_t> data(kEndRecordSize + kMaxZipComment + 1);
+    const size_t size = fread(data.data(), 1, data.size(), file);
+    fclose(file);
+    return IsEmptyZip(data.data(), size);
+}
+
+}  // namespace
 
 Package::~Package() {
     Close();
@@ -16,19 +67,61 @@ Package::~Package() {
 int Package::Open(const char* packagePath) {
     Close();
     if (!packagePath || strnlen(packagePath, kMaxPath) >= kMaxPath) return -1;
+    // A package made on a system that ignores letter case may be "Data.dat" or "DATA.DAT".
+    char resolved[kMaxPath];
+    const char* found = packagePath;
+    if (GetDiskEntryKind(packagePath) == DiskEntryKind::Missing && ResolveDiskPath(packagePath, false, resolved) == 0) {
+        found = resolved;
+    }
     // unzOpen would take a directory for a file and fail only later, while reading it.
-    if (GetDiskEntryKind(packagePath) == DiskEntryKind::Directory) return -1;
-    reader = unzOpen(packagePath);
-    if (!reader) return -1;
+    if (GetDiskEntryKind(found) == DiskEntryKind::Directory) return -1;
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(packagePath, error);
-    path = error ? std::string(packagePath) : absolute.string();
+    const std::filesystem::path absolute = std::filesystem::absolute(found, error);
+    path = error ? std::string(found) : absolute.string();
+    return Index(packagePath);
+}
+
+int Package::OpenBytes(const char* name, ZipBytes zipBytes) {
+    Close();
+    if (!name || strnlen(name, kMaxPath) >= kMaxPath || !zipBytes) return -1;
+    bytes = std::move(zipBytes);
+    path = name;
+    return Index(name);
+}
+
+unzFile Package::OpenReader() const {
+    if (!bytes) return unzOpen64(path.c_str());
+    zlib_filefunc64_def functions;
+    FillMemoryZipFunctions(&functions, bytes);
+    return unzOpen2_64(path.c_str(), &functions);
+}
+
+int Package::Index(const char* packagePath) {
     char normalised[kMaxPath];
     NormalizePath(normalised, packagePath);
+    reader = OpenReader();
+    if (!reader) {
+        const bool empty = bytes ? IsEmptyZip(bytes->data(), bytes->size()) : IsEmptyZipFile(path.c_str());
+        if (!empty) {
+            Close();
+            return -1;
+        }
+        PathDirectory(prefix, normalised);
+        opened = true;
+        return 0;
+    }
     PathDirectory(prefix, normalised);
+    opened = true;
 
-    // A zip without members is an empty package; a directory that cannot be read to its end
-    // is a damaged package, not a smaller one.
+    // A zip whose end record counts no members is an empty package (the reader cannot go to
+    // a first member of it); a directory that cannot be read to its end is a damaged package,
+    // not a smaller one.
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(reader, &global) != UNZ_OK) {
+        Close();
+        return -1;
+    }
+    if (global.number_entry == 0) return 0;
     int status = unzGoToFirstFile(reader);
     while (status == UNZ_OK) {
         char name[kMaxPath];
@@ -56,9 +149,11 @@ int Package::Open(const char* packagePath) {
 int Package::Close() {
     if (reader) unzClose(reader);
     reader = nullptr;
+    opened = false;
     index.clear();
     findCursor = -1;
     path.clear();
+    bytes.reset();
     prefix[0] = '\0';
     return 0;
 }
@@ -78,7 +173,7 @@ int32_t Package::Bound(const char* key, bool equalToo) const {
 }
 
 Stream* Package::OpenMember(const char* memberPath, const char* mode) {
-    if (!reader || !memberPath || !mode) return nullptr;
+    if (!opened || !memberPath || !mode) return nullptr;
     if (strpbrk(mode, "wWaA")) return nullptr;
     const size_t prefixLength = strlen(prefix);
     if (strncmp(memberPath, prefix, prefixLength) != 0) return nullptr;
@@ -88,9 +183,9 @@ Stream* Package::OpenMember(const char* memberPath, const char* mode) {
     if (after == 0 || index[after - 1].name != key) return nullptr;
     unz_file_pos where = index[after - 1].where;
 
-    unzFile memberReader = unzOpen(path.c_str());
+    unzFile memberReader = OpenReader();
     if (!memberReader) return nullptr;
-    if (unzGoToFilePos(memberReader, &where) != UNZ_OK) {
+    if (unzGoToFilePos(memberReader, &where) != UNZ_OK || !IsReadable(memberReader, key)) {
         unzClose(memberReader);
         return nullptr;
     }
@@ -101,7 +196,7 @@ Stream* Package::OpenMember(const char* memberPath, const char* mode) {
 
 int32_t Package::FindFirst(const char* directory, const char* pattern) {
     findCursor = -1;
-    if (!reader || !directory || !pattern) return -1;
+    if (!opened || !directory || !pattern) return -1;
     const size_t prefixLength = strlen(prefix);
     if (strncmp(directory, prefix, prefixLength) != 0) return -1;
     const char* rest = directory + prefixLength;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "files/path.h"
-#include "fx/number_text.h"
+#include "platform/base/number_text.h"
 
 class CommandWords {
 public:

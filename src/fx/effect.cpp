@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fx/effect_help.h"
-#include "fx/number_text.h"
+#include "platform/base/number_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "files/path.h"
 #include "fx/command_words.h"
 #include "fx/filter_effect.h"
-#include "fx/number_text.h"
+#include "platform/base/number_text.h"
 #include "render/deformers.h"
 #include "render/shader.h"
 #include "render/shader_manager.h"

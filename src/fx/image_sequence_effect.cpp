@@ -7,7 +7,7 @@
 
 #include "files/path.h"
 #include "fx/command_words.h"
-#include "fx/number_text.h"
+#include "platform/base/number_text.h"
 #include "platform/base/error_box.h"
 #include "render/image_manager.h"
 

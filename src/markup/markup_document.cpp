@@ -5,6 +5,7 @@
 
 #include "markup/markup.h"
 #include "markup/markup_lexer.h"
+#include "platform/base/number_text.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ std::unique_ptr<MarkupNode> MakeValueNode(const MarkupToken& token) {
             break;
         case MarkupTokenKind::Int:
             node->kind = MarkupKind::Int;
-            node->intValue = atoi(std::string(token.text, token.length).c_str());
+            node->intValue = TextToInt(std::string(token.text, token.length).c_str());
             break;
         default:
             node->kind = MarkupKind::Float;
-            node->floatValue = static_cast<float>(atof(std::string(token.text, token.length).c_str()));
+            node->floatValue = TextToFloat(std::string(token.text, token.length).c_str());
             break;
     }
     return node;

@@ -48,12 +48,17 @@ int DecodeBmp(Stream& stream, Image& image) {
 
     const ImageDesc desc = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0,
                             bitCount == 8 ? FormatP8 : FormatBGR24};
-    if (image.Create(desc, nullptr, nullptr) != 0) return -1;
-    if (bitCount == 8 && ReadPalette(stream, infoSize, coloursUsed, *image.palette) != 0) return -1;
-    if (pixelOffset > INT32_MAX || stream.Seek(static_cast<int32_t>(pixelOffset), kSeekStart) != 0) return -1;
-
     const size_t rowBytes = desc.width * desc.format.BytesPerPixel();
     const size_t storedRowBytes = (rowBytes + kBmpRowAlignment - 1) / kBmpRowAlignment * kBmpRowAlignment;
+    // The file must hold the rows it declares after the pixel-data offset before they are allocated.
+    if (pixelOffset > INT32_MAX || stream.Seek(static_cast<int32_t>(pixelOffset), kSeekStart) != 0) return -1;
+    const int64_t left = BytesLeft(stream);
+    if (left < 0 || static_cast<uint64_t>(left) < static_cast<uint64_t>(storedRowBytes) * desc.height) return -1;
+    if (stream.Seek(static_cast<int32_t>(kBmpFileHeaderSize + kBmpInfoHeaderSize), kSeekStart) != 0) return -1;
+
+    if (image.Create(desc, nullptr, nullptr) != 0) return -1;
+    if (bitCount == 8 && ReadPalette(stream, infoSize, coloursUsed, *image.palette) != 0) return -1;
+    if (stream.Seek(static_cast<int32_t>(pixelOffset), kSeekStart) != 0) return -1;
     uint8_t* stored = static_cast<uint8_t*>(malloc(storedRowBytes * desc.height));
     if (!stored) return -1;
     const bool read = stream.Read(stored, storedRowBytes * desc.height, 1) == 1;

@@ -60,6 +60,14 @@ int LoadPair(const std::string& name, Image& image) {
 
 }  // namespace
 
+int64_t BytesLeft(Stream& stream) {
+    const int32_t position = stream.Tell();
+    if (position < 0 || stream.Seek(0, kSeekEnd) != 0) return -1;
+    const int32_t end = stream.Tell();
+    if (stream.Seek(position, kSeekStart) != 0 || end < position) return -1;
+    return end - position;
+}
+
 int Image::Load(const char* fileName, bool tryPairs) {
     const std::string name = fileName;
     const std::string extension = UpperExtension(name);

@@ -94,10 +94,14 @@ void UseStreamSource(j_decompress_ptr cinfo, Stream& stream) {
 // nothing here may own a resource.
 int DecodeWithLibrary(j_decompress_ptr cinfo, Stream& stream, Image& image) {
     jpeg_create_decompress(cinfo);
+    // Beyond this the library would need a backing store, which it has not: a picture whose
+    // coefficients do not fit is refused when decoding starts, before they are allocated.
+    cinfo->mem->max_memory_to_use = kMaxJpegMemory;
     UseStreamSource(cinfo, stream);
     jpeg_read_header(cinfo, TRUE);
     // Colour pictures only: greyscale and four-component files are refused.
     if (cinfo->num_components != 3 || cinfo->out_color_space != JCS_RGB) return -1;
+    // The size comes from the header: a few hundred bytes may declare any size.
     if (!IsSensibleImageSize(cinfo->image_width, cinfo->image_height)) return -1;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 3) return -1;

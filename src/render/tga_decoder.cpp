@@ -99,10 +99,16 @@ int DecodeTga(Stream& stream, Image& image) {
     // 24 bits is blue, green, red; every other depth is read as blue, green, red, alpha.
     const bool is24 = depth == 24;
     const ImageDesc desc = {width, height, 0, is24 ? FormatBGR24 : FormatA8R8G8B8};
-    if (image.Create(desc, nullptr, nullptr) != 0) return -1;
-    // The pixels are read straight into the picture (its rows are packed) and turned upright after.
     const size_t bytesPerPixel = desc.format.BytesPerPixel();
     const size_t pixelCount = static_cast<size_t>(width) * height;
+    // The file must hold the pixels it declares before they are allocated: all of them
+    // uncompressed, or at least one packet (header and a pixel) per 128 pixels run-length coded.
+    const uint64_t packets = (pixelCount + kTgaCountMask) / (kTgaCountMask + 1);
+    const uint64_t leastData = imageType == kTgaTrueColour ? pixelCount * bytesPerPixel : packets * (1 + bytesPerPixel);
+    const int64_t left = BytesLeft(stream);
+    if (left < 0 || static_cast<uint64_t>(left) < leastData) return -1;
+    if (image.Create(desc, nullptr, nullptr) != 0) return -1;
+    // The pixels are read straight into the picture (its rows are packed) and turned upright after.
     const bool read = imageType == kTgaTrueColour
                           ? stream.Read(image.pixels, pixelCount * bytesPerPixel, 1) == 1
                           : ReadRunLengthPixels(stream, image.pixels, pixelCount, bytesPerPixel);

@@ -6,7 +6,7 @@
 #include "fx/active_list.h"
 #include "fx/effect.h"
 #include "fx/key_table.h"
-#include "fx/number_text.h"
+#include "platform/base/number_text.h"
 #include "platform/base/app_listeners.h"
 #include "platform/base/error_box.h"
 #include "platform/base/trace.h"

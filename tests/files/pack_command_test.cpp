@@ -138,6 +138,24 @@ TEST_F(PackCommandTest, CatRefusesADamagedMember) {
     ExpectOneLineFailure(Pack("cat data.dat m.txt"), "error reading member m.txt");
 }
 
+TEST_F(PackCommandTest, AnEmptyZipListsNothing) {
+    ASSERT_EQ(tree.Run("python3 -c \"import zipfile; zipfile.ZipFile('empty.zip', 'w').close()\""), 0);
+    ASSERT_EQ(tree.Read("empty.zip").size(), 22u);   // the end record alone
+    const PackRun list = Pack("list empty.zip");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err, "");
+    ExpectOneLineFailure(Pack("cat empty.zip a.txt"), "no member a.txt in empty.zip");
+}
+
+TEST_F(PackCommandTest, CatRefusesAMemberItCannotDecompress) {
+    std::string script;
+    for (int i = 0; i < 40; ++i) script += "FXLOAD ESCENA_00\r\nWAIT 1\r\n";
+    tree.Write("c/data/script.txt", script);
+    ASSERT_EQ(tree.Run("cd c && zip -q -Z bzip2 ../data.dat data/script.txt"), 0);
+    ExpectOneLineFailure(Pack("cat data.dat data/script.txt"), "unsupported compression method 12 in data/script.txt");
+}
+
 TEST_F(PackCommandTest, HelpShowsTheUsage) {
     const PackRun run = Pack("--help");
     EXPECT_EQ(run.status, 0);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
 #include "files/package.h"
+#include "platform/base/error_box.h"
 #include "temp_tree.h"
 
 namespace {
@@ -61,6 +64,26 @@ TEST_P(PackageByToolTest, EveryMemberReadsBackWhole) {
         EXPECT_EQ(ReadWhole(stream), file.bytes) << file.path;
         EXPECT_EQ(FileSystem::Close(stream), 0);
     }
+}
+
+TEST_P(PackageByToolTest, APackageHeldInMemoryReadsLikeTheFile) {
+    const std::string zip = tree.Read("data.dat");
+    const ZipBytes bytes = std::make_shared<const std::vector<uint8_t>>(zip.begin(), zip.end());
+    FileSystem::Shutdown();
+    FileSystem::Init();
+    ASSERT_EQ(FileSystem::AddPackageBytes("data.dat", bytes), 0);
+    for (const SampleFile& file : SampleContent()) {
+        Stream* stream = FileSystem::Open(file.path, "rb");
+        ASSERT_NE(stream, nullptr) << file.path;
+        // Seeking restarts the member on a reader of its own over the same bytes.
+        EXPECT_EQ(ReadWhole(stream), file.bytes) << file.path;
+        EXPECT_EQ(FileSystem::Close(stream), 0);
+    }
+    Package package;
+    ASSERT_EQ(package.OpenBytes("data.dat", bytes), 0);
+    Package onDisk;
+    ASSERT_EQ(onDisk.Open("data.dat"), 0);
+    EXPECT_EQ(IndexNames(package), IndexNames(onDisk));
 }
 
 TEST_P(PackageByToolTest, ListsADirectoryWithItsSubdirectories) {
@@ -249,12 +272,78 @@ TEST_F(PackageTest, MembersStillOpenAfterTheCurrentDirectoryChanges) {
     EXPECT_EQ(ReadMember("a.txt"), "packaged");
 }
 
-TEST_F(PackageTest, AnEmptyZipServesNothing) {
-    // The zip reader refuses a zip that is only its end record.
+TEST_F(PackageTest, AnEmptyZipIsAnEmptyPackage) {
     PythonZip("data.dat", "");
-    EXPECT_EQ(FileSystem::AddPackage("data.dat"), -1);
+    ASSERT_EQ(tree.Read("data.dat").size(), 22u);   // the end record alone
+    Package package;
+    ASSERT_EQ(package.Open("data.dat"), 0);
+    EXPECT_EQ(package.MemberCount(), 0);
+    EXPECT_EQ(package.OpenMember("a.txt", "rb"), nullptr);
+    EXPECT_EQ(package.FindFirst("", "*"), -1);
+    ASSERT_EQ(FileSystem::AddPackage("data.dat"), 0);
     EXPECT_EQ(ReadMember("a.txt"), "<absent>");
     EXPECT_FALSE(FileSystem::FindFirst("data/", "*"));
+    EXPECT_EQ(FileSystem::RemovePackage(0), 0);
+}
+
+TEST_F(PackageTest, ThePackageIsFoundIgnoringLetterCase) {
+    struct Case {
+        const char* onDisk;
+        const char* asked;
+        const char* member;   // as the engine asks for it
+    };
+    const Case cases[] = {
+        {"Data.dat", "data.dat", "a.txt"},
+        {"DATA.DAT", "data.dat", "a.txt"},
+        {"Demo/DATA.DAT", "demo/data.dat", "demo/a.txt"},
+        {"data.dat", "data.dat", "a.txt"},
+    };
+    for (const Case& c : cases) {
+        TempTree own;
+        own.Enter();
+        const std::string directory = std::filesystem::path(c.onDisk).parent_path().string();
+        if (!directory.empty()) own.MakeDirectory(directory);
+        ASSERT_EQ(own.Run("python3 -c \"import zipfile\nz = zipfile.ZipFile('" + std::string(c.onDisk) +
+                          "', 'w')\nz.writestr('a.txt', 'found')\nz.close()\""),
+                  0);
+        FileSystem::Init();
+        ASSERT_EQ(FileSystem::AddPackage(c.asked), 0) << c.onDisk;
+        EXPECT_EQ(ReadMember(c.member), "found") << c.onDisk;
+        FileSystem::Shutdown();
+    }
+}
+
+// A member the reader cannot decompress is refused with a message naming it; its compressed
+// bytes are never handed back as its content.
+TEST_F(PackageTest, MembersThatCannotBeDecompressedAreRefused) {
+    struct Case {
+        const char* zipOptions;
+        const char* message;   // "" when the member is refused without one
+    };
+    const Case cases[] = {
+        {"-Z bzip2", "unsupported compression method 12 in data/script.txt"},
+        {"-P secret", "encrypted member data/script.txt cannot be read"},
+        {"-0 -P secret", "encrypted member data/script.txt cannot be read"},
+    };
+    static std::vector<std::string> messages;
+    SetMessageSink([](const char*, const char* text) {
+        messages.emplace_back(text);
+        return 1;
+    });
+    // Long enough that zip compresses it rather than storing it.
+    std::string script;
+    for (int i = 0; i < 40; ++i) script += "FXLOAD ESCENA_00\r\nFXSTART ESCENA_00\r\nWAIT 1\r\n";
+    tree.Write("c/data/script.txt", script);
+    for (const Case& c : cases) {
+        messages.clear();
+        ASSERT_EQ(tree.Run("rm -f data.dat && cd c && zip -q " + std::string(c.zipOptions) + " ../data.dat data/script.txt"), 0);
+        FileSystem::Init();
+        ASSERT_EQ(FileSystem::AddPackage("data.dat"), 0) << c.zipOptions;
+        EXPECT_EQ(ReadMember("Data/script.txt"), "<absent>") << c.zipOptions;
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.zipOptions;
+        FileSystem::Shutdown();
+    }
+    SetMessageSink(nullptr);
 }
 
 TEST_F(PackageTest, NamesTooLongForAPathStayOutOfTheIndex) {

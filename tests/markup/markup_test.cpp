@@ -88,6 +88,12 @@ const ParseCase kParseCases[] = {
     ParseCase{"<A></A", -1, ""},
     ParseCase{"<A></A><B", 0, "A()"},
     ParseCase{"<A><</A>", -1, ""},
+    // Numbers beyond the cell's range saturate.
+    ParseCase{"<A>99999999999</A>", 0, "A(2147483647)"},
+    ParseCase{"<A>-99999999999</A>", 0, "A(-2147483648)"},
+    ParseCase{"<A>2147483648 -2147483649 2147483647</A>", 0, "A(2147483647 -2147483648 2147483647)"},
+    ParseCase{"<A>1000000000000000000000000000000000000000000000000.5</A>", 0, "A(finf)"},
+    ParseCase{"<A>-1000000000000000000000000000000000000000000000000.5</A>", 0, "A(f-inf)"},
 };
 
 TEST(MarkupParse, BuildsTheExpectedTreeOrRejects) {

@@ -4,6 +4,7 @@
 #include "platform/base/trace.h"
 #include "picture_fixture.h"
 #include "render/image.h"
+#include "render/image_decoders.h"
 
 namespace {
 
@@ -230,6 +231,90 @@ TEST_F(ImageDecode, JpegsThatAreRefused) {
     for (size_t i = 2; i < 200 && i < corrupt.size(); i += 3) corrupt[i] = static_cast<char>(0xFF);
     WriteBytes("corrupt.jpg", corrupt);
     ExpectRefused("corrupt.jpg");
+}
+
+// Sets a 16-bit field of a picture's header: little-endian for Targa and bitmaps, big-endian
+// for JPEG frame headers.
+void PatchLe16(std::string& bytes, size_t at, uint32_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+void PatchBe16(std::string& bytes, size_t at, uint32_t value) {
+    bytes[at] = static_cast<char>(value >> 8);
+    bytes[at + 1] = static_cast<char>(value & 0xFF);
+}
+
+// Small files from convert whose headers declare pictures far larger than their data: each is
+// refused before the picture is allocated (the decoder leaves the image without pixels).
+TEST_F(ImageDecode, HeadersThatDeclareMoreThanTheFileHoldsAreRefusedBeforeAllocating) {
+    WriteSource("src.ppm", 16, 16, Pattern(16, 16, false), false);
+    WriteSource("src.pam", 16, 16, Pattern(16, 16, true), true);
+    Convert("src.ppm -orient TopLeft small24.tga");
+    Convert("src.pam -orient TopLeft small32.tga");
+    Convert("src.ppm -compress RLE small-rle.tga");
+    Convert("src.ppm -type truecolor BMP3:small24.bmp");
+    WriteSource("few.ppm", 16, 16, FewColours(16, 16, 20), false);
+    Convert("few.ppm -type palette -compress None BMP3:small8.bmp");
+    Convert("src.ppm -interlace JPEG progressive.jpg");
+    Convert("src.ppm -interlace none baseline.jpg");
+
+    struct Case {
+        const char* from;
+        const char* name;
+        int (*decode)(Stream&, Image&);
+        const char* sizeMarker;   // JPEG frame marker, or null for a little-endian header
+        size_t widthAt, heightAt;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        // Uncompressed pixel data shorter than declared (sizes within the pixel budget).
+        {"small24.tga", "tall24.tga", DecodeTga, nullptr, 12, 14, 4096, 4096},
+        {"small32.tga", "tall32.tga", DecodeTga, nullptr, 12, 14, 8192, 8192},
+        {"small24.bmp", "tall24.bmp", DecodeBmp, nullptr, 18, 22, 4096, 4096},
+        {"small8.bmp", "tall8.bmp", DecodeBmp, nullptr, 18, 22, 8000, 8000},
+        // Run-length data cannot cover more than 128 pixels a packet.
+        {"small-rle.tga", "tall-rle.tga", DecodeTga, nullptr, 12, 14, 8192, 8192},
+        // Over the pixel budget of 64 megapixels, though each side is allowed.
+        {"progressive.jpg", "huge-progressive.jpg", DecodeJpeg, "\xFF\xC2", 7, 5, 16384, 16384},
+        {"baseline.jpg", "huge-baseline.jpg", DecodeJpeg, "\xFF\xC0", 7, 5, 16384, 16384},
+        {"progressive.jpg", "wide-progressive.jpg", DecodeJpeg, "\xFF\xC2", 7, 5, 16384, 4097},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = ReadBytes(c.from);
+        if (c.sizeMarker) {
+            const size_t frame = bytes.find(c.sizeMarker);
+            ASSERT_NE(frame, std::string::npos) << c.name;
+            PatchBe16(bytes, frame + c.widthAt, c.width);
+            PatchBe16(bytes, frame + c.heightAt, c.height);
+        } else {
+            PatchLe16(bytes, c.widthAt, c.width);
+            PatchLe16(bytes, c.heightAt, c.height);
+        }
+        ASSERT_LT(bytes.size(), 2000u) << c.name;
+        WriteBytes(c.name, bytes);
+        Stream* stream = FileSystem::Open(c.name, "rb");
+        ASSERT_NE(stream, nullptr) << c.name;
+        Image image;
+        EXPECT_EQ(c.decode(*stream, image), -1) << c.name;
+        EXPECT_EQ(image.pixels, nullptr) << c.name << " was allocated " << image.Width() << "x" << image.Height();
+        FileSystem::Close(stream);
+        ExpectRefused(c.name);
+    }
+}
+
+TEST(ImageSizeLimits, SidesAndTotalPixelsAreBounded) {
+    struct Case {
+        uint64_t width, height;
+        bool sensible;
+    };
+    const Case cases[] = {
+        {1, 1, true},         {8192, 8192, true},  {16384, 4096, true}, {16384, 4097, false},
+        {16385, 1, false},    {1, 16385, false},   {0, 5, false},       {5, 0, false},
+        {8193, 8192, false},  {UINT32_MAX, UINT32_MAX, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSensibleImageSize(c.width, c.height), c.sensible) << c.width << "x" << c.height;
+    }
 }
 
 std::string g_traced;

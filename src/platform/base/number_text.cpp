@@ -1,4 +1,4 @@
-#include "fx/number_text.h"
+#include "platform/base/number_text.h"
 
 #include <climits>
 #include <cstdlib>
