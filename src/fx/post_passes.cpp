@@ -96,6 +96,11 @@ void FilterEffect::BuildMipChain() {
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!texture || !device) return;
+    // The target of the moment comes back afterwards, so the chain can be built at any point.
+    IDirect3DSurface8* savedColour = nullptr;
+    IDirect3DSurface8* savedDepth = nullptr;
+    device->GetRenderTarget(&savedColour);
+    device->GetDepthStencilSurface(&savedDepth);
     // A level drawn from a texture twice its size has a footprint of one level down, so any
     // mip filter would pick the level being drawn; without one, MAXMIPLEVEL names the source.
     PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP);
@@ -113,17 +118,34 @@ void FilterEffect::BuildMipChain() {
         PostQuads::DrawQuad(-0.5f, -0.5f, static_cast<float>(desc.Width) - 0.5f, static_cast<float>(desc.Height) - 0.5f);
     }
     DisplayDevice::SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
+    device->SetRenderTarget(savedColour, savedDepth);
+    if (savedColour) savedColour->Release();
+    if (savedDepth) savedDepth->Release();
 }
 
+namespace {
+
+// Whether a full-target quad of the texture, sampled with this mip bias, reads below level 0:
+// the level of detail is log2 of the texture-to-target ratio plus the bias.
+bool ReadsLowerLevels(IDirect3DTexture8* texture, float bias) {
+    D3DSURFACE_DESC desc{};
+    if (FAILED(texture->GetLevelDesc(0, &desc))) return true;
+    const float ratio = std::exp2(-bias);
+    return static_cast<float>(desc.Width) > ratio * DisplayDevice::GetTargetWidth() ||
+           static_cast<float>(desc.Height) > ratio * DisplayDevice::GetTargetHeight();
+}
+
+}  // namespace
+
 void FilterEffect::CopyPass(float time) {
-    float bias = kSharpBias;
-    if (blurOn) {
-        bias = kBlurBiasScale * PostCurves::BlurAmount(*this, time) - 1.0f;
-        BuildMipChain();
-    }
+    const bool blurring = blurOn;
+    const float bias = blurring ? kBlurBiasScale * PostCurves::BlurAmount(*this, time) - 1.0f : kSharpBias;
     stack->Pop();
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     if (!texture) return;
+    // A target less than half the texture's size reads lower levels even without blur, and
+    // they hold whatever an earlier blur left (or nothing): they are made from this frame.
+    if (blurring || ReadsLowerLevels(texture, bias)) BuildMipChain();
     PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP);
     DisplayDevice::SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(bias));
     ModulateTexture(D3DTA_DIFFUSE);

@@ -76,8 +76,11 @@ int MusicPlayer::FreeModule() {
 
 int MusicPlayer::PlayModule(bool loop) {
     BASS_Start();
-    // Already playing (or paused): starting the output again is all a resume needs.
-    if (g_playing) return 0;
+    // Already playing (or paused): letting the module's channel go on is all a resume needs.
+    if (g_playing) {
+        BASS_ChannelResume(g_module);
+        return 0;
+    }
     if (!BASS_MusicPlayEx(g_module, 0, loop ? BASS_MUSIC_LOOP : 0, BASS_FALSE)) return -1;
     AttachSync();
     g_playing = true;
@@ -159,6 +162,11 @@ float MusicPlayer::GetStreamTime() {
 }
 
 int MusicPlayer::Pause() {
-    BASS_Pause();
+    // Only the script's own music holds: the output and the music-track effects run on, so
+    // they stay in step with the clock while the demo is inactive.
+    if (g_playing) {
+        BASS_ChannelPause(g_module);
+        BASS_ChannelPause(g_stream);
+    }
     return 0;
 }

@@ -34,6 +34,7 @@ int StopStream();
 int SeekStream(float seconds);
 float GetStreamTime();
 
+// Holds the module or stream being played, alone; PlayModule or PlayStream resumes it.
 int Pause();
 
 }  // namespace MusicPlayer

@@ -11,10 +11,9 @@
 #include "script/tune.h"
 
 namespace {
-
 constexpr char kMusicDirectory[] = "data/Music/";
+}  // namespace
 
-// The command's tune, or null after saying that it does not exist.
 Tune* FindCommandTune(const ScriptCommand& command) {
     Tune* tune = command.tune ? TuneList::Find(command.tune->name) : nullptr;
     if (!tune) {
@@ -22,8 +21,6 @@ Tune* FindCommandTune(const ScriptCommand& command) {
     }
     return tune;
 }
-
-}  // namespace
 
 void StopCurrentTune() {
     ScriptState& state = GetScriptState();

@@ -3,6 +3,10 @@
 
 #include "script/script_command.h"
 
+class Tune;
+
+// The command's tune, or null after saying that it does not exist.
+Tune* FindCommandTune(const ScriptCommand& command);
 void RunLoadTune(const ScriptCommand& command);
 void RunFreeMusic(const ScriptCommand& command);
 void RunPlayMusic(const ScriptCommand& command);

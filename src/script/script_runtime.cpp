@@ -11,6 +11,7 @@
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 #include "platform/base/trace.h"
+#include "script/catch_up_music.h"
 #include "script/script_music.h"
 #include "script/script_state.h"
 #include "script/tune.h"
@@ -74,8 +75,33 @@ Flow RunFxCommand(const ScriptCommand& command, float effectTime) {
     return Flow::kNext;
 }
 
+// The first command that has to wait ends a catch-up: the music noted on the way starts
+// where it would be by now.
+void LeaveCatchUp(ScriptState& state) {
+    if (!state.catchUp) return;
+    state.catchUp = false;
+    CatchUpMusic::End(GetTime());
+}
+
+Flow RunSync(ScriptState& state, const ScriptCommand& command, float now);
+
+// While catching up, a SYNC asks where the noted module would be by now.
+Flow RunCatchUpSync(ScriptState& state, const ScriptCommand& command, float now) {
+    float reachedAt = state.lastSyncPoint;
+    if (!CatchUpMusic::Reached(command.order, command.row, now, state.lastSyncPoint, &reachedAt)) {
+        LeaveCatchUp(state);
+        return RunSync(state, command, now);  // now against the music that plays
+    }
+    Trace("FXSYNC:%03i %03i Sync End\n", command.order, command.row);
+    state.waiting = false;
+    Trace("Setting last sync point to %f\n", reachedAt);
+    state.lastSyncPoint = reachedAt;
+    return Flow::kNext;
+}
+
 // Holds until the module has played up to the command's order and row.
-Flow RunSync(ScriptState& state, const ScriptCommand& command) {
+Flow RunSync(ScriptState& state, const ScriptCommand& command, float now) {
+    if (state.catchUp) return RunCatchUpSync(state, command, now);
     const RuntimeState& shared = GetRuntimeState();
     const int32_t order = shared.musicOrder.load(std::memory_order_relaxed);
     const int32_t row = shared.musicRow.load(std::memory_order_relaxed);
@@ -102,7 +128,7 @@ Flow RunSyncTime(ScriptState& state, const ScriptCommand& command, float now) {
         }
         return Flow::kNext;
     }
-    state.catchUp = false;
+    LeaveCatchUp(state);
     if (!state.waiting) {
         Trace("FXSYNC: %.2f Sync Start\n", seconds);
         state.waiting = true;
@@ -123,7 +149,7 @@ Flow RunWait(ScriptState& state, const ScriptCommand& command, float now) {
         }
         return Flow::kNext;
     }
-    state.catchUp = false;
+    LeaveCatchUp(state);
     if (state.waiting) return Flow::kHold;
     Trace("WAIT: %.2f Start\n", seconds);
     state.waiting = true;
@@ -145,28 +171,36 @@ Flow Run(ScriptState& state, const ScriptCommand& command, float now) {
         case kOpFxLayer:
             command.effect->layer = TextToInt(command.text);
             return Flow::kNext;
-        case kOpSync: return RunSync(state, command);
+        case kOpSync: return RunSync(state, command, now);
         case kOpVideoStart:
         case kOpVideoEnd:
             return Flow::kNext;
+        // Catching up, loads and frees run (they take no time); the play commands are noted
+        // and played when the catch-up ends.
         case kOpLoadMp3:
         case kOpLoadTrack:
-            if (!state.catchUp) RunLoadTune(command);
+            if (state.catchUp) CatchUpMusic::Forget(command.tune);
+            RunLoadTune(command);
             return Flow::kNext;
         case kOpFreeMusic:
-            if (!state.catchUp) RunFreeMusic(command);
+            if (state.catchUp) CatchUpMusic::Forget(command.tune);
+            RunFreeMusic(command);
             return Flow::kNext;
         case kOpPlayMusic:
-            if (!state.catchUp) RunPlayMusic(command);
+            if (state.catchUp) CatchUpMusic::Play(command, effectTime);
+            else RunPlayMusic(command);
             return Flow::kNext;
         case kOpStopMusic:
+            if (state.catchUp) CatchUpMusic::Stop();
             StopCurrentTune();
             return Flow::kNext;
         case kOpSkipTo:
-            RunSkipTo(command);
+            if (state.catchUp) CatchUpMusic::SkipTo(command, effectTime);
+            else RunSkipTo(command);
             return Flow::kNext;
         case kOpSkipToTime:
-            if (!state.catchUp) RunSkipToTime(command);
+            if (state.catchUp) CatchUpMusic::SkipToTime(command, effectTime);
+            else RunSkipToTime(command);
             return Flow::kNext;
         case kOpSyncTime: return RunSyncTime(state, command, now);
         case kOpClearOn:
@@ -243,6 +277,8 @@ int Unload() {
     ActiveList::Program().Clear();
     ShutAll(state.Effects());
     // The tunes came with the script; their music must not outlive their data.
+    state.catchUp = false;
+    CatchUpMusic::Clear();
     StopCurrentTune();
     TuneList::DeleteAll();
     SetKeyListener(nullptr);
@@ -251,7 +287,15 @@ int Unload() {
     return 0;
 }
 
-void SetCatchUp(bool on) { GetScriptState().catchUp = on; }
+void SetCatchUp(bool on) {
+    ScriptState& state = GetScriptState();
+    if (!on) {
+        LeaveCatchUp(state);
+    } else if (!state.catchUp) {
+        state.catchUp = true;
+        CatchUpMusic::Begin();
+    }
+}
 bool CatchUp() { return GetScriptState().catchUp; }
 float LastSyncPoint() { return GetScriptState().lastSyncPoint; }
 

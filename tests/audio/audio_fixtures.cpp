@@ -72,28 +72,29 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return fclose(f) == 0 && ok;
 }
 
-const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames) {
-    static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::unique_ptr<Mp3Fixture>> cache;
-    auto& slot = cache[{rate, channels, frames}];
+namespace {
+
+// sox synthesises the waveform (synth arguments after the length, then effects), lame encodes
+// it at its default settings; the result is cached under its name.
+const Mp3Fixture& Mp3Synth(const std::string& name, uint32_t rate, uint32_t channels, uint32_t frames,
+                           const std::string& synth) {
+    static std::map<std::string, std::unique_ptr<Mp3Fixture>> cache;
+    auto& slot = cache[name];
     if (slot) return *slot;
     slot = std::make_unique<Mp3Fixture>();
     Mp3Fixture& f = *slot;
     f.rate = rate;
     f.channels = channels;
     f.frames = frames;
-    const std::string name = "tone_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
-                             std::to_string(frames);
     const std::string cached = CacheDirectory() + "/" + name;
     f.path = cached + ".mp3";
     // The MP3 is moved in last, so its presence means both files are complete.
     if (access(f.path.c_str(), R_OK) != 0) {
         const std::string stem = FixtureDirectory() + "/" + name;
-        const std::string tones = channels == 2 ? "sine 440 sine 660" : "sine 440";
         // The rate goes to the synthesiser too, or it makes 48000 Hz and sox resamples.
         const std::string sox = "sox -V1 -r " + std::to_string(rate) + " -n -r " +
                                 std::to_string(rate) + " -c " + std::to_string(channels) +
-                                " -b 16 " + stem + ".wav synth " + std::to_string(frames) + "s " +
-                                tones + " vol 0.4";
+                                " -b 16 " + stem + ".wav synth " + std::to_string(frames) + "s " + synth;
         // Low rates get a bitrate whose frames have room for the encoder's gapless tag (at
         // lame's default of 32 kbit/s a 22050 Hz frame is too small, and the tag is left out).
         constexpr uint32_t kLowRate = 32000;
@@ -108,6 +109,23 @@ const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames) {
     f.bytes = ReadBytes(f.path);
     EXPECT_FALSE(f.bytes.empty()) << f.path;
     return f;
+}
+
+std::string ShapeName(const char* kind, uint32_t rate, uint32_t channels, uint32_t frames) {
+    return std::string(kind) + "_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
+           std::to_string(frames);
+}
+
+}  // namespace
+
+const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames) {
+    const std::string tones = channels == 2 ? "sine 440 sine 660" : "sine 440";
+    return Mp3Synth(ShapeName("tone", rate, channels, frames), rate, channels, frames, tones + " vol 0.4");
+}
+
+const Mp3Fixture& Mp3FullScaleSquare(uint32_t rate, uint32_t channels, uint32_t frames) {
+    const std::string squares = channels == 2 ? "square 441 square 441" : "square 441";
+    return Mp3Synth(ShapeName("square", rate, channels, frames), rate, channels, frames, squares);
 }
 
 WavData ReadWav(const std::string& path) {

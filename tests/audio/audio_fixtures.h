@@ -19,6 +19,9 @@ struct Mp3Fixture {
 // rate and channels, encoded by lame at its default settings. Fails the test when the tools
 // fail. The same arguments give the same cached fixture.
 const Mp3Fixture& Mp3Tone(uint32_t rate, uint32_t channels, uint32_t frames);
+// A square wave of 441 Hz at full scale, clipped by the decoder at both rails: neighbouring
+// samples as far apart as 16 bits allow.
+const Mp3Fixture& Mp3FullScaleSquare(uint32_t rate, uint32_t channels, uint32_t frames);
 
 // A directory of this test process for generated files, removed when the process ends.
 const std::string& FixtureDirectory();

@@ -74,6 +74,34 @@ TEST_F(WholeOutput, PauseHoldsEveryChannelAndStartResumesThem) {
     EXPECT_NEAR(BASS_ChannelGetPosition(b), 2.0 * positionB, 4.0);
 }
 
+TEST_F(WholeOutput, ChannelPauseHoldsOneChannelThroughStartUntilResumed) {
+    const HSTREAM a = Create(Mp3Tone(44100, 2, kFrames));
+    const HSTREAM b = Create(Mp3Tone(44100, 2, kFrames));
+    BASS_StreamPlay(a, BASS_FALSE, 0);
+    BASS_StreamPlay(b, BASS_FALSE, 0);
+    Advance(4410);
+    ASSERT_EQ(BASS_ChannelPause(a), BASS_TRUE);
+    EXPECT_EQ(BASS_ChannelPause(a), BASS_FALSE);  // only a playing channel can be paused
+    EXPECT_EQ(BASS_ChannelIsActive(a), BASS_ACTIVE_PAUSED);
+    Advance(4410);
+    BASS_Start();
+    Advance(4410);
+    EXPECT_EQ(BASS_ChannelGetPosition(a), 4410u * 4);
+    EXPECT_EQ(BASS_ChannelGetPosition(b), 3 * 4410u * 4);
+    ASSERT_EQ(BASS_ChannelResume(a), BASS_TRUE);
+    EXPECT_EQ(BASS_ChannelResume(a), BASS_FALSE);
+    EXPECT_EQ(BASS_ChannelResume(0), BASS_FALSE);
+    Advance(4410);
+    EXPECT_EQ(BASS_ChannelGetPosition(a), 2 * 4410u * 4);
+    // A whole-output pause and start leave a channel held alone where it was.
+    BASS_ChannelPause(b);
+    BASS_Pause();
+    BASS_Start();
+    Advance(4410);
+    EXPECT_EQ(BASS_ChannelIsActive(b), BASS_ACTIVE_PAUSED);
+    EXPECT_EQ(BASS_ChannelGetPosition(a), 3 * 4410u * 4);
+}
+
 TEST_F(WholeOutput, NothingIsHeardWhileStoppedOrPaused) {
     const std::string wav = FixtureDirectory() + "/silence.wav";
     BASS_Free();

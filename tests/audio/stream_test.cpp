@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "audio_fixtures.h"
@@ -114,6 +115,42 @@ TEST_P(StreamFormat, SeeksToTheExactSample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, StreamFormat, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz_" +
+                                    std::to_string(info.param.channels) + "ch";
+                         });
+
+// Resampling interpolates between neighbours; a full-scale square wave puts them a whole
+// 16-bit range apart, where a 32-bit product of difference and fraction overflows. At 22050 Hz
+// the fraction is only 0 or 1/2; the other rates reach fractions near 1.
+class StreamResampling : public ::testing::TestWithParam<Format> {};
+
+TEST_P(StreamResampling, FarApartNeighboursInterpolateBetweenThem) {
+    {
+        const uint32_t channels = GetParam().channels;
+        const Mp3Fixture& f = Mp3FullScaleSquare(GetParam().rate, channels, GetParam().rate);
+        std::unique_ptr<Mp3Channel> native = Mp3Channel::Create(f.bytes.data(), f.bytes.size(), false);
+        ASSERT_NE(native, nullptr);
+        const std::vector<int16_t> pcm = DecodeAll(*native);
+        int widest = 0;
+        for (size_t i = channels; i < pcm.size(); ++i) widest = std::max(widest, std::abs(pcm[i] - pcm[i - channels]));
+        ASSERT_GT(widest, 32768) << "the fixture must hold neighbours more than half the range apart";
+
+        std::unique_ptr<Mp3Channel> played = Mp3Channel::Create(f.bytes.data(), f.bytes.size(), false);
+        std::vector<int32_t> acc(static_cast<size_t>(AudioOutput::kMixRate) * 2, 0);
+        const uint32_t frames = played->Mix(acc.data(), AudioOutput::kMixRate);
+        ASSERT_GT(frames, AudioOutput::kMixRate * 9 / 10);
+        const auto [low, high] = std::minmax_element(pcm.begin(), pcm.end());
+        for (uint32_t i = 0; i < frames * 2; ++i) {
+            ASSERT_GE(acc[i], *low) << "frame " << i / 2 << ", " << channels << " channels";
+            ASSERT_LE(acc[i], *high) << "frame " << i / 2 << ", " << channels << " channels";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, StreamResampling,
+                         ::testing::Values(Format{22050, 1}, Format{22050, 2}, Format{11025, 1},
+                                           Format{48000, 2}, Format{32000, 1}),
                          [](const auto& info) {
                              return std::to_string(info.param.rate) + "Hz_" +
                                     std::to_string(info.param.channels) + "ch";

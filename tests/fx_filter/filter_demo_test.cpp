@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/demo_fixture.h"
 
@@ -47,5 +48,29 @@ TEST(FilterInTheProgram, ColourFadeCoversTheFrame) {
         EXPECT_EQ(PixelOf(Frame(demo, "5"), 5, 5), "FFFFFF") << load << ": the fade is over";
     }
 }
+
+// Captures without blur, put back on a target less than half the frame texture's size: the sharp
+// copy reads the texture's lower levels, which must hold this frame.
+struct SmallTargetCase {
+    const char* name;
+    const char* command;
+};
+
+class SmallTargetCopyTest : public testing::TestWithParam<SmallTargetCase> {};
+
+TEST_P(SmallTargetCopyTest, ShowsTheCapturedFrame) {
+    TestDemo demo(std::string("FXLOAD FILTER RENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 0 1 0\r\nFXCOMMAND FILTER ") +
+                  GetParam().command + "\r\nSYNCTIME 100\r\n");
+    const std::string png = Frame(demo, "1");
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{32, 24}, std::pair{61, 45}}) {
+        EXPECT_EQ(PixelOf(png, x, y), "00FF00") << "at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, SmallTargetCopyTest,
+                         testing::Values(SmallTargetCase{"Transition", "TRANSITION"},
+                                         SmallTargetCase{"CrossfadeOnly", "CROSSFADE 1 1 1 0 0"},
+                                         SmallTargetCase{"MotionBlurOnly", "MOTIONBLUR FADEIN 1 1 0 0"}),
+                         [](const testing::TestParamInfo<SmallTargetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The render queue: bucket order, sorting, batching of software-path shaders, the batch split,
 // both drawing roads, the polygon counter and the hand-off to the voxelizer.
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -117,7 +118,22 @@ TEST_F(RenderQueueTest, SoftwarePathShadersShareOneLockAndOneDrawPerPass) {
     EXPECT_EQ(Calls("VertexBuffer::Lock").size(), 2u);
     EXPECT_EQ(Calls("IndexBuffer::Lock").size(), 2u);
     EXPECT_EQ(GetPolygonCount() - before, 12u);
-    // The second and third items' indices follow the vertices before them.
+    // In the batch, the second and third items' indices follow the vertices before them:
+    // a's 3 vertices shift b's indices by 3, a's and b's 9 shift c's by 9.
+    const std::vector<std::string> indexLocks = Calls("IndexBuffer::Lock");
+    unsigned serial = 0, offset = 0, bytes = 0;
+    ASSERT_EQ(sscanf(indexLocks[0].c_str(), "IndexBuffer::Lock #%u %u %u", &serial, &offset, &bytes), 3);
+    ASSERT_EQ(bytes, 18 * sizeof(uint16_t));
+    BYTE* data = nullptr;
+    IDirect3DIndexBuffer8* dynamicIndices = ResourceManager::GetIndexBuffer(ResourceManager::GetDynamicIndexSlot());
+    ASSERT_EQ(dynamicIndices->Lock(offset, bytes, &data, D3DLOCK_READONLY), D3D_OK);
+    std::vector<uint16_t> batched(18);
+    memcpy(batched.data(), data, bytes);
+    dynamicIndices->Unlock();
+    std::vector<uint16_t> shifted(18);
+    for (uint16_t i = 0; i < 18; ++i) shifted[i] = i;
+    EXPECT_EQ(batched, shifted);
+    // Items of a shader without the software path are drawn one by one, as they are.
     for (Element* el : {&d, &e, &f}) RenderQueue::Submit(&el->item);
     EXPECT_EQ(Flush(), (std::vector<unsigned>{1, 2, 3}));
 }

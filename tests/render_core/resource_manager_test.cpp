@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core_fixture.h"
 #include "platform/base/setup_settings.h"
@@ -76,6 +78,18 @@ TEST_F(ResourceTest, AppendLockGivesConsecutiveRangesAndWrapsWithDiscard) {
     EXPECT_EQ(ResourceManager::AppendVertices(-1, 4, &data), -1);
     EXPECT_EQ(ResourceManager::UnlockVertices(-1), -1);
     EXPECT_EQ(ResourceManager::UnlockIndices(77), -1);
+    // Each lock takes its range with NOOVERWRITE; one that wraps to 0 DISCARDs the old content.
+    const std::vector<std::string> expected = {
+        "VertexBuffer::Lock 0 2303500 0x1000", "VertexBuffer::Lock 0 1000 0x2000", "VertexBuffer::Lock 1000 100 0x1000",
+        "VertexBuffer::Lock 1100 100 0x1000",  "IndexBuffer::Lock 0 131072 0x1000", "IndexBuffer::Lock 0 2 0x2000"};
+    std::vector<std::string> locks;
+    for (const std::string& call : D3DReference::GetCallLog(device_)) {
+        if (call.find("::Lock #") == std::string::npos) continue;
+        // The buffer's serial number (after '#') says nothing about the lock itself.
+        const size_t hash = call.find('#');
+        locks.push_back(call.substr(0, hash) + call.substr(call.find(' ', hash) + 1));
+    }
+    EXPECT_EQ(locks, expected);
     D3DReference::EnableCallLog(device_, false);
 }
 

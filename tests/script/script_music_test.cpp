@@ -14,6 +14,7 @@
 #include "fx/runtime_state.h"
 #include "module_writer.h"
 #include "music/music_player.h"
+#include "platform/audio/bass_api.h"
 #include "platform/audio/audio_output.h"
 #include "platform/base/app_listeners.h"
 #include "script/script_runtime.h"
@@ -132,6 +133,46 @@ TEST_F(ScriptMusicTest, DeactivationPausesAndReactivationResumesTheModule) {
     Advance(kRowFrames);
     EXPECT_EQ(Row(), 11);  // carried on, not restarted
 }
+
+// Another channel of the output stands for a music-track effect, which the clock drives on.
+struct InactiveCase {
+    const char* name;
+    const char* script;
+};
+
+class InactiveOutputTest : public ScriptMusicTest, public testing::WithParamInterface<InactiveCase> {};
+
+TEST_P(InactiveOutputTest, DeactivationHoldsOnlyTheScriptsTune) {
+    const Mp3Fixture& track = Mp3Tone(kRate, 2, kRate * 4);
+    const HSTREAM other = BASS_StreamCreateFile(BASS_TRUE, track.bytes.data(), 0,
+                                                static_cast<uint32_t>(track.bytes.size()), BASS_MP3_SETPOS);
+    ASSERT_NE(other, 0u);
+    ASSERT_EQ(Parse(GetParam().script), 0);
+    Frame(0.0f);
+    BASS_StreamPlay(other, BASS_FALSE, 0);
+    Advance(kRowFrames * 10 + kRowFrames / 2);
+    const float streamTime = MusicPlayer::GetStreamTime();
+    const int32_t row = Row();
+    GetAppStateListener()->OnActivate(false);
+    Advance(kRate / 2);
+    EXPECT_EQ(BASS_ChannelIsActive(other), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(BASS_ChannelGetPosition(other), (kRowFrames * 10 + kRowFrames / 2 + kRate / 2) * 4);
+    EXPECT_EQ(MusicPlayer::GetStreamTime(), streamTime);
+    EXPECT_EQ(Row(), row);
+    GetAppStateListener()->OnActivate(true);
+    Advance(kRowFrames);
+    EXPECT_EQ(BASS_ChannelGetPosition(other), (kRowFrames * 11 + kRowFrames / 2 + kRate / 2) * 4);
+    if (GetRuntimeState().streamPlaying) {
+        EXPECT_NEAR(MusicPlayer::GetStreamTime(), streamTime + 0.01f, 0.002f);
+    } else {
+        EXPECT_EQ(Row(), row + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, InactiveOutputTest,
+                         testing::Values(InactiveCase{"Stream", "LOADMP3 SONG song.mp3\nPLAYMUSIC SONG NO\nWAIT 0"},
+                                         InactiveCase{"Module", "LOADTRACK MOD tune.xm\nPLAYMUSIC MOD NO\nWAIT 0"}),
+                         [](const testing::TestParamInfo<InactiveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptMusicTest, StopMusicStopsTheStream) {
     ASSERT_EQ(Parse("LOADMP3 SONG song.mp3\nPLAYMUSIC SONG NO\nDUMP\nSTOPMUSIC\nWAIT 0"), 0);

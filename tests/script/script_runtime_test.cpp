@@ -121,13 +121,16 @@ TEST_F(ScriptRuntimeTest, AWaitEndingDuringCatchUpAdvancesTheSyncPoint) {
     EXPECT_EQ(LogOf("TEXT_00.Start"), V{"TEXT_00.Start 7.00"});
 }
 
-TEST_F(ScriptRuntimeTest, CatchUpSkipsMostMusicCommands) {
+// Catching up, loads run (they take no time) and the play commands only note what would play;
+// STOPMUSIC leaves nothing to play when the catch-up ends.
+TEST_F(ScriptRuntimeTest, CatchUpRunsLoadsAndNotesThePlayCommands) {
     ASSERT_EQ(Parse("LOADMP3 S NONE.MP3\nLOADTRACK T NONE.XM\nPLAYMUSIC S LOOP\nFREEMUSIC S\n"
                     "SKIPTOTIME 3\nSTOPMUSIC\nSKIPTO 1 2\nWAIT 1"),
               0);
     EXPECT_EQ(RunToTime(0.0f), 1);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(RunTraces(), V{"WAIT: 1.00 Start\n"});
+    EXPECT_EQ(messages, (V{"ERROR|Error file not found data/Music/NONE.MP3", "ERROR|data/Music/NONE.MP3 : Error loading Music",
+                           "ERROR|Error file not found data/Music/NONE.XM", "ERROR|data/Music/NONE.XM : Error loading Music"}));
+    EXPECT_EQ(RunTraces(), (V{"LOADMP3 S NONE.MP3\n", "LOADMP3 T NONE.XM\n", "SKIPTOTIME 3.00\n", "WAIT: 1.00 Start\n"}));
 }
 
 TEST_F(ScriptRuntimeTest, DumpLetsTheRestWaitForTheNextFrame) {

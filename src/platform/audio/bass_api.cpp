@@ -89,7 +89,7 @@ int BASS_Start() {
     if (!Mixer::IsInitialised()) return BASS_FALSE;
     Mixer::SetOutputState(OutputState::Running);
     Mixer::ForEachChannel([](Channel& ch) {
-        if (ch.state == ChannelState::Paused) ch.state = ChannelState::Playing;
+        if (ch.state == ChannelState::Paused && !ch.heldAlone) ch.state = ChannelState::Playing;
     });
     return BASS_TRUE;
 }
@@ -139,6 +139,7 @@ int BASS_MusicPlayEx(HMUSIC handle, uint32_t pos, int flags, int) {
     if (pos != BASS_POS_CURRENT) module->SetPosition(pos);
     module->SetLooping((static_cast<uint32_t>(flags) & BASS_MUSIC_LOOP) != 0);
     module->state = ChannelState::Playing;
+    module->heldAlone = false;
     return BASS_TRUE;
 }
 
@@ -169,6 +170,7 @@ int BASS_StreamPlay(HSTREAM handle, int flush, uint32_t flags) {
     if (flush) stream->Rewind();
     stream->loop = (flags & BASS_SAMPLE_LOOP) != 0;
     stream->state = ChannelState::Playing;
+    stream->heldAlone = false;
     return BASS_TRUE;
 }
 
@@ -233,4 +235,22 @@ uint32_t BASS_ChannelIsActive(uint32_t handle) {
         case ChannelState::Stopped: break;
     }
     return BASS_ACTIVE_STOPPED;
+}
+
+int BASS_ChannelPause(uint32_t handle) {
+    Guard lock(Mixer::Lock());
+    Channel* ch = Mixer::FindChannel(handle);
+    if (!ch || ch->state != ChannelState::Playing) return BASS_FALSE;
+    ch->state = ChannelState::Paused;
+    ch->heldAlone = true;
+    return BASS_TRUE;
+}
+
+int BASS_ChannelResume(uint32_t handle) {
+    Guard lock(Mixer::Lock());
+    Channel* ch = Mixer::FindChannel(handle);
+    if (!ch || ch->state != ChannelState::Paused) return BASS_FALSE;
+    ch->state = ChannelState::Playing;
+    ch->heldAlone = false;
+    return BASS_TRUE;
 }

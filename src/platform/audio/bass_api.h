@@ -78,6 +78,10 @@ int BASS_ChannelSetPosition(uint32_t handle, uint32_t pos);
 uint32_t BASS_ChannelGetPosition(uint32_t handle);
 // 1 playing, 3 paused, 0 stopped or unknown.
 uint32_t BASS_ChannelIsActive(uint32_t handle);
+// One channel alone: Pause holds a playing channel where it is, and it stays held through
+// BASS_Start until Resume (or a play call) lets it go on; the output and other channels run on.
+int BASS_ChannelPause(uint32_t handle);
+int BASS_ChannelResume(uint32_t handle);
 
 constexpr uint32_t BASS_ACTIVE_STOPPED = 0;
 constexpr uint32_t BASS_ACTIVE_PLAYING = 1;

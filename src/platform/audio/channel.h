@@ -29,6 +29,8 @@ public:
     virtual void Rewind() = 0;
 
     ChannelState state = ChannelState::Stopped;
+    // Paused on its own (BASS_ChannelPause) rather than with the whole output.
+    bool heldAlone = false;
     bool loop = false;
 
     HSYNC AddSync(uint32_t type, uint32_t param, SYNCPROC proc, uint32_t user, uint32_t self);

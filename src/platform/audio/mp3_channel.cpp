@@ -207,10 +207,11 @@ uint32_t Mp3Channel::MixResampled(int32_t* acc, uint32_t frames) {
         while (produced < frames && bufferIndex_ + 1 < bufferFrames_) {
             const int16_t* a = buf + bufferIndex_ * ch;
             const int16_t* b = a + ch;
-            const int32_t f = static_cast<int32_t>(phase_ >> kInterpolationShift);
-            const int32_t left = a[0] + (((b[0] - a[0]) * f) >> kInterpolationShift);
+            // Neighbours up to 65535 apart times a 16-bit fraction need more than 32 bits.
+            const int64_t f = static_cast<int64_t>(phase_ >> kInterpolationShift);
+            const int32_t left = a[0] + static_cast<int32_t>(((int64_t{b[0]} - a[0]) * f) >> kInterpolationShift);
             const int32_t right =
-                ch == 2 ? a[1] + (((b[1] - a[1]) * f) >> kInterpolationShift) : left;
+                ch == 2 ? a[1] + static_cast<int32_t>(((int64_t{b[1]} - a[1]) * f) >> kInterpolationShift) : left;
             acc[2 * produced] += left;
             acc[2 * produced + 1] += right;
             ++produced;
