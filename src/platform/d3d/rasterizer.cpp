@@ -390,7 +390,7 @@ void PlotPixel(const PixelState& ps, const TriangleSetup& t, int x, int y) {
 }  // namespace
 
 bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                       TriangleSetup& out) {
+                       TriangleSetup& out, const ScreenVertex* flatFrom) {
     const ScreenVertex* p[3] = {&v0, &v1, &v2};
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
@@ -463,7 +463,8 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
     }
     if (ps.flat) {
         // Flat shading takes the colours of the first vertex as given.
-        for (int k = kAttrDiffuseR; k <= kAttrSpecularB; ++k) out.a0[k] = v0.attr[k];
+        const ScreenVertex& first = flatFrom ? *flatFrom : v0;
+        for (int k = kAttrDiffuseR; k <= kAttrSpecularB; ++k) out.a0[k] = first.attr[k];
     }
     // Constant colours (all vertices alike, or flat) are converted once per span, not per pixel.
     out.constantColors = !out.perspective;
@@ -505,10 +506,12 @@ void Rasterizer::FillTriangles(const PixelState& ps, const TriangleSetup* tris, 
     }
 }
 
-void Rasterizer::DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]) {
-    for (int e = 0; e < 3; ++e) {
-        const ScreenVertex& a = *v[e];
-        const ScreenVertex& b = *v[(e + 1) % 3];
+void Rasterizer::DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v, int n,
+                           const bool* edgeDrawn) {
+    for (int e = 0; e < n; ++e) {
+        if (!edgeDrawn[e]) continue;
+        const ScreenVertex& a = v[e];
+        const ScreenVertex& b = v[(e + 1) % n];
         const float dx = b.x - a.x, dy = b.y - a.y;
         const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
         int lastX = INT32_MIN, lastY = INT32_MIN;
@@ -525,9 +528,11 @@ void Rasterizer::DrawEdges(const PixelState& ps, const TriangleSetup& tri, const
     }
 }
 
-void Rasterizer::DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]) {
-    for (int i = 0; i < 3; ++i) {
-        PlotPixel(ps, tri, static_cast<int>(std::floor(v[i]->x + 0.5f)), static_cast<int>(std::floor(v[i]->y + 0.5f)));
+void Rasterizer::DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v, int n,
+                            const bool* vertexDrawn) {
+    for (int i = 0; i < n; ++i) {
+        if (!vertexDrawn[i]) continue;
+        PlotPixel(ps, tri, static_cast<int>(std::floor(v[i].x + 0.5f)), static_cast<int>(std::floor(v[i].y + 0.5f)));
     }
 }
 

@@ -97,17 +97,22 @@ CombineMode ClassifyCombine(const PixelState& ps);
 class Rasterizer {
 public:
     // Sets up one screen-space triangle; false when it is culled, degenerate or off the scissor.
+    // Flat shading takes its colours from `flatFrom` (the first vertex of the triangle as drawn,
+    // which clipping may have cut away), or from v0 when it is null.
     static bool Setup(const PixelState& ps, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                      TriangleSetup& out);
+                      TriangleSetup& out, const ScreenVertex* flatFrom = nullptr);
 
     // Fills the rows of the triangles that belong to band group `part` of `parts` (rows are
     // dealt out in bands so every pixel has exactly one owner and the result never depends on
     // how many threads drew it).
     static void FillTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, int part, int parts);
 
-    // Wireframe and point fill modes: edges or vertices of one set-up triangle.
-    static void DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]);
-    static void DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]);
+    // Wireframe and point fill modes over the n vertices of a convex polygon shaded by `tri`:
+    // the edges i to i + 1 whose flag is set, or the vertices whose flag is set.
+    static void DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v, int n,
+                          const bool* edgeDrawn);
+    static void DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v, int n,
+                           const bool* vertexDrawn);
 };
 
 constexpr int kSubpixelBits = 8;
