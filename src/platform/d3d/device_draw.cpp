@@ -142,7 +142,6 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.textured = texture && ps.colorOp != D3DTOP_DISABLE;
     if (ps.textured) ps.sampler = BuildSampler(s, *texture);
     ps.specular = s.Rs(D3DRS_SPECULARENABLE) != 0;
-    ps.combine = ClassifyCombine(ps);
 
     ps.fog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
     ps.vertexFog = s.Rs(D3DRS_FOGENABLE) != 0 && !ps.fog && s.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
@@ -165,6 +164,7 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
                    ((mask & D3DCOLORWRITEENABLE_GREEN) ? 0x0000FF00u : 0u) |
                    ((mask & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u) |
                    ((mask & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
+    SelectSpanKernels(ps);
     return ps;
 }
 

@@ -1,6 +1,13 @@
+// Texture sampling over spans of pixels. The addressing modes are template parameters, so each
+// kernel below serves one (filter, address U, address V) combination without a per-pixel
+// branch; texel indices are computed per pixel and the bilinear blends run four pixels at a
+// time (packed_simd.h), giving exactly the bytes of the per-pixel sampler.
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "platform/d3d/packed_simd.h"
 #include "platform/d3d/texture_sampler.h"
 
 namespace D3DReference {
@@ -10,6 +17,12 @@ constexpr int kStepFractionBits = 16;
 constexpr double kStepOne = static_cast<double>(1 << kStepFractionBits);
 // Coordinates beyond this many texels would overflow the stepped positions.
 constexpr double kMaxSpanTexels = 1.0e9;
+// Pixels blended per SIMD step.
+constexpr int kBlock = 4;
+
+// How an axis addresses texel indices: wrapping a power of two by a mask, clamping to the
+// edge, or any mode through the general rule (mirror, wrap of other sizes).
+enum class AxisKind { kWrapMask, kClamp, kAny };
 
 // Any integer texel index, addressed without the one-period limit of AddressCoord.
 inline int AddressAny(int64_t i, int size, int mask, DWORD mode) {
@@ -44,35 +57,173 @@ Axis MakeAxis(double t0, double dt, int size, DWORD mode, bool linear) {
     return a;
 }
 
+AxisKind KindOf(const Axis& a) {
+    if (a.mode == D3DTADDRESS_CLAMP) return AxisKind::kClamp;
+    if (a.mode != D3DTADDRESS_MIRROR && a.mask >= 0) return AxisKind::kWrapMask;
+    return AxisKind::kAny;
+}
+
+template <AxisKind K>
+inline int AddressAxis(int64_t i, const Axis& a) {
+    if constexpr (K == AxisKind::kWrapMask) {
+        return static_cast<int>(i & a.mask);
+    } else if constexpr (K == AxisKind::kClamp) {
+        return i < 0 ? 0 : (i >= a.size ? a.size - 1 : static_cast<int>(i));
+    } else {
+        return AddressAny(i, a.size, a.mask, a.mode);
+    }
+}
+
+// Point sampling of an affine span on one level: (kind U, kind V).
+template <AxisKind KU, AxisKind KV>
+void PointAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, uint32_t* out) {
+    int64_t px = ax.start, py = ay.start;
+    for (int i = 0; i < n; ++i, px += ax.step, py += ay.step) {
+        const int tx = AddressAxis<KU>(px >> kStepFractionBits, ax);
+        out[i] = l.texels[AddressAxis<KV>(py >> kStepFractionBits, ay) * l.width + tx];
+    }
+}
+
+// Bilinear sampling of an affine span on one level: (kind U, kind V).
+template <AxisKind KU, AxisKind KV>
+void LinearAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, uint32_t* out) {
+    alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
+    alignas(16) int32_t fx[kBlock], fy[kBlock];
+    int64_t px = ax.start, py = ay.start;
+    for (int i = 0; i < n; i += kBlock) {
+        for (int k = 0; k < kBlock; ++k, px += ax.step, py += ay.step) {
+            const int64_t sx = px >> kStepFractionBits, sy = py >> kStepFractionBits;
+            const int64_t x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
+            fx[k] = static_cast<int32_t>(sx & (kFilterOne - 1));
+            fy[k] = static_cast<int32_t>(sy & (kFilterOne - 1));
+            const int x0 = AddressAxis<KU>(x0i, ax), x1 = AddressAxis<KU>(x0i + 1, ax);
+            const uint32_t* r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
+            const uint32_t* r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
+            tl[k] = r0[x0];
+            tr[k] = r0[x1];
+            bl[k] = r1[x0];
+            br[k] = r1[x1];
+        }
+        const __m128i c = BilerpPixels(LoadPixels(tl), LoadPixels(tr), LoadPixels(bl), LoadPixels(br), fx, fy);
+        if (n - i >= kBlock) {
+            StorePixels(out + i, c);
+        } else {
+            alignas(16) uint32_t last[kBlock];
+            StorePixels(last, c);
+            std::copy(last, last + (n - i), out + i);
+        }
+    }
+}
+
+using AffineKernel = void (*)(const SamplerLevel&, const Axis&, const Axis&, int, uint32_t*);
+
+template <AxisKind KU>
+AffineKernel PickAffineV(bool linear, AxisKind v) {
+    switch (v) {
+        case AxisKind::kWrapMask:
+            return linear ? LinearAffine<KU, AxisKind::kWrapMask> : PointAffine<KU, AxisKind::kWrapMask>;
+        case AxisKind::kClamp: return linear ? LinearAffine<KU, AxisKind::kClamp> : PointAffine<KU, AxisKind::kClamp>;
+        default: return linear ? LinearAffine<KU, AxisKind::kAny> : PointAffine<KU, AxisKind::kAny>;
+    }
+}
+
+AffineKernel PickAffine(bool linear, AxisKind u, AxisKind v) {
+    switch (u) {
+        case AxisKind::kWrapMask: return PickAffineV<AxisKind::kWrapMask>(linear, v);
+        case AxisKind::kClamp: return PickAffineV<AxisKind::kClamp>(linear, v);
+        default: return PickAffineV<AxisKind::kAny>(linear, v);
+    }
+}
+
 void SampleLevelSpan(const Sampler& s, int level, DWORD filter, double u0, double du, double v0, double dv, int n,
                      uint32_t* out) {
     const SamplerLevel& l = s.levels[level];
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
     const Axis ax = MakeAxis(u0, du, l.width, s.addressU, linear);
     const Axis ay = MakeAxis(v0, dv, l.height, s.addressV, linear);
-    const uint32_t* texels = l.texels;
-    const int width = l.width;
-    if (!linear) {
-        for (int i = 0; i < n; ++i) {
-            const int64_t x = (ax.start + ax.step * i) >> kStepFractionBits;
-            const int64_t y = (ay.start + ay.step * i) >> kStepFractionBits;
-            const int tx = AddressAny(x, ax.size, ax.mask, ax.mode);
-            out[i] = texels[AddressAny(y, ay.size, ay.mask, ay.mode) * width + tx];
-        }
-        return;
-    }
+    PickAffine(linear, KindOf(ax), KindOf(ay))(l, ax, ay, n, out);
+}
+
+// Per-pixel coordinates (perspective spans): the addressing of ReduceCoord and AddressCoord
+// with the mode fixed.
+enum class CoordKind { kWrap, kMirror, kClamp };
+
+CoordKind CoordKindOf(DWORD mode) {
+    if (mode == D3DTADDRESS_CLAMP) return CoordKind::kClamp;
+    if (mode == D3DTADDRESS_MIRROR) return CoordKind::kMirror;
+    return CoordKind::kWrap;
+}
+
+constexpr DWORD ModeOf(CoordKind k) {
+    return k == CoordKind::kClamp ? D3DTADDRESS_CLAMP : (k == CoordKind::kMirror ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
+}
+
+// Point sampling at per-pixel coordinates on one level: (mode U, mode V).
+template <CoordKind KU, CoordKind KV>
+void PointAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
+    constexpr DWORD mu = ModeOf(KU), mv = ModeOf(KV);
     for (int i = 0; i < n; ++i) {
-        const int64_t sx = (ax.start + ax.step * i) >> kStepFractionBits;
-        const int64_t sy = (ay.start + ay.step * i) >> kStepFractionBits;
-        const int64_t x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
-        const uint32_t fx = static_cast<uint32_t>(sx & (kFilterOne - 1));
-        const uint32_t fy = static_cast<uint32_t>(sy & (kFilterOne - 1));
-        const int x0 = AddressAny(x0i, ax.size, ax.mask, ax.mode), x1 = AddressAny(x0i + 1, ax.size, ax.mask, ax.mode);
-        const uint32_t* r0 = texels + AddressAny(y0i, ay.size, ay.mask, ay.mode) * width;
-        const uint32_t* r1 = texels + AddressAny(y0i + 1, ay.size, ay.mask, ay.mode) * width;
-        out[i] = LerpPacked(LerpPacked(r0[x0], r0[x1], fx), LerpPacked(r1[x0], r1[x1], fx), fy);
+        const int x = AddressCoord(FloorToInt(ReduceCoord(us[i], mu) * l.fwidth), l.width, mu);
+        const int y = AddressCoord(FloorToInt(ReduceCoord(vs[i], mv) * l.fheight), l.height, mv);
+        out[i] = l.texels[y * l.width + x];
     }
 }
+
+// Bilinear sampling at per-pixel coordinates on one level: (mode U, mode V).
+template <CoordKind KU, CoordKind KV>
+void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
+    constexpr DWORD mu = ModeOf(KU), mv = ModeOf(KV);
+    alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
+    alignas(16) int32_t fx[kBlock], fy[kBlock];
+    for (int i = 0; i < n; i += kBlock) {
+        const int m = std::min(kBlock, n - i);
+        for (int k = 0; k < kBlock; ++k) {
+            const int j = i + (k < m ? k : 0);
+            const int sx = FloorToInt(ReduceCoord(us[j], mu) * l.fwidth * kFilterOne) - kFilterOne / 2;
+            const int sy = FloorToInt(ReduceCoord(vs[j], mv) * l.fheight * kFilterOne) - kFilterOne / 2;
+            const int x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
+            fx[k] = sx & (kFilterOne - 1);
+            fy[k] = sy & (kFilterOne - 1);
+            const int x0 = AddressCoord(x0i, l.width, mu), x1 = AddressCoord(x0i + 1, l.width, mu);
+            const uint32_t* r0 = l.texels + AddressCoord(y0i, l.height, mv) * l.width;
+            const uint32_t* r1 = l.texels + AddressCoord(y0i + 1, l.height, mv) * l.width;
+            tl[k] = r0[x0];
+            tr[k] = r0[x1];
+            bl[k] = r1[x0];
+            br[k] = r1[x1];
+        }
+        const __m128i c = BilerpPixels(LoadPixels(tl), LoadPixels(tr), LoadPixels(bl), LoadPixels(br), fx, fy);
+        if (m == kBlock) {
+            StorePixels(out + i, c);
+        } else {
+            alignas(16) uint32_t last[kBlock];
+            StorePixels(last, c);
+            std::copy(last, last + m, out + i);
+        }
+    }
+}
+
+using AtKernel = void (*)(const Sampler&, const SamplerLevel&, int, const float*, const float*, uint32_t*);
+
+template <CoordKind KU>
+AtKernel PickAtV(bool linear, CoordKind v) {
+    switch (v) {
+        case CoordKind::kWrap: return linear ? LinearAt<KU, CoordKind::kWrap> : PointAt<KU, CoordKind::kWrap>;
+        case CoordKind::kMirror: return linear ? LinearAt<KU, CoordKind::kMirror> : PointAt<KU, CoordKind::kMirror>;
+        default: return linear ? LinearAt<KU, CoordKind::kClamp> : PointAt<KU, CoordKind::kClamp>;
+    }
+}
+
+AtKernel PickAt(bool linear, DWORD addressU, DWORD addressV) {
+    const CoordKind v = CoordKindOf(addressV);
+    switch (CoordKindOf(addressU)) {
+        case CoordKind::kWrap: return PickAtV<CoordKind::kWrap>(linear, v);
+        case CoordKind::kMirror: return PickAtV<CoordKind::kMirror>(linear, v);
+        default: return PickAtV<CoordKind::kClamp>(linear, v);
+    }
+}
+
+bool IsLinear(DWORD filter) { return filter != D3DTEXF_POINT && filter != D3DTEXF_NONE; }
 
 }  // namespace
 
@@ -97,6 +248,49 @@ void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, do
     if (second.size() < static_cast<size_t>(n)) second.resize(static_cast<size_t>(n));
     SampleLevelSpan(s, choice.level1, choice.filter, u0, du, v0, dv, n, second.data());
     for (int i = 0; i < n; ++i) out[i] = LerpPacked(out[i], second[static_cast<size_t>(i)], choice.fraction);
+}
+
+void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const float* us, const float* vs,
+                  uint32_t* out) {
+    thread_local std::vector<uint32_t> second;
+    thread_local std::vector<int32_t> fractions;
+    if (second.size() < static_cast<size_t>(n) + kBlock) {
+        second.resize(static_cast<size_t>(n) + kBlock);
+        fractions.resize(static_cast<size_t>(n) + kBlock);
+    }
+    // Runs of pixels that read the same level(s) with the same filter share one kernel call;
+    // the blend between two levels takes each pixel's own fraction.
+    int i = 0;
+    while (i < n) {
+        const LevelChoice& c = choices[i];
+        int end = i + 1;
+        bool blend = c.fraction != 0;
+        while (end < n && choices[end].level0 == c.level0 && choices[end].level1 == c.level1 &&
+               choices[end].filter == c.filter) {
+            blend = blend || choices[end].fraction != 0;
+            ++end;
+        }
+        const int m = end - i;
+        const AtKernel kernel = PickAt(IsLinear(c.filter), s.addressU, s.addressV);
+        kernel(s, s.levels[c.level0], m, us + i, vs + i, out + i);
+        if (blend) {
+            uint32_t* other = second.data();
+            int32_t* f = fractions.data();
+            kernel(s, s.levels[c.level1], m, us + i, vs + i, other);
+            for (int k = 0; k < m; ++k) f[k] = static_cast<int32_t>(choices[i + k].fraction);
+            for (int k = 0; k < m; k += kBlock) {
+                const __m128i r = LerpPixels(LoadPixels(out + i + k), LoadPixels(other + k), f + k);
+                if (m - k >= kBlock) {
+                    StorePixels(out + i + k, r);
+                } else {
+                    alignas(16) uint32_t last[kBlock];
+                    StorePixels(last, r);
+                    std::copy(last, last + (m - k), out + i + k);
+                }
+            }
+        }
+        i = end;
+    }
 }
 
 }  // namespace D3DReference
