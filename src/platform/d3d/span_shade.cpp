@@ -149,24 +149,45 @@ void CombineSpan(const PixelState& ps, int n, const uint32_t* diffuse, const uin
 
 // Level of detail per 2 x 2 quad, as hardware computes it: from the differences of the
 // texture coordinates between the quad's top-left pixel and its right and lower neighbours,
-// whether or not those pixels are covered. Both rows of a quad compute the same values.
+// whether or not those pixels are covered. Both rows of a quad compute the same values; four
+// quads at a time in vector registers, the same float operations in the same order as one.
 void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
-    const float tw = s.levels[0].fwidth, th = s.levels[0].fheight;
-    auto at = [&](int px, int py, float& u, float& v) {
-        const float fx = static_cast<float>(px) - t.refX, fy = static_cast<float>(py) - t.refY;
-        const float w = 1.0f / (t.q0 + t.dqdx * fx + t.dqdy * fy);
-        u = (t.a0[kAttrU] + t.dadx[kAttrU] * fx + t.dady[kAttrU] * fy) * w;
-        v = (t.a0[kAttrV] + t.dadx[kAttrV] * fx + t.dady[kAttrV] * fy) * w;
-    };
+    const __m128 tw = _mm_set1_ps(s.levels[0].fwidth), th = _mm_set1_ps(s.levels[0].fheight);
+    const __m128 refX = _mm_set1_ps(t.refX);
+    const __m128 q0 = _mm_set1_ps(t.q0), dqdx = _mm_set1_ps(t.dqdx), dqdy = _mm_set1_ps(t.dqdy);
+    const __m128 u0 = _mm_set1_ps(t.a0[kAttrU]), dudx = _mm_set1_ps(t.dadx[kAttrU]), dudy = _mm_set1_ps(t.dady[kAttrU]);
+    const __m128 v0 = _mm_set1_ps(t.a0[kAttrV]), dvdx = _mm_set1_ps(t.dadx[kAttrV]), dvdy = _mm_set1_ps(t.dady[kAttrV]);
+    const __m128 one = _mm_set1_ps(1.0f);
     const int qy = y & ~1;
-    for (int x = xl & ~1; x < xl + n; x += 2) {
-        float u00, v00, u10, v10, u01, v01;
-        at(x, qy, u00, v00);
-        at(x + 1, qy, u10, v10);
-        at(x, qy + 1, u01, v01);
-        const LevelChoice c = ChooseLevels(s, LodOf((u10 - u00) * tw, (v10 - v00) * th, (u01 - u00) * tw, (v01 - v00) * th));
-        if (x >= xl) out[x - xl] = c;
-        if (x + 1 < xl + n) out[x + 1 - xl] = c;
+    auto at = [&](__m128 fx, float rowY, __m128& u, __m128& v) {
+        const __m128 fy = _mm_set1_ps(static_cast<float>(rowY) - t.refY);
+        const __m128 w = _mm_div_ps(one, _mm_add_ps(_mm_add_ps(q0, _mm_mul_ps(dqdx, fx)), _mm_mul_ps(dqdy, fy)));
+        u = _mm_mul_ps(_mm_add_ps(_mm_add_ps(u0, _mm_mul_ps(dudx, fx)), _mm_mul_ps(dudy, fy)), w);
+        v = _mm_mul_ps(_mm_add_ps(_mm_add_ps(v0, _mm_mul_ps(dvdx, fx)), _mm_mul_ps(dvdy, fy)), w);
+    };
+    const int first = xl & ~1, end = xl + n;
+    for (int x = first; x < end; x += 8) {
+        const __m128 px = _mm_set_ps(static_cast<float>(x + 6), static_cast<float>(x + 4), static_cast<float>(x + 2),
+                                     static_cast<float>(x));
+        const __m128 fx = _mm_sub_ps(px, refX);
+        const __m128 fx1 = _mm_sub_ps(_mm_add_ps(px, one), refX);
+        __m128 u00, v00, u10, v10, u01, v01;
+        at(fx, static_cast<float>(qy), u00, v00);
+        at(fx1, static_cast<float>(qy), u10, v10);
+        at(fx, static_cast<float>(qy + 1), u01, v01);
+        const __m128 ax = _mm_mul_ps(_mm_sub_ps(u10, u00), tw), bx = _mm_mul_ps(_mm_sub_ps(v10, v00), th);
+        const __m128 ay = _mm_mul_ps(_mm_sub_ps(u01, u00), tw), by = _mm_mul_ps(_mm_sub_ps(v01, v00), th);
+        const __m128 rx = _mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(bx, bx));
+        const __m128 ry = _mm_add_ps(_mm_mul_ps(ay, ay), _mm_mul_ps(by, by));
+        alignas(16) float r[4];
+        _mm_store_ps(r, _mm_max_ps(rx, ry));  // rx when rx > ry, else ry (NaN included), as LodOf picks
+        for (int k = 0; k < 4; ++k) {
+            const int qx = x + 2 * k;
+            if (qx >= end) break;
+            const LevelChoice c = ChooseLevels(s, 0.5f * std::log2(r[k]));
+            if (qx >= xl) out[qx - xl] = c;
+            if (qx + 1 < end) out[qx + 1 - xl] = c;
+        }
     }
 }
 

@@ -169,15 +169,63 @@ void PointAt(const Sampler&, const SamplerLevel& l, int n, const float* us, cons
     }
 }
 
+// Four bilinear footprints on a wrapped power-of-two level, computed in vector registers.
+// For 0 <= u the reduction u - floor(u) is exact and scaling by a power of two is exact, so
+// floor(frac(u) * size * 256) equals floor(u * size * 256) modulo size * 256: the same texels
+// and weights as the scalar path. False (nothing done) when a coordinate is outside that range;
+// the four coordinates may run past the span into its padding.
+inline bool WrapPow2Block(const SamplerLevel& l, const float* us, const float* vs, uint32_t* tl, uint32_t* tr,
+                          uint32_t* bl, uint32_t* br, int32_t* fx, int32_t* fy) {
+    const __m128 u = _mm_loadu_ps(us), v = _mm_loadu_ps(vs);
+    const __m128 su = _mm_set1_ps(l.fwidth * kFilterOne), sv = _mm_set1_ps(l.fheight * kFilterOne);
+    const __m128 tu = _mm_mul_ps(u, su), tv = _mm_mul_ps(v, sv);
+    // Below 2^30 the products convert to int32 exactly; NaN fails the compares too.
+    const __m128 limit = _mm_set1_ps(1073741824.0f), zero = _mm_setzero_ps();
+    const __m128 most = _mm_set1_ps(kMaxCoord);  // beyond it the scalar rule reads coordinate 0
+    const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)),
+                                            _mm_and_ps(_mm_cmplt_ps(tu, limit), _mm_cmplt_ps(tv, limit))),
+                                 _mm_and_ps(_mm_cmplt_ps(u, most), _mm_cmplt_ps(v, most)));
+    if (_mm_movemask_ps(ok) != 0xF) return false;
+    const __m128i half = _mm_set1_epi32(kFilterOne / 2), fraction = _mm_set1_epi32(kFilterOne - 1);
+    const __m128i sx = _mm_sub_epi32(_mm_and_si128(_mm_cvttps_epi32(tu), _mm_set1_epi32(l.width * kFilterOne - 1)), half);
+    const __m128i sy = _mm_sub_epi32(_mm_and_si128(_mm_cvttps_epi32(tv), _mm_set1_epi32(l.height * kFilterOne - 1)), half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fx), _mm_and_si128(sx, fraction));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fy), _mm_and_si128(sy, fraction));
+    const __m128i wm = _mm_set1_epi32(l.width - 1), hm = _mm_set1_epi32(l.height - 1);
+    const __m128i x0i = _mm_srai_epi32(sx, kFilterFractionBits), y0i = _mm_srai_epi32(sy, kFilterFractionBits);
+    const __m128i one = _mm_set1_epi32(1);
+    int shift = 0;
+    while ((1 << shift) < l.width) ++shift;
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    alignas(16) int32_t x0[kBlock], x1[kBlock], r0[kBlock], r1[kBlock];
+    _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_and_si128(x0i, wm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(x1), _mm_and_si128(_mm_add_epi32(x0i, one), wm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_sll_epi32(_mm_and_si128(y0i, hm), count));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0i, one), hm), count));
+    const uint32_t* t = l.texels;
+    for (int k = 0; k < kBlock; ++k) {
+        tl[k] = t[r0[k] + x0[k]];
+        tr[k] = t[r0[k] + x1[k]];
+        bl[k] = t[r1[k] + x0[k]];
+        br[k] = t[r1[k] + x1[k]];
+    }
+    return true;
+}
+
 // Bilinear sampling at per-pixel coordinates on one level: (mode U, mode V).
 template <CoordKind KU, CoordKind KV>
 void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
     constexpr DWORD mu = ModeOf(KU), mv = ModeOf(KV);
     alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
     alignas(16) int32_t fx[kBlock], fy[kBlock];
+    const bool wrapPow2 = KU == CoordKind::kWrap && KV == CoordKind::kWrap && (l.width & (l.width - 1)) == 0 &&
+                          (l.height & (l.height - 1)) == 0;
     for (int i = 0; i < n; i += kBlock) {
         const int m = std::min(kBlock, n - i);
-        for (int k = 0; k < kBlock; ++k) {
+        if (wrapPow2 && WrapPow2Block(l, us + i, vs + i, tl, tr, bl, br, fx, fy)) {
+            // all four coordinates addressed in vector registers
+        } else {
+          for (int k = 0; k < kBlock; ++k) {
             const int j = i + (k < m ? k : 0);
             const int sx = FloorToInt(ReduceCoord(us[j], mu) * l.fwidth * kFilterOne) - kFilterOne / 2;
             const int sy = FloorToInt(ReduceCoord(vs[j], mv) * l.fheight * kFilterOne) - kFilterOne / 2;
@@ -191,6 +239,7 @@ void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, con
             tr[k] = r0[x1];
             bl[k] = r1[x0];
             br[k] = r1[x1];
+          }
         }
         const __m128i c = BilerpPixels(LoadPixels(tl), LoadPixels(tr), LoadPixels(bl), LoadPixels(br), fx, fy);
         if (m == kBlock) {
