@@ -217,8 +217,9 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     std::fill(live, live + n, uint8_t{1});
     if constexpr (kDepth) {
         alive = 0;
+        const float dzdx = t.dzdx;
         for (int i = 0; i < n; ++i) {
-            const float z = zRow + t.dzdx * (fx0 + static_cast<float>(i));
+            const float z = zRow + dzdx * (fx0 + static_cast<float>(i));
             depthPass[i] = 1;
             if (ps.zTest || ps.zWrite) {
                 zq[i] = QuantizeDepth(ps, z);
@@ -232,7 +233,10 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         if (alive == 0) return 0;
     }
     if constexpr (kPersp) {
-        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + t.dqdx * (fx0 + static_cast<float>(i)));
+        // Plane steps in locals: the stores into the scratch arrays could alias them otherwise,
+        // which keeps these loops from being vectorised.
+        const float dqdx = t.dqdx;
+        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + dqdx * (fx0 + static_cast<float>(i)));
     }
 
     // Colours.
@@ -279,10 +283,11 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
     } else {
         float* us = scratch.u.data();
         float* vs = scratch.v.data();
+        const float uRow = row[kAttrU], vRow = row[kAttrV], dudx = t.dadx[kAttrU], dvdx = t.dadx[kAttrV];
         for (int i = 0; i < n; ++i) {
             const float fx = fx0 + static_cast<float>(i);
-            us[i] = (row[kAttrU] + t.dadx[kAttrU] * fx) * ws[i];
-            vs[i] = (row[kAttrV] + t.dadx[kAttrV] * fx) * ws[i];
+            us[i] = (uRow + dudx * fx) * ws[i];
+            vs[i] = (vRow + dvdx * fx) * ws[i];
         }
         LevelChoice* choices = scratch.choices.data();
         if (ps.sampler.needsLod) {
