@@ -250,13 +250,18 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         std::fill(diffuse, diffuse + n, d);
         if (ps.specular || ps.combine == CombineMode::kGeneric) std::fill(specular, specular + n, s);
     } else {
+        // The four diffuse channels of a pixel in one register, the same operations as ToChannel.
+        const __m128 base = _mm_loadu_ps(&row[kAttrDiffuseR]), step = _mm_loadu_ps(&t.dadx[kAttrDiffuseR]);
+        const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
         for (int i = 0; i < n; ++i) {
-            const float fx = fx0 + static_cast<float>(i);
-            const float w = kPersp ? ws[i] : 1.0f;
-            diffuse[i] = PackChannels(ToChannel((row[kAttrDiffuseR] + t.dadx[kAttrDiffuseR] * fx) * w),
-                                      ToChannel((row[kAttrDiffuseG] + t.dadx[kAttrDiffuseG] * fx) * w),
-                                      ToChannel((row[kAttrDiffuseB] + t.dadx[kAttrDiffuseB] * fx) * w),
-                                      ToChannel((row[kAttrDiffuseA] + t.dadx[kAttrDiffuseA] * fx) * w));
+            const __m128 fx = _mm_set1_ps(fx0 + static_cast<float>(i));
+            __m128 c = _mm_add_ps(base, _mm_mul_ps(step, fx));
+            if constexpr (kPersp) c = _mm_mul_ps(c, _mm_set1_ps(ws[i]));
+            // max(c, 0) is 0 for NaN, like ToChannel; then at most 255, rounded to nearest.
+            const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(c, zero), top), half));
+            const __m128i bgra = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgra, bgra), _mm_setzero_si128());
+            diffuse[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
         }
         if (ps.specular) {
             for (int i = 0; i < n; ++i) {
@@ -302,6 +307,13 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
 
     // Specular, fog, alpha test, stencil, depth write.
     if constexpr (kLate) {
+        if (!ps.specular && !ps.fog && !ps.vertexFog && !ps.alphaTest && !ps.stencil) {
+            // Only the depth write (the usual opaque 3D pass).
+            for (int i = 0; i < n; ++i) {
+                if (live[i]) depthRow[i] = zq[i];
+            }
+            return alive;
+        }
         for (int i = 0; i < n; ++i) {
             if (!live[i]) continue;
             uint32_t c = src[i];

@@ -84,21 +84,32 @@ void PointAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, u
     }
 }
 
-// Bilinear sampling of an affine span on one level: (kind U, kind V).
-template <AxisKind KU, AxisKind KV>
+// Bilinear sampling of an affine span on one level: (kind U, kind V, whether v is the same
+// for the whole span, as on screen-aligned quads, so the two texel rows are found once).
+template <AxisKind KU, AxisKind KV, bool kFixedRow>
 void LinearAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, uint32_t* out) {
     alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
     alignas(16) int32_t fx[kBlock], fy[kBlock];
     int64_t px = ax.start, py = ay.start;
+    const int64_t fixedY = ay.start >> kStepFractionBits;
+    const uint32_t* fixedR0 = l.texels + AddressAxis<KV>(fixedY >> kFilterFractionBits, ay) * l.width;
+    const uint32_t* fixedR1 = l.texels + AddressAxis<KV>((fixedY >> kFilterFractionBits) + 1, ay) * l.width;
+    if (kFixedRow) std::fill(fy, fy + kBlock, static_cast<int32_t>(fixedY & (kFilterOne - 1)));
     for (int i = 0; i < n; i += kBlock) {
         for (int k = 0; k < kBlock; ++k, px += ax.step, py += ay.step) {
-            const int64_t sx = px >> kStepFractionBits, sy = py >> kStepFractionBits;
-            const int64_t x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
+            const int64_t sx = px >> kStepFractionBits;
+            const int64_t x0i = sx >> kFilterFractionBits;
             fx[k] = static_cast<int32_t>(sx & (kFilterOne - 1));
-            fy[k] = static_cast<int32_t>(sy & (kFilterOne - 1));
             const int x0 = AddressAxis<KU>(x0i, ax), x1 = AddressAxis<KU>(x0i + 1, ax);
-            const uint32_t* r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
-            const uint32_t* r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
+            const uint32_t* r0 = fixedR0;
+            const uint32_t* r1 = fixedR1;
+            if constexpr (!kFixedRow) {
+                const int64_t sy = py >> kStepFractionBits;
+                const int64_t y0i = sy >> kFilterFractionBits;
+                fy[k] = static_cast<int32_t>(sy & (kFilterOne - 1));
+                r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
+                r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
+            }
             tl[k] = r0[x0];
             tr[k] = r0[x1];
             bl[k] = r1[x0];
@@ -117,21 +128,26 @@ void LinearAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, 
 
 using AffineKernel = void (*)(const SamplerLevel&, const Axis&, const Axis&, int, uint32_t*);
 
+template <AxisKind KU, AxisKind KV>
+AffineKernel PickAffineRow(bool linear, bool fixedRow) {
+    if (!linear) return PointAffine<KU, KV>;
+    return fixedRow ? LinearAffine<KU, KV, true> : LinearAffine<KU, KV, false>;
+}
+
 template <AxisKind KU>
-AffineKernel PickAffineV(bool linear, AxisKind v) {
+AffineKernel PickAffineV(bool linear, AxisKind v, bool fixedRow) {
     switch (v) {
-        case AxisKind::kWrapMask:
-            return linear ? LinearAffine<KU, AxisKind::kWrapMask> : PointAffine<KU, AxisKind::kWrapMask>;
-        case AxisKind::kClamp: return linear ? LinearAffine<KU, AxisKind::kClamp> : PointAffine<KU, AxisKind::kClamp>;
-        default: return linear ? LinearAffine<KU, AxisKind::kAny> : PointAffine<KU, AxisKind::kAny>;
+        case AxisKind::kWrapMask: return PickAffineRow<KU, AxisKind::kWrapMask>(linear, fixedRow);
+        case AxisKind::kClamp: return PickAffineRow<KU, AxisKind::kClamp>(linear, fixedRow);
+        default: return PickAffineRow<KU, AxisKind::kAny>(linear, fixedRow);
     }
 }
 
-AffineKernel PickAffine(bool linear, AxisKind u, AxisKind v) {
+AffineKernel PickAffine(bool linear, AxisKind u, AxisKind v, bool fixedRow) {
     switch (u) {
-        case AxisKind::kWrapMask: return PickAffineV<AxisKind::kWrapMask>(linear, v);
-        case AxisKind::kClamp: return PickAffineV<AxisKind::kClamp>(linear, v);
-        default: return PickAffineV<AxisKind::kAny>(linear, v);
+        case AxisKind::kWrapMask: return PickAffineV<AxisKind::kWrapMask>(linear, v, fixedRow);
+        case AxisKind::kClamp: return PickAffineV<AxisKind::kClamp>(linear, v, fixedRow);
+        default: return PickAffineV<AxisKind::kAny>(linear, v, fixedRow);
     }
 }
 
@@ -141,7 +157,7 @@ void SampleLevelSpan(const Sampler& s, int level, DWORD filter, double u0, doubl
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
     const Axis ax = MakeAxis(u0, du, l.width, s.addressU, linear);
     const Axis ay = MakeAxis(v0, dv, l.height, s.addressV, linear);
-    PickAffine(linear, KindOf(ax), KindOf(ay))(l, ax, ay, n, out);
+    PickAffine(linear, KindOf(ax), KindOf(ay), ay.step == 0)(l, ax, ay, n, out);
 }
 
 // Per-pixel coordinates (perspective spans): the addressing of ReduceCoord and AddressCoord
