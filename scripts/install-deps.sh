@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool
   # video files from 'tessaly render'
   ffmpeg
+  # the llvmpipe peer benchmark (scripts/bench.sh peer)
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,5 +1,6 @@
 // Throughput of the reference device on the demo's heavy cases: full-screen textured and
-// additive fills, a lit textured mesh and a render-target mip-chain build. The argument is the
+// additive fills, a perspective floor, a lit textured mesh, a scene-like mix of them and a
+// render-target mip-chain build. The argument is the
 // number of raster threads.
 
 #include <benchmark/benchmark.h>
@@ -141,85 +142,163 @@ void BM_PerspectiveMipFill640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_PerspectiveMipFill640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// 100 x 100 cells, two triangles each, on a bumpy sheet seen in perspective.
+// 100 x 100 cells, two triangles each, on a bumpy sheet seen in perspective, lit by a
+// directional and a point light, with a depth buffer: the buffers stay bound while it lives.
+class LitMesh {
+public:
+    static constexpr int kCells = 100;
+    static constexpr int kSide = kCells + 1;
+    static constexpr int kTriangles = kCells * kCells * 2;
+
+    explicit LitMesh(Bench& b) : b_(b) {
+        b.device->CreateVertexBuffer(kSide * kSide * sizeof(LitVertex), D3DUSAGE_WRITEONLY,
+                                     D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb_);
+        b.device->CreateIndexBuffer(kCells * kCells * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                    &ib_);
+        BYTE* p = nullptr;
+        vb_->Lock(0, 0, &p, 0);
+        LitVertex* v = reinterpret_cast<LitVertex*>(p);
+        for (int j = 0; j < kSide; ++j) {
+            for (int i = 0; i < kSide; ++i) {
+                const float x = (static_cast<float>(i) / kCells - 0.5f) * 4.0f;
+                const float z = (static_cast<float>(j) / kCells) * 4.0f + 1.0f;
+                const float y = 0.1f * std::sin(x * 3.0f) * std::cos(z * 2.0f) - 0.8f;
+                v[j * kSide + i] = {x, y, z, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu, static_cast<float>(i) / 10.0f,
+                                    static_cast<float>(j) / 10.0f};
+            }
+        }
+        vb_->Unlock();
+        ib_->Lock(0, 0, &p, 0);
+        uint16_t* idx = reinterpret_cast<uint16_t*>(p);
+        for (int j = 0; j < kCells; ++j) {
+            for (int i = 0; i < kCells; ++i) {
+                const uint16_t a = static_cast<uint16_t>(j * kSide + i), c = static_cast<uint16_t>(a + kSide);
+                const uint16_t quad[] = {a, c, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), c,
+                                         static_cast<uint16_t>(c + 1)};
+                std::memcpy(idx, quad, sizeof quad);
+                idx += 6;
+            }
+        }
+        ib_->Unlock();
+
+        D3DMATRIX proj{};
+        proj._11 = 1.0f;
+        proj._22 = 4.0f / 3.0f;
+        proj._33 = 100.0f / 99.9f;
+        proj._34 = 1.0f;
+        proj._43 = -0.1f * 100.0f / 99.9f;
+        b.device->SetTransform(D3DTS_PROJECTION, &proj);
+        D3DMATERIAL8 m{};
+        m.Diffuse = {1, 1, 1, 1};
+        m.Ambient = {1, 1, 1, 1};
+        b.device->SetMaterial(&m);
+        for (DWORD i = 0; i < 2; ++i) {
+            D3DLIGHT8 l{};
+            l.Type = i == 0 ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT;
+            l.Diffuse = {0.6f, 0.6f, 0.6f, 1.0f};
+            l.Direction = {0.3f, -1.0f, 0.2f};
+            l.Position = {0.0f, 1.0f, 2.0f};
+            l.Range = 100.0f;
+            l.Attenuation0 = 1.0f;
+            b.device->SetLight(i, &l);
+            b.device->LightEnable(i, TRUE);
+        }
+        b.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        b.device->SetRenderState(D3DRS_AMBIENT, 0x00202020u);
+        b.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        b.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+        b.device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
+        b.device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        b.device->SetStreamSource(0, vb_, sizeof(LitVertex));
+        b.device->SetIndices(ib_, 0);
+    }
+
+    ~LitMesh() {
+        b_.device->SetStreamSource(0, nullptr, 0);
+        b_.device->SetIndices(nullptr, 0);
+        vb_->Release();
+        ib_->Release();
+    }
+
+    // Binds the buffers again first: a draw from user memory in between unbinds them.
+    void Draw() {
+        b_.device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        b_.device->SetStreamSource(0, vb_, sizeof(LitVertex));
+        b_.device->SetIndices(ib_, 0);
+        b_.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSide * kSide, 0, kTriangles);
+    }
+
+private:
+    Bench& b_;
+    IDirect3DVertexBuffer8* vb_ = nullptr;
+    IDirect3DIndexBuffer8* ib_ = nullptr;
+};
+
 void BM_LitTexturedMesh20k(benchmark::State& state) {
     D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
     Bench b;
-    constexpr int kCells = 100;
-    constexpr int kSide = kCells + 1;
-    IDirect3DVertexBuffer8* vb = nullptr;
-    IDirect3DIndexBuffer8* ib = nullptr;
-    b.device->CreateVertexBuffer(kSide * kSide * sizeof(LitVertex), D3DUSAGE_WRITEONLY,
-                                 D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb);
-    b.device->CreateIndexBuffer(kCells * kCells * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
-    BYTE* p = nullptr;
-    vb->Lock(0, 0, &p, 0);
-    LitVertex* v = reinterpret_cast<LitVertex*>(p);
-    for (int j = 0; j < kSide; ++j) {
-        for (int i = 0; i < kSide; ++i) {
-            const float x = (static_cast<float>(i) / kCells - 0.5f) * 4.0f;
-            const float z = (static_cast<float>(j) / kCells) * 4.0f + 1.0f;
-            const float y = 0.1f * std::sin(x * 3.0f) * std::cos(z * 2.0f) - 0.8f;
-            v[j * kSide + i] = {x, y, z, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu, static_cast<float>(i) / 10.0f,
-                                static_cast<float>(j) / 10.0f};
-        }
-    }
-    vb->Unlock();
-    ib->Lock(0, 0, &p, 0);
-    uint16_t* idx = reinterpret_cast<uint16_t*>(p);
-    for (int j = 0; j < kCells; ++j) {
-        for (int i = 0; i < kCells; ++i) {
-            const uint16_t a = static_cast<uint16_t>(j * kSide + i), c = static_cast<uint16_t>(a + kSide);
-            const uint16_t quad[] = {a, c, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), c,
-                                     static_cast<uint16_t>(c + 1)};
-            std::memcpy(idx, quad, sizeof quad);
-            idx += 6;
-        }
-    }
-    ib->Unlock();
-
-    D3DMATRIX proj{};
-    proj._11 = 1.0f;
-    proj._22 = 4.0f / 3.0f;
-    proj._33 = 100.0f / 99.9f;
-    proj._34 = 1.0f;
-    proj._43 = -0.1f * 100.0f / 99.9f;
-    b.device->SetTransform(D3DTS_PROJECTION, &proj);
-    D3DMATERIAL8 m{};
-    m.Diffuse = {1, 1, 1, 1};
-    m.Ambient = {1, 1, 1, 1};
-    b.device->SetMaterial(&m);
-    for (DWORD i = 0; i < 2; ++i) {
-        D3DLIGHT8 l{};
-        l.Type = i == 0 ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT;
-        l.Diffuse = {0.6f, 0.6f, 0.6f, 1.0f};
-        l.Direction = {0.3f, -1.0f, 0.2f};
-        l.Position = {0.0f, 1.0f, 2.0f};
-        l.Range = 100.0f;
-        l.Attenuation0 = 1.0f;
-        b.device->SetLight(i, &l);
-        b.device->LightEnable(i, TRUE);
-    }
-    b.device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    b.device->SetRenderState(D3DRS_AMBIENT, 0x00202020u);
-    b.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    b.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-    b.device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
-    b.device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    b.device->SetStreamSource(0, vb, sizeof(LitVertex));
-    b.device->SetIndices(ib, 0);
+    LitMesh mesh(b);
     for (auto _ : state) {
         b.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        b.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSide * kSide, 0, kCells * kCells * 2);
+        mesh.Draw();
     }
-    state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCells * kCells * 2,
+    state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * LitMesh::kTriangles,
                                                        benchmark::Counter::kIsRate);
-    b.device->SetStreamSource(0, nullptr, 0);
-    b.device->SetIndices(nullptr, 0);
-    vb->Release();
-    ib->Release();
 }
 BENCHMARK(BM_LitTexturedMesh20k)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A scene-like frame: the lit mesh with depth test and table fog, a second pass over it with
+// another texture added where the depth matches (two textures' worth of sampling), then a
+// half-transparent full-screen quad, as the engine's layers and post-processing draw.
+void BM_SceneMix640x480(benchmark::State& state) {
+    D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
+    Bench b;
+    IDirect3DTexture8* detail = nullptr;
+    b.device->CreateTexture(128, 128, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &detail);
+    for (UINT level = 0; level < detail->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc{};
+        detail->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT lr{};
+        detail->LockRect(level, &lr, nullptr, 0);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+            for (UINT x = 0; x < desc.Width; ++x) row[x] = 0x80000000u | (((x + y) & 15) * 0x00040404u);
+        }
+        detail->UnlockRect(level);
+    }
+    LitMesh mesh(b);
+    b.device->SetRenderState(D3DRS_FOGCOLOR, 0x00406080u);
+    b.device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    b.device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.9f));
+    b.device->SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
+    for (auto _ : state) {
+        b.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00406080u, 1.0f, 0);
+        b.device->SetTexture(0, b.texture);
+        b.device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        b.device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        b.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        mesh.Draw();
+        b.device->SetTexture(0, detail);
+        b.device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        b.device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        b.device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        b.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        b.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        mesh.Draw();
+        b.device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        b.device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        b.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        b.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        b.ScreenQuad(0x80FFFFFFu);
+        b.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        b.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    b.device->SetTexture(0, b.texture);
+    detail->Release();
+}
+BENCHMARK(BM_SceneMix640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each level of a 512 x 512 render-target chain drawn as a bilinear 2:1 reduction of the one above.
 void BM_MipChainBuild512(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "d3d_fixture.h"
@@ -100,6 +101,36 @@ TEST_F(TextureTest, MipLevelFollowsTheFootprintBiasAndMaxLevel) {
         Fill(0);
         Quad(-0.5f, -0.5f, c.quadSize - 0.5f, c.quadSize - 0.5f, 0xFFFFFFFFu, 0.5f, 0, 0, c.uvSpan, c.uvSpan);
         EXPECT_EQ(Pixel(1, 1), c.expected) << c.what;
+    }
+    device_->SetTexture(0, nullptr);
+    t->Release();
+}
+
+// The level of detail is computed once per 2 x 2 quad, as hardware does, so a floor in
+// perspective changes level only at quad boundaries: the four pixels of every quad read the same
+// level. One triangle covers the target (w 10 at the top, falling towards the bottom).
+TEST_F(TextureTest, PerspectiveLevelIsChosenPerQuad) {
+    const std::vector<uint32_t> colors = {0xFF000010u, 0xFF002000u, 0xFF300000u, 0xFF404040u, 0xFF505050u};
+    IDirect3DTexture8* t = SolidLevels(16, colors);
+    for (float span : {1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) {
+        UseTexture(t, D3DTEXF_POINT, D3DTEXF_POINT);
+        Fill(0);
+        const std::vector<d3dtest::TLVertex> v = {{-0.5f, -0.5f, 0.5f, 0.1f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                                  {31.5f, -0.5f, 0.5f, 0.1f, 0xFFFFFFFFu, 2.0f * span, 0.0f},
+                                                  {-0.5f, 31.5f, 0.5f, 1.9f, 0xFFFFFFFFu, 0.0f, 2.0f * span / 1.9f}};
+        ASSERT_EQ(DrawTL(v, {0, 1, 2}), D3D_OK);
+        const std::vector<uint32_t> pixels = Pixels();
+        std::vector<uint32_t> seen;
+        for (UINT y = 0; y < kHeight; y += 2) {
+            for (UINT x = 0; x < kWidth; x += 2) {
+                const uint32_t c = pixels[y * kWidth + x];
+                EXPECT_EQ(pixels[y * kWidth + x + 1], c) << "span " << span << " quad " << x << "," << y;
+                EXPECT_EQ(pixels[(y + 1) * kWidth + x], c) << "span " << span << " quad " << x << "," << y;
+                EXPECT_EQ(pixels[(y + 1) * kWidth + x + 1], c) << "span " << span << " quad " << x << "," << y;
+                if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+            }
+        }
+        EXPECT_GE(seen.size(), 2u) << "span " << span << ": the floor should cross a level boundary";
     }
     device_->SetTexture(0, nullptr);
     t->Release();

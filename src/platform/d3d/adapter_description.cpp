@@ -1,3 +1,4 @@
+#include "platform/d3d/device_state.h"
 #include "platform/d3d/reference.h"
 
 namespace D3DReference {
@@ -7,7 +8,6 @@ constexpr UINT kDefaultRefreshRate = 60;
 constexpr DWORD kDefaultMaxTextureSize = 2048;
 constexpr DWORD kMaxLights = 8;
 constexpr DWORD kMaxTextureStages = 8;
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
 constexpr DWORD kMaxStreamStride = 256;
 
 struct ModeSize {

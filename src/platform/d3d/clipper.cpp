@@ -1,5 +1,7 @@
 #include "platform/d3d/clipper.h"
 
+#include <utility>
+
 namespace D3DReference {
 namespace {
 
@@ -31,30 +33,44 @@ ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, float da, float d
 
 int ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, ClipPolygon& out) {
     ClipPolygon scratch;
-    ClipVertex* src = scratch.vertices;
-    ClipVertex* dst = out.vertices;
-    src[0] = a;
-    src[1] = b;
-    src[2] = c;
+    ClipPolygon* src = &scratch;
+    ClipPolygon* dst = &out;
+    src->vertices[0] = a;
+    src->vertices[1] = b;
+    src->vertices[2] = c;
+    for (int i = 0; i < 3; ++i) src->originalEdge[i] = src->originalVertex[i] = true;
     int n = 3;
     const uint32_t planes = a.outcode | b.outcode | c.outcode;
     for (int plane = 0; plane < kClipPlaneCount && n >= 3; ++plane) {
         if (!(planes & (1u << plane))) continue;
         int m = 0;
         for (int i = 0; i < n; ++i) {
-            const ClipVertex& p = src[i];
-            const ClipVertex& q = src[(i + 1) % n];
+            const ClipVertex& p = src->vertices[i];
+            const ClipVertex& q = src->vertices[(i + 1) % n];
             const float dp = Distance(p, plane), dq = Distance(q, plane);
-            if (dp >= 0.0f) dst[m++] = p;
-            if ((dp >= 0.0f) != (dq >= 0.0f) && m < kMaxClipVertices) dst[m++] = Intersect(p, q, dp, dq);
+            if (dp >= 0.0f) {
+                dst->vertices[m] = p;
+                dst->originalEdge[m] = src->originalEdge[i];
+                dst->originalVertex[m] = src->originalVertex[i];
+                ++m;
+            }
+            if ((dp >= 0.0f) != (dq >= 0.0f) && m < kMaxClipVertices) {
+                // Leaving the plane, the new edge runs along it; entering, it continues p to q.
+                dst->vertices[m] = Intersect(p, q, dp, dq);
+                dst->originalEdge[m] = dp < 0.0f && src->originalEdge[i];
+                dst->originalVertex[m] = false;
+                ++m;
+            }
         }
         n = m;
-        ClipVertex* t = src;
-        src = dst;
-        dst = t;
+        std::swap(src, dst);
     }
-    if (src != out.vertices) {
-        for (int i = 0; i < n; ++i) out.vertices[i] = src[i];
+    if (src != &out) {
+        for (int i = 0; i < n; ++i) {
+            out.vertices[i] = src->vertices[i];
+            out.originalEdge[i] = src->originalEdge[i];
+            out.originalVertex[i] = src->originalVertex[i];
+        }
     }
     return n;
 }

@@ -10,6 +10,11 @@ constexpr int kMaxClipVertices = 3 + kClipPlaneCount + 2;
 
 struct ClipPolygon {
     ClipVertex vertices[kMaxClipVertices];
+    // Whether the edge from vertex i to vertex i + 1 lies on an edge of the original triangle
+    // (not along a clip plane), and whether vertex i is one of the original vertices: wireframe
+    // and point fill draw only those.
+    bool originalEdge[kMaxClipVertices];
+    bool originalVertex[kMaxClipVertices];
 };
 
 // Returns the number of polygon vertices (0 when nothing is left).

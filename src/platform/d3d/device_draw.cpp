@@ -22,11 +22,12 @@ float AsFloat(DWORD bits) {
     return f;
 }
 
-UINT IndexCount(D3DPRIMITIVETYPE type, UINT primitives) {
+// Indices (or vertices) a draw reads, in 64 bits so that no count can wrap.
+uint64_t IndexCount(D3DPRIMITIVETYPE type, UINT primitives) {
     switch (type) {
-        case D3DPT_TRIANGLELIST: return primitives * 3;
+        case D3DPT_TRIANGLELIST: return static_cast<uint64_t>(primitives) * 3;
         case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN: return primitives + 2;
+        case D3DPT_TRIANGLEFAN: return static_cast<uint64_t>(primitives) + 2;
         default: return 0;
     }
 }
@@ -141,7 +142,6 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.textured = texture && ps.colorOp != D3DTOP_DISABLE;
     if (ps.textured) ps.sampler = BuildSampler(s, *texture);
     ps.specular = s.Rs(D3DRS_SPECULARENABLE) != 0;
-    ps.combine = ClassifyCombine(ps);
 
     ps.fog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
     ps.vertexFog = s.Rs(D3DRS_FOGENABLE) != 0 && !ps.fog && s.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
@@ -164,6 +164,7 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
                    ((mask & D3DCOLORWRITEENABLE_GREEN) ? 0x0000FF00u : 0u) |
                    ((mask & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u) |
                    ((mask & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
+    SelectSpanKernels(ps);
     return ps;
 }
 
@@ -221,6 +222,9 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
                                  UINT numVertices) {
     if (!inScene_) return D3DERR_INVALIDCALL;
     if (IndexCount(type, primitiveCount) == 0) return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    // Counts are checked against the device's limit and the buffers before anything is allocated.
+    if (primitiveCount > kMaxPrimitiveCount) return D3DERR_INVALIDCALL;
+    if (!indices && available != SIZE_MAX && IndexCount(type, primitiveCount) > available) return D3DERR_INVALIDCALL;
     const VertexLayout layout = LayoutOf(state_.fvf);
     if (!layout.valid || stride < layout.size || !vertices) return D3DERR_INVALIDCALL;
     if (lostFrames_ > 0 || needsReset_) return D3D_OK;  // a lost device swallows its draws
@@ -254,43 +258,48 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     float pixels = 0.0f;
     const bool solid = ps.fill == D3DFILL_SOLID;
     ClipPolygon polygon;
-    auto emit = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-        TriangleSetup t;
-        if (!Rasterizer::Setup(ps, a, b, c, t)) return;
+    ScreenVertex screen[kMaxClipVertices];
+    bool allDrawn[kMaxClipVertices];
+    std::fill(allDrawn, allDrawn + kMaxClipVertices, true);
+    // Draws the convex polygon screen[0..n) as a fan; flatFrom is the triangle's first vertex as
+    // given, edges and vertices flag what wireframe and point fill draw.
+    auto emit = [&](int n, const ScreenVertex& flatFrom, const bool* edges, const bool* points) {
         if (solid) {
-            pixels += t.pixels;
-            scratch.setups.push_back(t);
+            for (int k = 2; k < n; ++k) {
+                TriangleSetup t;
+                if (!Rasterizer::Setup(ps, screen[0], screen[k - 1], screen[k], t, &flatFrom)) continue;
+                pixels += t.pixels;
+                scratch.setups.push_back(t);
+            }
             return;
         }
-        const ScreenVertex* v[3] = {&a, &b, &c};
+        // The polygon is planar: any of its fan triangles shades every edge and vertex.
+        TriangleSetup t;
+        bool set = false;
+        for (int k = 2; k < n && !set; ++k) set = Rasterizer::Setup(ps, screen[0], screen[k - 1], screen[k], t, &flatFrom);
+        if (!set) return;
         if (ps.fill == D3DFILL_WIREFRAME) {
-            Rasterizer::DrawEdges(ps, t, v);
+            Rasterizer::DrawEdges(ps, t, screen, n, edges);
         } else {
-            Rasterizer::DrawPoints(ps, t, v);
+            Rasterizer::DrawPoints(ps, t, screen, n, points);
         }
     };
 
     for (size_t t = 0; t + 2 < scratch.triangles.size(); t += 3) {
         const ClipVertex* c[3];
         for (int k = 0; k < 3; ++k) c[k] = &scratch.vertices[scratch.triangles[t + k] - lo];
-        if (layout.pretransformed) {
-            emit(ToScreen(*c[0], vp, true), ToScreen(*c[1], vp, true), ToScreen(*c[2], vp, true));
-            continue;
-        }
-        if ((c[0]->outcode & c[1]->outcode & c[2]->outcode) != 0) continue;
-        if ((c[0]->outcode | c[1]->outcode | c[2]->outcode) == 0) {
-            emit(ToScreen(*c[0], vp, false), ToScreen(*c[1], vp, false), ToScreen(*c[2], vp, false));
+        const bool pretransformed = layout.pretransformed;
+        if (!pretransformed && (c[0]->outcode & c[1]->outcode & c[2]->outcode) != 0) continue;
+        if (pretransformed || (c[0]->outcode | c[1]->outcode | c[2]->outcode) == 0) {
+            for (int k = 0; k < 3; ++k) screen[k] = ToScreen(*c[k], vp, pretransformed);
+            emit(3, screen[0], allDrawn, allDrawn);
             continue;
         }
         const int n = ClipTriangle(*c[0], *c[1], *c[2], polygon);
         if (n < 3) continue;
-        const ScreenVertex first = ToScreen(polygon.vertices[0], vp, false);
-        ScreenVertex previous = ToScreen(polygon.vertices[1], vp, false);
-        for (int k = 2; k < n; ++k) {
-            const ScreenVertex next = ToScreen(polygon.vertices[k], vp, false);
-            emit(first, previous, next);
-            previous = next;
-        }
+        for (int k = 0; k < n; ++k) screen[k] = ToScreen(polygon.vertices[k], vp, false);
+        const ScreenVertex flatFrom = ToScreen(*c[0], vp, false);
+        emit(n, flatFrom, polygon.originalEdge, polygon.originalVertex);
     }
 
     if (scratch.setups.empty()) return D3D_OK;
@@ -323,7 +332,7 @@ HRESULT RefDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Min
     if (!stream_ || !indices_ || streamStride_ == 0) return D3DERR_INVALIDCALL;
     const bool index32 = indices_->Format() == D3DFMT_INDEX32;
     const size_t indexSize = index32 ? 4 : 2;
-    const size_t needed = (static_cast<size_t>(StartIndex) + IndexCount(PrimitiveType, PrimitiveCount)) * indexSize;
+    const uint64_t needed = (static_cast<uint64_t>(StartIndex) + IndexCount(PrimitiveType, PrimitiveCount)) * indexSize;
     if (needed > indices_->Length()) return D3DERR_INVALIDCALL;
     const size_t total = stream_->Length() / streamStride_;
     if (baseVertexIndex_ > total) return D3DERR_INVALIDCALL;
@@ -338,7 +347,8 @@ HRESULT RefDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
     Record("DrawPrimitiveUP %u %u %u", static_cast<unsigned>(PrimitiveType), PrimitiveCount, VertexStreamZeroStride);
     const HRESULT hr = DrawTriangles(PrimitiveType, PrimitiveCount, static_cast<const uint8_t*>(pVertexStreamZeroData),
                                      VertexStreamZeroStride, SIZE_MAX, nullptr, false, 0,
-                                     IndexCount(PrimitiveType, PrimitiveCount));
+                                     static_cast<UINT>(std::min<uint64_t>(IndexCount(PrimitiveType, PrimitiveCount),
+                                                                          UINT32_MAX)));
     // Drawing from user memory unbinds stream 0, as the platform does.
     Rebind<RefVertexBuffer>(stream_, nullptr);
     return hr;

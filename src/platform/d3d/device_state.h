@@ -11,6 +11,11 @@ namespace D3DReference {
 class RefTexture;
 
 constexpr int kMaxActiveLights = 8;
+// Light indices are sparse but the table is dense: an index past this is refused rather than
+// growing the table to billions of entries.
+constexpr DWORD kMaxLightIndex = 4095;
+// The most primitives one draw may ask for (the adapter reports it as its limit).
+constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
 constexpr int kTransformTextureCount = 8;
 
 struct LightSlot {

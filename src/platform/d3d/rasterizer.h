@@ -1,8 +1,10 @@
 #pragma once
 // Triangle rasterization by the platform's rules: pixel centres at integer coordinates,
 // top-left fill convention on 1/256-pixel fixed-point edges (so shared edges neither gap nor
-// overlap), perspective-correct attributes, scissoring to the viewport, and the per-pixel back
-// end (texture stage 0, specular, fog, alpha test, depth, blending, colour write mask).
+// overlap), perspective-correct attributes and scissoring to the viewport. The stages live in
+// triangle_setup.cpp (set-up), rasterizer.cpp (traversal and row ownership), span_shade.cpp
+// (depth, colours, texture stage 0, specular, fog, alpha and stencil tests), texture_span.cpp
+// (sampling) and span_blend.cpp (blending and the colour write mask).
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +29,15 @@ enum class CombineMode : uint8_t {
     kModulateTextureAlpha,  // texture x diffuse, alpha of the texture
     kModulateDiffuseAlpha,  // texture x diffuse, alpha of the diffuse colour
 };
+
+struct PixelState;
+struct TriangleSetup;
+
+// A span kernel shades pixels xl..xr of row y into src and live (indexed from xl) and returns
+// how many are still live; a write kernel blends them into the target.
+using ShadeFn = int (*)(const PixelState&, const TriangleSetup&, int y, int xl, int xr, uint32_t* src, uint8_t* live);
+using WriteFn = void (*)(const PixelState&, int y, int xl, int xr, const uint32_t* src, const uint8_t* live,
+                         bool allLive);
 
 // Per-draw constants of the pixel stage.
 struct PixelState {
@@ -75,6 +86,11 @@ struct PixelState {
     bool blend = false;
     DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
     uint32_t writeMask = 0xFFFFFFFFu;
+
+    // The kernels chosen once per draw from the states above (SelectSpanKernels): the shading
+    // of affine [0] and perspective [1] triangles, and the write.
+    ShadeFn shade[2] = {nullptr, nullptr};
+    WriteFn write = nullptr;
 };
 
 // A triangle after set-up: integer edge functions and attribute planes.
@@ -94,23 +110,40 @@ struct TriangleSetup {
 // The loop that computes stage 0 for the given operations and arguments.
 CombineMode ClassifyCombine(const PixelState& ps);
 
+// Chooses the span kernels for the states of ps (call after filling them in).
+void SelectSpanKernels(PixelState& ps);
+
 class Rasterizer {
 public:
     // Sets up one screen-space triangle; false when it is culled, degenerate or off the scissor.
+    // Flat shading takes its colours from `flatFrom` (the first vertex of the triangle as drawn,
+    // which clipping may have cut away), or from v0 when it is null.
     static bool Setup(const PixelState& ps, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                      TriangleSetup& out);
+                      TriangleSetup& out, const ScreenVertex* flatFrom = nullptr);
 
     // Fills the rows of the triangles that belong to band group `part` of `parts` (rows are
     // dealt out in bands so every pixel has exactly one owner and the result never depends on
     // how many threads drew it).
     static void FillTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, int part, int parts);
 
-    // Wireframe and point fill modes: edges or vertices of one set-up triangle.
-    static void DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]);
-    static void DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v[3]);
+    // Wireframe and point fill modes over the n vertices of a convex polygon shaded by `tri`:
+    // the edges i to i + 1 whose flag is set, or the vertices whose flag is set.
+    static void DrawEdges(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v, int n,
+                          const bool* edgeDrawn);
+    static void DrawPoints(const PixelState& ps, const TriangleSetup& tri, const ScreenVertex* v, int n,
+                           const bool* vertexDrawn);
 };
 
 constexpr int kSubpixelBits = 8;
 constexpr int kRowBand = 16;
+
+// Integer division rounding down and up, for edge functions of either sign.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 }  // namespace D3DReference

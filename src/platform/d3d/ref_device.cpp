@@ -324,12 +324,13 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
     for (UINT i = 0; i < count; ++i) {
         const RECT r = pSourceRectsArray ? pSourceRectsArray[i] : whole;
         const POINT at = pDestPointsArray ? pDestPointsArray[i] : POINT{r.left, r.top};
-        const LONG w = r.right - r.left, h = r.bottom - r.top;
+        // In 64 bits: a point or rectangle near the limits of LONG must not wrap past the checks.
+        const int64_t w = static_cast<int64_t>(r.right) - r.left, h = static_cast<int64_t>(r.bottom) - r.top;
         if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || r.right > src->Width() || r.bottom > src->Height() ||
             at.x < 0 || at.y < 0 || at.x + w > dst->Width() || at.y + h > dst->Height()) {
             return D3DERR_INVALIDCALL;
         }
-        for (LONG y = 0; y < h; ++y) {
+        for (int64_t y = 0; y < h; ++y) {
             const uint32_t* from = src->Pixels() + static_cast<size_t>(r.top + y) * src->Width() + r.left;
             uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y + y) * dst->Width() + at.x;
             std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
@@ -398,10 +399,13 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     const DWORD rectCount = pRects ? Count : 1;
     for (DWORD i = 0; i < rectCount; ++i) {
         D3DRECT r = pRects ? pRects[i] : viewRect;
+        // Clipped to the viewport and the target; what is left of an outside or inverted
+        // rectangle is empty.
         r.x1 = std::max(r.x1, viewRect.x1);
         r.y1 = std::max(r.y1, viewRect.y1);
-        r.x2 = std::min(r.x2, viewRect.x2);
-        r.y2 = std::min(r.y2, viewRect.y2);
+        r.x2 = std::min({r.x2, viewRect.x2, static_cast<LONG>(renderTarget_->Width())});
+        r.y2 = std::min({r.y2, viewRect.y2, static_cast<LONG>(renderTarget_->Height())});
+        if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
         for (LONG y = r.y1; y < r.y2; ++y) {
             if (Flags & D3DCLEAR_TARGET) {
                 uint32_t* row = renderTarget_->Pixels() + static_cast<size_t>(y) * renderTarget_->Width();
@@ -495,6 +499,7 @@ HRESULT RefDevice::SetLight(DWORD Index, const D3DLIGHT8* pLight) {
     if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL || pLight->Range < 0.0f) {
         return D3DERR_INVALIDCALL;
     }
+    if (Index > kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (Index >= state_.lights.size()) state_.lights.resize(static_cast<size_t>(Index) + 1);
     state_.lights[Index].light = *pLight;
     return D3D_OK;
@@ -508,6 +513,7 @@ HRESULT RefDevice::GetLight(DWORD Index, D3DLIGHT8* pLight) {
 
 HRESULT RefDevice::LightEnable(DWORD Index, BOOL Enable) {
     Record("LightEnable %u %d", Index, Enable);
+    if (Index > kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (Index >= state_.lights.size()) {
         // Enabling a light never set gives the platform's default: white, directional, along +z.
         state_.lights.resize(static_cast<size_t>(Index) + 1);

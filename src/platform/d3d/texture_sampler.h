@@ -102,6 +102,13 @@ inline uint32_t SampleLevel(const Sampler& s, int level, DWORD filter, float u, 
     return filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? SamplePoint(s, l, u, v) : SampleLinear(s, l, u, v);
 }
 
+// log2 of the larger texel footprint of one pixel step along x or along y, in level-0 texels.
+inline float LodOf(float dudx, float dvdx, float dudy, float dvdy) {
+    const float rx = dudx * dudx + dvdx * dvdx;
+    const float ry = dudy * dudy + dvdy * dvdy;
+    return 0.5f * std::log2(rx > ry ? rx : ry);
+}
+
 // Which level(s) and filter a level of detail selects: level0 alone, or level0 and level1
 // blended by fraction (0..256) under the linear mip filter.
 struct LevelChoice {
@@ -150,5 +157,13 @@ inline uint32_t Sample(const Sampler& s, float u, float v, float lod) {
 // fixed point, so no float conversion is needed per pixel.
 void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv,
                       int n, uint32_t* out);
+
+// Samples n pixels at their own coordinates (a perspective span), each with the level choice
+// given for it. `out` must have room for n + kSpanPadding pixels.
+void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const float* us, const float* vs,
+                  uint32_t* out);
+
+// Spare pixels at the end of span buffers, so four-pixel steps may read past the last pixel.
+constexpr int kSpanPadding = 8;
 
 }  // namespace D3DReference

@@ -1,0 +1,425 @@
+// The shading stage: one row span of a set-up triangle through depth, colours, texture, the
+// stage-0 combine, specular, fog, alpha and stencil tests. The kernels are instances of one
+// template, chosen once per draw from the states, so no stage that is off costs a test per pixel.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/d3d/packed_simd.h"
+#include "platform/d3d/pixel_ops.h"
+#include "platform/d3d/span_kernels.h"
+
+namespace D3DReference {
+namespace {
+
+// Written so that a NaN or huge value never reaches the float-to-int conversion.
+inline int32_t ToChannel(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return static_cast<int32_t>(v + 0.5f);
+}
+
+inline uint32_t QuantizeDepth(const PixelState& ps, float z) {
+    if (!(z > 0.0f)) return 0;
+    if (z >= 1.0f) return ps.depthMax;
+    return static_cast<uint32_t>(static_cast<double>(z) * ps.depthScale + 0.5);
+}
+
+// The new stencil value after an operation, through the write mask and the format's bits.
+inline uint8_t StencilOp(const PixelState& ps, DWORD op, uint8_t old) {
+    uint32_t v = old;
+    switch (op) {
+        case D3DSTENCILOP_ZERO: v = 0; break;
+        case D3DSTENCILOP_REPLACE: v = ps.stencilRef; break;
+        case D3DSTENCILOP_INCRSAT: v = old < ps.stencilMax ? old + 1u : ps.stencilMax; break;
+        case D3DSTENCILOP_DECRSAT: v = old > 0 ? old - 1u : 0u; break;
+        case D3DSTENCILOP_INVERT: v = ~static_cast<uint32_t>(old); break;
+        case D3DSTENCILOP_INCR: v = old + 1u; break;
+        case D3DSTENCILOP_DECR: v = old - 1u; break;
+        default: return old;
+    }
+    const uint32_t written = (old & ~ps.stencilWriteMask) | (v & ps.stencilWriteMask);
+    return static_cast<uint8_t>(written & ps.stencilMax);
+}
+
+// The table fog factor of a pixel at depth z, 255 = no fog.
+inline int32_t TableFog(const PixelState& ps, float z) {
+    float f;
+    if (ps.fogMode == D3DFOG_EXP) {
+        f = std::exp(-ps.fogDensity * z);
+    } else if (ps.fogMode == D3DFOG_EXP2) {
+        f = std::exp(-(ps.fogDensity * z) * (ps.fogDensity * z));
+    } else if (ps.fogEnd != ps.fogStart) {
+        f = (ps.fogEnd - z) / (ps.fogEnd - ps.fogStart);
+    } else {
+        f = z < ps.fogEnd ? 1.0f : 0.0f;
+    }
+    f = !(f > 0.0f) ? 0.0f : (f > 1.0f ? 1.0f : f);
+    return static_cast<int32_t>(f * 255.0f + 0.5f);
+}
+
+// Mixes the fog colour in by factor k (255 = no fog).
+inline Rgba ApplyFogFactor(const PixelState& ps, Rgba c, int32_t k) {
+    const Rgba fc = Unpack(ps.fogColor);
+    c.r = Mul255(c.r, k) + Mul255(fc.r, 255 - k);
+    c.g = Mul255(c.g, k) + Mul255(fc.g, 255 - k);
+    c.b = Mul255(c.b, k) + Mul255(fc.b, 255 - k);
+    return c;
+}
+
+inline uint32_t PackChannels(int32_t r, int32_t g, int32_t b, int32_t a) {
+    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+           static_cast<uint32_t>(b);
+}
+
+// Per-span working arrays, one set per thread, with room for four-pixel steps past the end.
+struct SpanScratch {
+    std::vector<uint32_t> depth;
+    std::vector<float> z;
+    std::vector<float> w;
+    std::vector<float> u;
+    std::vector<float> v;
+    std::vector<uint32_t> diffuse;
+    std::vector<uint32_t> specular;
+    std::vector<uint32_t> texels;
+    std::vector<uint8_t> depthPass;
+    std::vector<LevelChoice> choices;
+
+    void Reserve(size_t n) {
+        n += kSpanPadding;
+        if (depth.size() >= n) return;
+        depthPass.resize(n);
+        depth.resize(n);
+        z.resize(n);
+        w.resize(n);
+        u.resize(n);
+        v.resize(n);
+        diffuse.resize(n);
+        specular.resize(n);
+        texels.resize(n);
+        choices.resize(n);
+    }
+};
+
+// Texture stage 0 over a span: the common operations four pixels at a time, the rest per pixel.
+void CombineSpan(const PixelState& ps, int n, const uint32_t* diffuse, const uint32_t* specular,
+                 const uint32_t* texels, const uint8_t* live, uint32_t* out) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    switch (ps.combine) {
+        case CombineMode::kDiffuse:
+            std::copy(diffuse, diffuse + n, out);
+            return;
+        case CombineMode::kTexture:
+            std::copy(texels, texels + n, out);
+            return;
+        case CombineMode::kModulate:
+            for (int i = 0; i < n; i += 4) {
+                StorePixels(out + i, ModulatePixels(LoadPixels(texels + i), LoadPixels(diffuse + i)));
+            }
+            return;
+        case CombineMode::kModulateTextureAlpha:
+            for (int i = 0; i < n; i += 4) {
+                const __m128i t = LoadPixels(texels + i);
+                const __m128i m = ModulatePixels(t, LoadPixels(diffuse + i));
+                StorePixels(out + i, _mm_or_si128(_mm_andnot_si128(alpha, m), _mm_and_si128(alpha, t)));
+            }
+            return;
+        case CombineMode::kModulateDiffuseAlpha:
+            for (int i = 0; i < n; i += 4) {
+                const __m128i d = LoadPixels(diffuse + i);
+                const __m128i m = ModulatePixels(LoadPixels(texels + i), d);
+                StorePixels(out + i, _mm_or_si128(_mm_andnot_si128(alpha, m), _mm_and_si128(alpha, d)));
+            }
+            return;
+        case CombineMode::kGeneric:
+            break;
+    }
+    const Rgba factor = Unpack(ps.textureFactor);
+    for (int i = 0; i < n; ++i) {
+        if (!live[i]) continue;
+        StageInputs in;
+        in.diffuse = Unpack(diffuse[i]);
+        in.specular = Unpack(specular[i]);
+        in.texture = Unpack(texels[i]);
+        in.factor = factor;
+        out[i] = CombineStage0(ps.colorOp, ps.colorArg1, ps.colorArg2, ps.alphaOp, ps.alphaArg1, ps.alphaArg2, in);
+    }
+}
+
+// Level of detail per 2 x 2 quad, as hardware computes it: from the differences of the
+// texture coordinates between the quad's top-left pixel and its right and lower neighbours,
+// whether or not those pixels are covered. Both rows of a quad compute the same values; four
+// quads at a time in vector registers, the same float operations in the same order as one.
+void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    const __m128 tw = _mm_set1_ps(s.levels[0].fwidth), th = _mm_set1_ps(s.levels[0].fheight);
+    const __m128 refX = _mm_set1_ps(t.refX);
+    const __m128 q0 = _mm_set1_ps(t.q0), dqdx = _mm_set1_ps(t.dqdx), dqdy = _mm_set1_ps(t.dqdy);
+    const __m128 u0 = _mm_set1_ps(t.a0[kAttrU]), dudx = _mm_set1_ps(t.dadx[kAttrU]), dudy = _mm_set1_ps(t.dady[kAttrU]);
+    const __m128 v0 = _mm_set1_ps(t.a0[kAttrV]), dvdx = _mm_set1_ps(t.dadx[kAttrV]), dvdy = _mm_set1_ps(t.dady[kAttrV]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const int qy = y & ~1;
+    auto at = [&](__m128 fx, float rowY, __m128& u, __m128& v) {
+        const __m128 fy = _mm_set1_ps(static_cast<float>(rowY) - t.refY);
+        const __m128 w = _mm_div_ps(one, _mm_add_ps(_mm_add_ps(q0, _mm_mul_ps(dqdx, fx)), _mm_mul_ps(dqdy, fy)));
+        u = _mm_mul_ps(_mm_add_ps(_mm_add_ps(u0, _mm_mul_ps(dudx, fx)), _mm_mul_ps(dudy, fy)), w);
+        v = _mm_mul_ps(_mm_add_ps(_mm_add_ps(v0, _mm_mul_ps(dvdx, fx)), _mm_mul_ps(dvdy, fy)), w);
+    };
+    const int first = xl & ~1, end = xl + n;
+    for (int x = first; x < end; x += 8) {
+        const __m128 px = _mm_set_ps(static_cast<float>(x + 6), static_cast<float>(x + 4), static_cast<float>(x + 2),
+                                     static_cast<float>(x));
+        const __m128 fx = _mm_sub_ps(px, refX);
+        const __m128 fx1 = _mm_sub_ps(_mm_add_ps(px, one), refX);
+        __m128 u00, v00, u10, v10, u01, v01;
+        at(fx, static_cast<float>(qy), u00, v00);
+        at(fx1, static_cast<float>(qy), u10, v10);
+        at(fx, static_cast<float>(qy + 1), u01, v01);
+        const __m128 ax = _mm_mul_ps(_mm_sub_ps(u10, u00), tw), bx = _mm_mul_ps(_mm_sub_ps(v10, v00), th);
+        const __m128 ay = _mm_mul_ps(_mm_sub_ps(u01, u00), tw), by = _mm_mul_ps(_mm_sub_ps(v01, v00), th);
+        const __m128 rx = _mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(bx, bx));
+        const __m128 ry = _mm_add_ps(_mm_mul_ps(ay, ay), _mm_mul_ps(by, by));
+        alignas(16) float r[4];
+        _mm_store_ps(r, _mm_max_ps(rx, ry));  // rx when rx > ry, else ry (NaN included), as LodOf picks
+        for (int k = 0; k < 4; ++k) {
+            const int qx = x + 2 * k;
+            if (qx >= end) break;
+            const LevelChoice c = ChooseLevels(s, 0.5f * std::log2(r[k]));
+            if (qx >= xl) out[qx - xl] = c;
+            if (qx + 1 < end) out[qx + 1 - xl] = c;
+        }
+    }
+}
+
+// One row span. kPersp: perspective-correct attributes (else affine); kTex: a texture is
+// sampled; kDepth: depth or stencil testing; kLate: any of specular, fog, alpha test, stencil
+// or depth write, the stages after the combine.
+template <bool kPersp, bool kTex, bool kDepth, bool kLate>
+int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int xr, uint32_t* src, uint8_t* live) {
+    const int n = xr - xl + 1;
+    if (n <= 0) return 0;
+    thread_local SpanScratch scratch;
+    scratch.Reserve(static_cast<size_t>(n));
+    const float fy = static_cast<float>(y) - t.refY;
+    const float fx0 = static_cast<float>(xl) - t.refX;
+    const float zRow = t.z0 + t.dzdy * fy;
+    const float qRow = t.q0 + t.dqdy * fy;
+    float row[kAttrCount];
+    for (int k = 0; k < kAttrCount; ++k) row[k] = t.a0[k] + t.dady[k] * fy;
+    uint32_t* depthRow = ps.depth ? ps.depth + static_cast<size_t>(y) * ps.depthPitch + xl : nullptr;
+    uint32_t* zq = scratch.depth.data();
+    float* ws = scratch.w.data();
+
+    // Depth. With the stencil test on, a failing pixel still updates the stencil after the alpha
+    // test, so the depth result is kept for the last stage instead of ending the pixel here.
+    uint8_t* depthPass = scratch.depthPass.data();
+    int alive = n;
+    std::fill(live, live + n, uint8_t{1});
+    if constexpr (kDepth) {
+        alive = 0;
+        const float dzdx = t.dzdx;
+        for (int i = 0; i < n; ++i) {
+            const float z = zRow + dzdx * (fx0 + static_cast<float>(i));
+            depthPass[i] = 1;
+            if (ps.zTest || ps.zWrite) {
+                zq[i] = QuantizeDepth(ps, z);
+                if (ps.zTest && !Compare(ps.zFunc, zq[i], depthRow[i])) {
+                    depthPass[i] = 0;
+                    if (!ps.stencil) live[i] = 0;
+                }
+            }
+            alive += live[i];
+        }
+        if (alive == 0) return 0;
+    }
+    if constexpr (kPersp) {
+        // Plane steps in locals: the stores into the scratch arrays could alias them otherwise,
+        // which keeps these loops from being vectorised.
+        const float dqdx = t.dqdx;
+        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + dqdx * (fx0 + static_cast<float>(i)));
+    }
+
+    // Colours.
+    uint32_t* diffuse = scratch.diffuse.data();
+    uint32_t* specular = scratch.specular.data();
+    if (ps.flat || t.constantColors) {
+        const uint32_t d = PackChannels(ToChannel(t.a0[kAttrDiffuseR]), ToChannel(t.a0[kAttrDiffuseG]),
+                                        ToChannel(t.a0[kAttrDiffuseB]), ToChannel(t.a0[kAttrDiffuseA]));
+        const uint32_t s = PackChannels(ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
+                                        ToChannel(t.a0[kAttrSpecularB]), 0);
+        std::fill(diffuse, diffuse + n, d);
+        if (ps.specular || ps.combine == CombineMode::kGeneric) std::fill(specular, specular + n, s);
+    } else {
+        // The four diffuse channels of a pixel in one register, the same operations as ToChannel.
+        const __m128 base = _mm_loadu_ps(&row[kAttrDiffuseR]), step = _mm_loadu_ps(&t.dadx[kAttrDiffuseR]);
+        const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        for (int i = 0; i < n; ++i) {
+            const __m128 fx = _mm_set1_ps(fx0 + static_cast<float>(i));
+            __m128 c = _mm_add_ps(base, _mm_mul_ps(step, fx));
+            if constexpr (kPersp) c = _mm_mul_ps(c, _mm_set1_ps(ws[i]));
+            // max(c, 0) is 0 for NaN, like ToChannel; then at most 255, rounded to nearest.
+            const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(c, zero), top), half));
+            const __m128i bgra = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 0, 1, 2));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgra, bgra), _mm_setzero_si128());
+            diffuse[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        }
+        if (ps.specular) {
+            for (int i = 0; i < n; ++i) {
+                const float fx = fx0 + static_cast<float>(i);
+                const float w = kPersp ? ws[i] : 1.0f;
+                specular[i] = PackChannels(ToChannel((row[kAttrSpecularR] + t.dadx[kAttrSpecularR] * fx) * w),
+                                           ToChannel((row[kAttrSpecularG] + t.dadx[kAttrSpecularG] * fx) * w),
+                                           ToChannel((row[kAttrSpecularB] + t.dadx[kAttrSpecularB] * fx) * w), 0);
+            }
+        } else if (ps.combine == CombineMode::kGeneric) {
+            std::fill(specular, specular + n, 0u);
+        }
+    }
+
+    // Texture: affine spans step their coordinates with a level choice fixed per triangle;
+    // perspective spans choose levels per 2 x 2 quad when the level or filter depends on it.
+    uint32_t* texels = scratch.texels.data();
+    if constexpr (!kTex) {
+        // No texture bound reads as opaque white, so a textured operation draws untextured.
+        std::fill(texels, texels + n, 0xFFFFFFFFu);
+    } else if constexpr (!kPersp) {
+        SampleAffineSpan(ps.sampler, ChooseLevels(ps.sampler, t.lod), row[kAttrU] + t.dadx[kAttrU] * fx0,
+                         t.dadx[kAttrU], row[kAttrV] + t.dadx[kAttrV] * fx0, t.dadx[kAttrV], n, texels);
+    } else {
+        float* us = scratch.u.data();
+        float* vs = scratch.v.data();
+        const float uRow = row[kAttrU], vRow = row[kAttrV], dudx = t.dadx[kAttrU], dvdx = t.dadx[kAttrV];
+        for (int i = 0; i < n; ++i) {
+            const float fx = fx0 + static_cast<float>(i);
+            us[i] = (uRow + dudx * fx) * ws[i];
+            vs[i] = (vRow + dvdx * fx) * ws[i];
+        }
+        LevelChoice* choices = scratch.choices.data();
+        if (ps.sampler.needsLod) {
+            ChooseQuadLevels(ps.sampler, t, y, xl, n, choices);
+        } else {
+            std::fill(choices, choices + n, ChooseLevels(ps.sampler, 0.0f));
+        }
+        SampleSpanAt(ps.sampler, choices, n, us, vs, texels);
+    }
+
+    CombineSpan(ps, n, diffuse, specular, texels, live, src);
+
+    // Specular, fog, alpha test, stencil, depth write.
+    if constexpr (kLate) {
+        if (!ps.specular && !ps.fog && !ps.vertexFog && !ps.alphaTest && !ps.stencil) {
+            // Only the depth write (the usual opaque 3D pass).
+            for (int i = 0; i < n; ++i) {
+                if (live[i]) depthRow[i] = zq[i];
+            }
+            return alive;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!live[i]) continue;
+            uint32_t c = src[i];
+            if (ps.specular || ps.fog || ps.vertexFog) {
+                Rgba rc = Unpack(c);
+                if (ps.specular) {
+                    const Rgba s = Unpack(specular[i]);
+                    rc.r = Sat(rc.r + s.r);
+                    rc.g = Sat(rc.g + s.g);
+                    rc.b = Sat(rc.b + s.b);
+                }
+                if (ps.fog) {
+                    rc = ApplyFogFactor(ps, rc, TableFog(ps, zRow + t.dzdx * (fx0 + static_cast<float>(i))));
+                } else if (ps.vertexFog) {
+                    const float fx = fx0 + static_cast<float>(i);
+                    const float factor = (row[kAttrFog] + t.dadx[kAttrFog] * fx) * (kPersp ? ws[i] : 1.0f);
+                    rc = ApplyFogFactor(ps, rc, ToChannel(factor));
+                }
+                c = Pack(rc);
+                src[i] = c;
+            }
+            if (ps.alphaTest && !Compare(ps.alphaFunc, c >> 24, ps.alphaRef)) {
+                live[i] = 0;
+                --alive;
+                continue;
+            }
+            if (ps.stencil) {
+                uint8_t& stored = ps.stencilBuffer[static_cast<size_t>(y) * ps.depthPitch + xl + i];
+                if (!Compare(ps.stencilFunc, ps.stencilRef & ps.stencilMask, stored & ps.stencilMask)) {
+                    stored = StencilOp(ps, ps.stencilFail, stored);
+                    live[i] = 0;
+                    --alive;
+                    continue;
+                }
+                if (!depthPass[i]) {
+                    stored = StencilOp(ps, ps.stencilZFail, stored);
+                    live[i] = 0;
+                    --alive;
+                    continue;
+                }
+                stored = StencilOp(ps, ps.stencilPass, stored);
+            }
+            if (ps.zWrite) depthRow[i] = zq[i];
+        }
+    }
+    return alive;
+}
+
+template <bool kPersp, bool kTex>
+ShadeFn PickShade(bool depth, bool late) {
+    if (depth) return late ? ShadeSpan<kPersp, kTex, true, true> : ShadeSpan<kPersp, kTex, true, false>;
+    return late ? ShadeSpan<kPersp, kTex, false, true> : ShadeSpan<kPersp, kTex, false, false>;
+}
+
+enum class Operand { kOther, kDiffuse, kTexture, kModulate };
+
+// On stage 0 the current colour is the diffuse colour.
+Operand ArgOperand(DWORD arg) {
+    if (arg == D3DTA_TEXTURE) return Operand::kTexture;
+    if (arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT) return Operand::kDiffuse;
+    return Operand::kOther;
+}
+
+Operand OpOperand(DWORD op, DWORD arg1, DWORD arg2) {
+    switch (op) {
+        case D3DTOP_DISABLE: return Operand::kDiffuse;
+        case D3DTOP_SELECTARG1: return ArgOperand(arg1);
+        case D3DTOP_SELECTARG2: return ArgOperand(arg2);
+        case D3DTOP_MODULATE: {
+            const Operand a = ArgOperand(arg1), b = ArgOperand(arg2);
+            const bool pair = (a == Operand::kTexture && b == Operand::kDiffuse) ||
+                              (a == Operand::kDiffuse && b == Operand::kTexture);
+            return pair ? Operand::kModulate : Operand::kOther;
+        }
+        default: return Operand::kOther;
+    }
+}
+
+}  // namespace
+
+CombineMode ClassifyCombine(const PixelState& ps) {
+    if (ps.colorOp == D3DTOP_DISABLE) return CombineMode::kDiffuse;
+    const Operand color = OpOperand(ps.colorOp, ps.colorArg1, ps.colorArg2);
+    const Operand alpha = OpOperand(ps.alphaOp, ps.alphaArg1, ps.alphaArg2);
+    if (color == Operand::kDiffuse && alpha == Operand::kDiffuse) return CombineMode::kDiffuse;
+    if (color == Operand::kTexture && alpha == Operand::kTexture) return CombineMode::kTexture;
+    if (color == Operand::kModulate) {
+        if (alpha == Operand::kModulate) return CombineMode::kModulate;
+        if (alpha == Operand::kTexture) return CombineMode::kModulateTextureAlpha;
+        if (alpha == Operand::kDiffuse) return CombineMode::kModulateDiffuseAlpha;
+    }
+    return CombineMode::kGeneric;
+}
+
+ShadeFn SelectShadeKernel(const PixelState& ps, bool perspective) {
+    const bool depth = ps.zTest || ps.zWrite || ps.stencil;
+    const bool late = ps.specular || ps.fog || ps.vertexFog || ps.alphaTest || ps.stencil || ps.zWrite;
+    if (perspective) return ps.textured ? PickShade<true, true>(depth, late) : PickShade<true, false>(depth, late);
+    return ps.textured ? PickShade<false, true>(depth, late) : PickShade<false, false>(depth, late);
+}
+
+void SelectSpanKernels(PixelState& ps) {
+    ps.combine = ClassifyCombine(ps);
+    ps.shade[0] = SelectShadeKernel(ps, false);
+    ps.shade[1] = SelectShadeKernel(ps, true);
+    ps.write = SelectWriteKernel(ps);
+}
+
+}  // namespace D3DReference
