@@ -29,7 +29,8 @@ double PrintSections(SectionTiming::Kind kind, const char* heading, size_t frame
     for (const SectionTotal& total : FrameProfile::Totals()) {
         if (total.kind == kind) rows.push_back(total);
     }
-    std::sort(rows.begin(), rows.end(), [](const SectionTotal& a, const SectionTotal& b) { return a.seconds > b.seconds; });
+    std::sort(rows.begin(), rows.end(),
+              [](const SectionTotal& a, const SectionTotal& b) { return a.seconds > b.seconds; });
     printf("%-28s %10s %10s %7s\n", heading, "ms total", "ms/frame", "share");
     if (rows.empty()) printf("  (none ran)\n");
     double sum = 0.0;

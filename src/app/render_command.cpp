@@ -176,7 +176,8 @@ const char kRenderUsage[] =
 
 int RunRenderCommand(int argc, char** argv) {
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptSize | kAcceptOut | kAcceptRange | kAcceptEncoder, kRender, &options) != 0) return 1;
+    const uint32_t accepted = kAcceptSize | kAcceptOut | kAcceptRange | kAcceptEncoder;
+    if (ParsePlayOptions(argc, argv, 1, accepted, kRender, &options) != 0) return 1;
     if (options.out.empty()) return CommandFailed(kRender, "--out OUT is required");
     if (options.hasTo && options.to <= options.from) return CommandFailed(kRender, "--to must come after --from");
     if (options.trace) SetTraceSink(StderrTraceSink);
