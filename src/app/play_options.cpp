@@ -23,6 +23,17 @@ namespace {
 
 constexpr int32_t kMaxSize = 8192;
 constexpr int32_t kMaxFps = 1000;
+constexpr int32_t kMaxCrf = 51;
+// The H.264 encoder's presets, fastest first.
+constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                    "medium",    "slow",      "slower",   "veryslow", "placebo"};
+
+bool IsPreset(const char* text) {
+    for (const char* preset : kPresets) {
+        if (strcmp(preset, text) == 0) return true;
+    }
+    return false;
+}
 
 bool ParseFloat(const char* text, float* value) {
     char* end = nullptr;
@@ -133,6 +144,21 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
                 CommandFailed(commandName, "--fps takes a whole number from 1 to %d", kMaxFps);
                 return -1;
             }
+        } else if (strcmp(arg, "--crf") == 0 && hasValue && wants(kAcceptEncoder)) {
+            if (!ParseInt(value(), 0, kMaxCrf, &options->crf)) {
+                CommandFailed(commandName, "--crf takes a whole number from 0 (lossless) to %d", kMaxCrf);
+                return -1;
+            }
+        } else if (strcmp(arg, "--preset") == 0 && hasValue && wants(kAcceptEncoder)) {
+            const char* preset = value();
+            if (!IsPreset(preset)) {
+                CommandFailed(commandName,
+                              "--preset takes ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, "
+                              "veryslow or placebo, not '%s'",
+                              preset);
+                return -1;
+            }
+            options->preset = preset;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             CommandFailed(commandName, "unknown option or missing value: %s (see --help)", arg);
             return -1;

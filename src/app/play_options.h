@@ -13,6 +13,7 @@ constexpr uint32_t kAcceptSize = 1u << 1;   // --size WxH
 constexpr uint32_t kAcceptTime = 1u << 2;   // --time T
 constexpr uint32_t kAcceptOut = 1u << 3;    // --out PATH
 constexpr uint32_t kAcceptRange = 1u << 4;  // --from T0 --to T1 --fps N
+constexpr uint32_t kAcceptEncoder = 1u << 5;  // --crf N --preset NAME
 
 struct PlayOptions {
     SetupChoice choice;
@@ -29,6 +30,11 @@ struct PlayOptions {
     bool hasTo = false;
     float to = 0.0f;
     int32_t fps = 25;
+    // The H.264 encoder's quality (constant rate factor, lower is better) and speed preset.
+    // 18 is about where differences stop being visible; veryfast spends under half the
+    // encoding time of the encoder's default for the same quality on demo footage.
+    int32_t crf = 18;
+    std::string preset = "veryfast";
     std::string out;
     std::string demoDirectory;  // empty: none given
     std::string commandLine;    // the arguments as one text

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "app/demo_control.h"
 #include "app/offline_run.h"
 #include "app/play_options.h"
+#include "app/png_sequence.h"
+#include "platform/base/terminal.h"
 #include "platform/base/trace.h"
 
 namespace {
@@ -43,18 +46,56 @@ bool HaveFfmpeg() { return system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 // Samples of the capture output after n frames at fps: 44100 * n / fps.
 uint64_t SamplesAfter(uint64_t frames, int32_t fps) { return kSampleRate * frames / static_cast<uint64_t>(fps); }
 
-// The bar when the end time is known, otherwise the frame count and time.
-void ShowProgress(int frames, double done, double total, double time) {
-    if (total <= 0.0) {
-        fprintf(stderr, "\r%6d frames %8.2f s", frames, time);
-    } else {
-        const double fraction = std::fmin(done / total, 1.0);
-        const int filled = static_cast<int>(fraction * kProgressWidth);
-        fprintf(stderr, "\r[%.*s%*s] %3d%% %8.2f s", filled, "########################################",
-                kProgressWidth - filled, "", static_cast<int>(fraction * 100.0), time);
+// On a terminal a bar redrawn in place a few times a second; into a pipe or a log a plain line
+// every few seconds, so the log stays readable.
+class Progress {
+public:
+    Progress() : terminal_(StderrIsTerminal()), last_(Clock::now()) {}
+
+    void Show(int frames, double done, double total, double time) {
+        const Clock::time_point now = Clock::now();
+        const double since = std::chrono::duration<double>(now - last_).count();
+        if (since < (terminal_ ? kBarSeconds : kLineSeconds)) return;
+        last_ = now;
+        if (terminal_) {
+            DrawBar(frames, done, total, time);
+        } else if (total > 0.0) {
+            fprintf(stderr, "tessaly render: %d frames, %.2f s (%d%%)\n", frames, time,
+                    static_cast<int>(std::fmin(done / total, 1.0) * 100.0));
+        } else {
+            fprintf(stderr, "tessaly render: %d frames, %.2f s\n", frames, time);
+        }
+        fflush(stderr);
     }
-    fflush(stderr);
-}
+
+    // The bar's last state, ended by a line break.
+    void End(int frames, double done, double total, double time) {
+        if (!terminal_) return;
+        DrawBar(frames, done, total, time);
+        fputc('\n', stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr double kBarSeconds = 0.1;
+    static constexpr double kLineSeconds = 5.0;
+
+    // The bar when the end time is known, otherwise the frame count and time.
+    static void DrawBar(int frames, double done, double total, double time) {
+        if (total <= 0.0) {
+            fprintf(stderr, "\r%6d frames %8.2f s", frames, time);
+        } else {
+            const double fraction = std::fmin(done / total, 1.0);
+            const int filled = static_cast<int>(fraction * kProgressWidth);
+            fprintf(stderr, "\r[%.*s%*s] %3d%% %8.2f s", filled, "########################################",
+                    kProgressWidth - filled, "", static_cast<int>(fraction * 100.0), time);
+        }
+        fflush(stderr);
+    }
+
+    bool terminal_;
+    Clock::time_point last_;
+};
 
 // Where the frames go: numbered PNGs in a directory, or raw pixels into ffmpeg.
 class FrameSink {
@@ -65,28 +106,30 @@ public:
 
 class PngDirectorySink final : public FrameSink {
 public:
-    explicit PngDirectorySink(std::string directory) : directory_(std::move(directory)) {}
+    explicit PngDirectorySink(std::string directory)
+        : writer_(std::move(directory), PngSequenceWriter::DefaultWorkers()) {}
     bool Write(const D3DReference::HeadlessPresenter& frames, int index) override {
-        char name[64];
-        snprintf(name, sizeof name, "/frame_%06d.png", index);
-        return frames.WritePng((directory_ + name).c_str()) == 0;
+        return writer_.Add(frames.Pixels().data(), frames.Width(), frames.Height(), index);
     }
+    // -1 when every frame was written, else the first that was not.
+    int32_t Finish() { return writer_.Finish(); }
 
 private:
-    std::string directory_;
+    PngSequenceWriter writer_;
 };
 
 class FfmpegSink final : public FrameSink {
 public:
-    FfmpegSink(std::string videoPath, int fps) : videoPath_(std::move(videoPath)), fps_(fps) {}
+    FfmpegSink(std::string videoPath, const PlayOptions& options)
+        : videoPath_(std::move(videoPath)), fps_(options.fps), crf_(options.crf), preset_(options.preset) {}
     ~FfmpegSink() override { Finish(); }
     bool Write(const D3DReference::HeadlessPresenter& frames, int) override {
         if (!pipe_) {
             char command[8192];
             snprintf(command, sizeof command,
                      "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgra -s %dx%d -r %d -i - "
-                     "-c:v libx264 -pix_fmt yuv420p -crf 18 %s",
-                     frames.Width(), frames.Height(), fps_, Quoted(videoPath_).c_str());
+                     "-c:v libx264 -preset %s -crf %d -pix_fmt yuv420p %s",
+                     frames.Width(), frames.Height(), fps_, preset_.c_str(), crf_, Quoted(videoPath_).c_str());
             pipe_ = popen(command, "w");
             if (!pipe_) return false;
         }
@@ -104,6 +147,8 @@ public:
 private:
     std::string videoPath_;
     int fps_;
+    int crf_;
+    std::string preset_;  // one of the encoder's names, checked with the options
     FILE* pipe_ = nullptr;
 };
 
@@ -115,18 +160,24 @@ const char kRenderUsage[] =
     "Renders the demo offline on a fixed-step clock: the first frame is the time line run to T0,\n"
     "then frame n shows T0 + n/N seconds, for every n with T0 + n/N < T1. The music is mixed in\n"
     "step: 44100 * n / N samples after n frames. Stops at T1, at the end of the demo or on the\n"
-    "script's end. A progress bar goes to stderr.\n"
+    "script's end. Progress goes to stderr: a bar on a terminal, a line every few seconds in a\n"
+    "pipe or a log. PNGs are compressed on one thread per core; videos are H.264 in yuv420p.\n"
     "\n"
     "  --out OUT      a .mp4 or .mkv file (through ffmpeg), or a directory that receives\n"
     "                 frame_000000.png, frame_000001.png ... and audio.wav\n"
     "  --from T0      first frame's time (default 0)\n"
     "  --to T1        stop before this time (default: the end of the demo)\n"
     "  --fps N        frames per second (default 25)\n"
-    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
+    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n"
+    "  --crf N        video quality, 0 (lossless) to 51 (default 18: differences hard to see)\n"
+    "  --preset NAME  video encoder speed: ultrafast, superfast, veryfast (default), faster,\n"
+    "                 fast, medium, slow, slower, veryslow, placebo; slower ones make smaller\n"
+    "                 files of the same quality\n";
 
 int RunRenderCommand(int argc, char** argv) {
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptSize | kAcceptOut | kAcceptRange, kRender, &options) != 0) return 1;
+    const uint32_t accepted = kAcceptSize | kAcceptOut | kAcceptRange | kAcceptEncoder;
+    if (ParsePlayOptions(argc, argv, 1, accepted, kRender, &options) != 0) return 1;
     if (options.out.empty()) return CommandFailed(kRender, "--out OUT is required");
     if (options.hasTo && options.to <= options.from) return CommandFailed(kRender, "--to must come after --from");
     if (options.trace) SetTraceSink(StderrTraceSink);
@@ -150,33 +201,44 @@ int RunRenderCommand(int argc, char** argv) {
         wavPath = out + "/audio.wav";
     }
     const std::string videoOnly = workDirectory + "/video.mkv";
-    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options.fps) : nullptr;
-    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg) : new PngDirectorySink(out);
+    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options) : nullptr;
+    PngDirectorySink* pngs = video ? nullptr : new PngDirectorySink(out);
+    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg) : pngs;
+    Progress progress;
 
     int status = 0;
     int written = 0;
+    int32_t failedFrame = -1;
     if (OfflineStartUp(options, kRender, AudioOutputKind::Capture, wavPath.c_str()) != 0) {
         status = CommandFailed(kRender, "start-up failed");
     } else {
         const double span = options.hasTo ? static_cast<double>(options.to - options.from) : 0.0;
+        double step = 0.0;
         int result = DemoControl::RunToTime(options.from);
         for (uint64_t n = 0; result == 1; ++n) {
             if (!sink->Write(OfflineFrames(), written)) {
-                status = CommandFailed(kRender, "cannot write frame %d", written);
+                failedFrame = written;
                 break;
             }
             ++written;
             AudioOutput::CaptureFrames(static_cast<uint32_t>(SamplesAfter(n + 1, options.fps) - SamplesAfter(n, options.fps)));
-            const double step = static_cast<double>(n + 1) / options.fps;
+            step = static_cast<double>(n + 1) / options.fps;
             const double time = static_cast<double>(options.from) + step;
-            ShowProgress(written, step, span, time);
+            progress.Show(written, step, span, time);
             if (options.hasTo && time >= static_cast<double>(options.to)) break;
             result = DemoControl::Frame(static_cast<float>(time));
         }
-        fputc('\n', stderr);
+        progress.End(written, step, span, static_cast<double>(options.from) + step);
         if (result < 0) status = CommandFailed(kRender, "the script stopped with an error");
     }
     OfflineShutDown();
+    if (pngs) {
+        // The workers name the first frame they could not write, which may come before the one
+        // that was refused, or surface only after the last frame was queued.
+        const int32_t failed = pngs->Finish();
+        if (failed >= 0) failedFrame = failed;
+    }
+    if (failedFrame >= 0 && status == 0) status = CommandFailed(kRender, "cannot write frame %d", failedFrame);
     if (ffmpeg && !ffmpeg->Finish() && status == 0) status = CommandFailed(kRender, "ffmpeg could not encode the frames");
     delete sink;
     if (video && status == 0 && written > 0) {

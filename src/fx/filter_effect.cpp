@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "fx/section_timing.h"
 #include "platform/base/error_box.h"
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
@@ -140,6 +141,7 @@ int FilterEffect::BeginPass(float) {
                       transitionOn;
     crossfadeOpen_ = false;
     if (renderToTexture && stack) {
+        const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "capture");
         stack->Push(frameTarget, depthTarget);
         ClearPushed(frameTarget, backgroundColor);
     }
@@ -149,6 +151,7 @@ int FilterEffect::BeginPass(float) {
 
 int FilterEffect::BeginLayer(int32_t layer, float) {
     if (crossfadeOn && layer == crossfadeStartLayer && renderToTexture && stack && !crossfadeOpen_) {
+        const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "crossfade capture");
         stack->Push(crossfadeTarget, depthTarget);
         ClearPushed(crossfadeTarget, backgroundColor);
         DisplayDevice::UpdateTargetSize();
@@ -159,6 +162,7 @@ int FilterEffect::BeginLayer(int32_t layer, float) {
 
 int FilterEffect::EndLayer(int32_t layer, float time) {
     if (motionBlurOn && layer == motionBlurEndLayer && renderToTexture && stack) {
+        const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "motion blur");
         MotionBlurPass(time);
         DisplayDevice::UpdateTargetSize();
     }
@@ -172,19 +176,28 @@ int FilterEffect::EndPass(float time) {
     if (crossfadeOpen_) CrossfadePass(time);
     if (renderToTexture && stack) {
         if (noiseOn) {
+            const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "noise");
             NoisePass(time);
         } else if (wobbleOn) {
+            const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "wobble");
             GridPass(kGridWobble, time);
         } else if (transitionOn) {
+            const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "transition");
             CopyPass(time);
         } else if (underwaterOn) {
+            const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "underwater");
             GridPass(kGridUnderwater, time);
         } else if (lensOn) {
+            const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "lens");
             GridPass(kGridLens, time);
         } else {
+            const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, blurOn ? "blur" : "copy");
             CopyPass(time);
         }
     }
-    ColorFadeOverlay(time);
+    if (colorFadeIn || colorFadeOut) {
+        const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "colour fade");
+        ColorFadeOverlay(time);
+    }
     return 0;
 }

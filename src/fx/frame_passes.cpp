@@ -4,6 +4,7 @@
 #include "fx/effect.h"
 #include "fx/key_table.h"
 #include "fx/runtime_state.h"
+#include "fx/section_timing.h"
 #include "music/music_player.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/trace.h"
@@ -32,6 +33,11 @@ void CallDrawnEffects(const ActiveList& active, int32_t first, int32_t end, int 
     }
 }
 
+int RenderTimed(Effect* effect, float time) {
+    const SectionTiming::Scope section(SectionTiming::Kind::kEffect, effect->name);
+    return effect->Render(time);
+}
+
 void RenderLayer(ActiveList& active, int32_t layer, float time) {
     for (const ActiveNode* node = active.First(); node; node = node->next) {
         node->effect->BeginLayer(layer, time);
@@ -39,7 +45,7 @@ void RenderLayer(ActiveList& active, int32_t layer, float time) {
     const ActiveNode* node = active.First();
     while (node) {
         Effect* const effect = node->effect;
-        if (!IsDrawnOn(effect, layer) || effect->Render(time) != 0) {
+        if (!IsDrawnOn(effect, layer) || RenderTimed(effect, time) != 0) {
             node = node->next;
             continue;
         }

@@ -9,6 +9,7 @@
 #include "fx/filter_effect.h"
 #include "fx/post_curves.h"
 #include "fx/post_quads.h"
+#include "fx/section_timing.h"
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
@@ -223,6 +224,7 @@ void FilterEffect::MotionBlurPass(float time) {
 }
 
 void FilterEffect::CrossfadePass(float time) {
+    const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "crossfade");
     crossfadeOpen_ = false;
     const float g = PostCurves::CrossfadeGrade(*this, time);
     stack->Pop();

@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command.h"
+#include "app/demo_commands.h"
+#include "app/demo_control.h"
+#include "app/frame_profile.h"
+#include "app/frame_statistics.h"
+#include "app/offline_run.h"
+#include "app/play_options.h"
+#include "platform/base/trace.h"
+
+namespace {
+
+constexpr char kBench[] = "bench";
+constexpr double kMilliseconds = 1000.0;
+constexpr double kPercent = 100.0;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// One table of sections of a kind, slowest first.
+double PrintSections(SectionTiming::Kind kind, const char* heading, size_t frames, double runSeconds) {
+    std::vector<SectionTotal> rows;
+    for (const SectionTotal& total : FrameProfile::Totals()) {
+        if (total.kind == kind) rows.push_back(total);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const SectionTotal& a, const SectionTotal& b) { return a.seconds > b.seconds; });
+    printf("%-28s %10s %10s %7s\n", heading, "ms total", "ms/frame", "share");
+    if (rows.empty()) printf("  (none ran)\n");
+    double sum = 0.0;
+    for (const SectionTotal& row : rows) {
+        printf("  %-26s %10.2f %10.3f %6.1f%%\n", row.name, row.seconds * kMilliseconds,
+               row.seconds * kMilliseconds / static_cast<double>(frames), kPercent * row.seconds / runSeconds);
+        sum += row.seconds;
+    }
+    return sum;
+}
+
+void PrintReport(const PlayOptions& options, const std::vector<double>& frameSeconds, double runSeconds) {
+    const size_t frames = frameSeconds.size();
+    printf("tessaly bench: %zu frames at %dx%d, %d frames per demo second, from %.3f s\n", frames, options.width,
+           options.height, options.fps, static_cast<double>(options.from));
+    if (frames > 0 && runSeconds > 0.0) {
+        double drawn = PrintSections(SectionTiming::Kind::kEffect, "effect (Render)", frames, runSeconds);
+        drawn += PrintSections(SectionTiming::Kind::kPostPass, "post-processing pass", frames, runSeconds);
+        double framesTotal = 0.0;
+        for (double seconds : frameSeconds) framesTotal += seconds;
+        const double rest = std::max(framesTotal - drawn, 0.0);
+        printf("%-28s %10.2f %10.3f %6.1f%%\n", "rest of the frame", rest * kMilliseconds,
+               rest * kMilliseconds / static_cast<double>(frames), kPercent * rest / runSeconds);
+        printf("  (script, clears, status line, present; the first frame's catch-up to the start time)\n");
+        const FrameTimeSummary summary = SummariseFrameTimes(frameSeconds);
+        printf("frame time: median %.3f ms  99th percentile %.3f ms\n", summary.median * kMilliseconds,
+               summary.percentile99 * kMilliseconds);
+    }
+    const double rate = runSeconds > 0.0 ? static_cast<double>(frames) / runSeconds : 0.0;
+    printf("frames: %zu  seconds: %.3f  frames/s: %.1f\n", frames, runSeconds, rate);
+}
+
+}  // namespace
+
+const char kBenchUsage[] =
+    "usage: tessaly bench [--from T0] [--to T1] [--fps N] [--size WxH] [options] [DEMO_DIR]\n"
+    "\n"
+    "Runs the demo as render does (the same start-up, the same fixed-step clock: the first frame\n"
+    "is the time line run to T0, then frame n shows T0 + n/N seconds) without sound and without\n"
+    "writing anything, as fast as the machine draws. Then prints on stdout the time spent in\n"
+    "each effect's drawing (by effect name) and in each post-processing pass, slowest first, the\n"
+    "rest of the frame, the median and 99th-percentile frame time, and as the last line\n"
+    "  frames: N  seconds: S  frames/s: F\n"
+    "where S is the wall-clock time of the frames (start-up excluded). Use it to find what makes\n"
+    "a demo slow; build tessaly optimised (scripts/build.sh) for figures that mean something.\n"
+    "\n"
+    "  --from T0      first frame's time (default 0)\n"
+    "  --to T1        stop before this time (default: the end of the demo)\n"
+    "  --fps N        frames per demo second (default 25)\n"
+    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
+
+int RunBenchCommand(int argc, char** argv) {
+    PlayOptions options;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptSize | kAcceptRange, kBench, &options) != 0) return 1;
+    if (options.hasTo && options.to <= options.from) return CommandFailed(kBench, "--to must come after --from");
+    if (options.trace) SetTraceSink(StderrTraceSink);
+
+    int status = 0;
+    if (OfflineStartUp(options, kBench, AudioOutputKind::Null, nullptr) != 0) {
+        status = CommandFailed(kBench, "start-up failed");
+    } else {
+        std::vector<double> frameSeconds;
+        FrameProfile::Start();
+        const Clock::time_point runStart = Clock::now();
+        Clock::time_point frameStart = runStart;
+        int result = DemoControl::RunToTime(options.from);
+        // The same steps as render: frame n + 1 at T0 + (n + 1) / N until T1 or the end.
+        for (uint64_t n = 0; result == 1; ++n) {
+            frameSeconds.push_back(SecondsSince(frameStart));
+            const double time = static_cast<double>(options.from) + static_cast<double>(n + 1) / options.fps;
+            if (options.hasTo && time >= static_cast<double>(options.to)) break;
+            frameStart = Clock::now();
+            result = DemoControl::Frame(static_cast<float>(time));
+        }
+        const double runSeconds = SecondsSince(runStart);
+        FrameProfile::Stop();
+        if (result < 0) {
+            status = CommandFailed(kBench, "the script stopped with an error");
+        } else {
+            PrintReport(options, frameSeconds, runSeconds);
+        }
+    }
+    OfflineShutDown();
+    return status;
+}

@@ -1,0 +1,5 @@
+#include "platform/base/terminal.h"
+
+#include <unistd.h>
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
