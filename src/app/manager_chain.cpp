@@ -2,6 +2,7 @@
 
 #include "app/debug_text.h"
 #include "fx/text_table.h"
+#include "fx/voxelizer.h"
 #include "music/music_player.h"
 #include "platform/base/error_box.h"
 #include "platform/base/trace.h"
@@ -50,12 +51,16 @@ int StartManagerChain() {
         return -1;
     }
     if (LoadTexts() != 0) return -1;
-    // The voxelizer ("Error initializing voxelizer") starts here once it exists.
+    if (Voxelizer::Init() != 0) {
+        ErrorBox("Error initializing voxelizer");
+        return -1;
+    }
     return 0;
 }
 
 void ReleaseManagerChain() {
     MusicPlayer::StopModule();
+    Voxelizer::Shutdown();
     TextTable::Release();
     ImageManager::Shutdown();
     DebugText::Shutdown();
