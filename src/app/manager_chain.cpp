@@ -1,8 +1,11 @@
 #include "app/manager_chain.h"
 
 #include "app/debug_text.h"
+#include "fx/text_table.h"
+#include "fx/voxelizer.h"
 #include "music/music_player.h"
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "render/image_manager.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"
@@ -10,6 +13,20 @@
 
 namespace {
 constexpr char kShaderDirectory[] = "data/shaders/";
+constexpr char kTextsFile[] = "data/texts/text.txt";
+
+// A demo that writes no text needs no texts file; one that is there must load.
+int LoadTexts() {
+    if (!TextTable::FileExists(kTextsFile)) {
+        Trace("No texts file %s: starting with no texts\n", kTextsFile);
+        return 0;
+    }
+    if (TextTable::Load(kTextsFile) != 0) {
+        ErrorBox("Error loading %s", kTextsFile);
+        return -1;
+    }
+    return 0;
+}
 }
 
 int StartManagerChain() {
@@ -33,14 +50,18 @@ int StartManagerChain() {
         ErrorBox("Error initializing image manager");
         return -1;
     }
-    // The texts file ("data/texts/text.txt", "Error loading data/texts/text.txt") and then the
-    // voxelizer ("Error initializing voxelizer") start here once their managers exist.
+    if (LoadTexts() != 0) return -1;
+    if (Voxelizer::Init() != 0) {
+        ErrorBox("Error initializing voxelizer");
+        return -1;
+    }
     return 0;
 }
 
 void ReleaseManagerChain() {
     MusicPlayer::StopModule();
-    // The texts are released here, before the pictures, once the texts file exists.
+    Voxelizer::Shutdown();
+    TextTable::Release();
     ImageManager::Shutdown();
     DebugText::Shutdown();
     ScriptRuntime::Unload();

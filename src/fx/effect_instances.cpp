@@ -6,6 +6,7 @@
 #include "fx/image_sequence_effect.h"
 #include "fx/music_track_effect.h"
 #include "fx/scene_effect.h"
+#include "fx/voxel_effect.h"
 
 // Every effect class defines its static instances here, at its place in this order, because
 // objects of one unit are constructed in the order they are defined and the registry lists
@@ -18,6 +19,8 @@
 //   "TEXT_00" to "TEXT_06"
 // A class adds its header above and its instances below, e.g.
 //   VoxelEffect g_voxel("VOXEL");
+
+VoxelEffect g_voxel("VOXEL");
 
 MusicTrackEffect g_track01("TRACK01");
 MusicTrackEffect g_track02("TRACK02");

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpFailure{"BrokenShader", "", true, "data/shaders/broken.txt", "<SHADER NAME=\"X\"><PASS",
                        {"ERROR: Error parsing shaders", "Error: Error initiating demo infrastructure",
                         "ERROR: Failed to load script"}},
+        StartUpFailure{"BrokenTextsFile", "", true, "data/texts/text.txt", "<TEXT><ID>\"A\"</ID>",
+                       {"ERROR: Error loading data/texts/text.txt", "Error: Error initiating demo infrastructure",
+                        "ERROR: Failed to load script"}},
         StartUpFailure{"EffectLoadFails", "FXLOAD MP301 MP3 missing.mp3\r\n", true, nullptr, nullptr,
                        {"ERROR: Error file not found data/Music/MISSING.MP3", "ERROR: Failed to preload fx"}}),
     [](const testing::TestParamInfo<StartUpFailure>& info) { return std::string(info.param.name); });
@@ -63,6 +66,17 @@ TEST(CheckCommand, PassesOnAGoodDemo) {
     TestDemo demo("FXSTART TRACK01\r\nWAIT 1\r\n");
     const RunResult r = Tessaly("check " + demo.Path());
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(CheckCommand, ADemoWithoutTextsStartsAndAGoodTextsFileLoads) {
+    TestDemo demo("FXSTART TRACK01\r\nWAIT 1\r\n");
+    RunResult r = Tessaly("--trace check " + demo.Path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("No texts file data/texts/text.txt"), std::string::npos) << r.output;
+    demo.Write("data/texts/text.txt", "<TEXT><ID>\"HELLO\"</ID><DATA>\"HI\"</DATA></TEXT>");
+    r = Tessaly("--trace check " + demo.Path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("No texts file"), std::string::npos) << r.output;
 }
 
 TEST(CheckCommand, MissingDirectoryFails) {

@@ -1,0 +1,145 @@
+#include "fx/text_table.h"
+
+#include <bit>
+#include <cstring>
+
+#include "files/file_system.h"
+#include "files/path.h"
+#include "markup/markup.h"
+#include "platform/base/error_box.h"
+#include "platform/base/handle_table.h"
+#include "platform/base/setup_settings.h"
+#include "render/truncate.h"
+
+namespace {
+
+constexpr char kDefaultTextExtension[] = ".txt";
+constexpr int32_t kMaxTextPath = 256;
+
+HandleTable<std::unique_ptr<TextRecord>> records(1);
+
+// A colour component as the file stores it: a float cell. An integer's cell is taken as the
+// float its bits make (about 0 for small numbers), as the format has always read it; anything
+// that is not a number counts as missing.
+float ColorComponent(const MarkupNode& color, size_t index) {
+    if (index >= color.children.size()) return 0.0f;
+    const MarkupNode& value = *color.children[index];
+    if (value.kind == MarkupKind::Float) return value.floatValue;
+    if (value.kind == MarkupKind::Int) return std::bit_cast<float>(value.intValue);
+    return 0.0f;
+}
+
+// Components beyond 0..1 (and NaN) are clamped: the sum of shifted bytes would otherwise carry
+// into the neighbouring channel and into the alpha the text effect adds.
+uint32_t ColorByte(float component) {
+    const int32_t value = TruncateToInt32(component * 255.0f);
+    return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+std::unique_ptr<TextItem> ReadItem(const MarkupNode& node) {
+    auto item = std::make_unique<TextItem>();
+    if (node.IsTag("COLOR")) {
+        item->kind = kTextColor;
+        item->color = ColorByte(ColorComponent(node, 0)) * 65536u +
+                      ColorByte(ColorComponent(node, 1)) * 256u + ColorByte(ColorComponent(node, 2));
+    } else if (node.IsTag("BR")) {
+        item->kind = kTextLineBreak;
+    } else if (node.HoldsText() && node.text != nullptr) {
+        // A string is its own characters; any other tag writes its name.
+        item->characters = node.text;
+    } else {
+        return nullptr;  // a bare number carries no text
+    }
+    return item;
+}
+
+// Builds one record from a TEXT tag; null (after the message) when it has no ID.
+std::unique_ptr<TextRecord> ReadRecord(const MarkupNode& text) {
+    const MarkupNode* id = text.FindChild("ID");
+    if (id == nullptr) {
+        ErrorBox("El texto tiene que tener <ID>\"nombretexto\"</ID>");
+        return nullptr;
+    }
+    auto record = std::make_unique<TextRecord>();
+    if (!id->children.empty() && id->children[0]->kind == MarkupKind::String &&
+        id->children[0]->text != nullptr) {
+        record->id = id->children[0]->text;
+    }
+    const MarkupNode* data = text.FindChild("DATA");
+    if (data == nullptr) return record;
+    for (const auto& child : data->children) {
+        std::unique_ptr<TextItem> item = ReadItem(*child);
+        if (item == nullptr) continue;
+        if (item->kind == kTextCharacters) {
+            record->characterCount += static_cast<int32_t>(item->characters.size());
+        }
+        record->items.push_back(std::move(item));
+    }
+    return record;
+}
+
+// The file actually read: the path's stem with the start-up's texts extension.
+bool TextsFileName(const char* path, char (&name)[kMaxTextPath]) {
+    if (path == nullptr || PathStripExtension(name, path) != 0) return false;
+    const char* extension =
+        SetupSettings.textExtension != nullptr ? SetupSettings.textExtension : kDefaultTextExtension;
+    if (std::strlen(name) + std::strlen(extension) >= sizeof(name)) return false;
+    std::strcat(name, extension);
+    return true;
+}
+
+// Every TEXT tag at the top of the document, in file order, becomes a record.
+int Read(const MarkupDocument& document) {
+    if (document.Root() == nullptr) return -1;
+    for (const auto& child : document.Root()->children) {
+        if (!child->IsTag("TEXT")) continue;
+        std::unique_ptr<TextRecord> record = ReadRecord(*child);
+        if (record != nullptr) records.Add(std::move(record));
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace TextTable {
+
+bool FileExists(const char* path) {
+    char name[kMaxTextPath];
+    if (!TextsFileName(path, name)) return false;
+    Stream* stream = FileSystem::Open(name, "rb");
+    if (stream == nullptr) return false;
+    FileSystem::Close(stream);
+    return true;
+}
+
+int Load(const char* path) {
+    Release();
+    char name[kMaxTextPath];
+    if (!TextsFileName(path, name)) return -1;
+    MarkupDocument document;
+    if (document.LoadFile(name) != 0) return -1;
+    return Read(document);
+}
+
+int Parse(const char* text) {
+    Release();
+    MarkupDocument document;
+    if (text == nullptr || document.Parse(text) != 0) return -1;
+    return Read(document);
+}
+
+void Release() { records = HandleTable<std::unique_ptr<TextRecord>>(1); }
+
+const TextRecord* Find(const char* id) {
+    if (id == nullptr) return nullptr;
+    for (int32_t i = records.First(); i != HandleTable<std::unique_ptr<TextRecord>>::kNone;
+         i = records.Next(i)) {
+        const TextRecord* record = records.Get(i)->get();
+        if (record->id == id) return record;
+    }
+    return nullptr;
+}
+
+int32_t Count() { return records.Count(); }
+
+}  // namespace TextTable

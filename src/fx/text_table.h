@@ -1,0 +1,44 @@
+#pragma once
+// The texts of the demo, read once at start-up from the texts file. The script refers to a text
+// by its ID; a text is a list of items: runs of characters, line breaks and colour changes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TextItemKind : int32_t {
+    kTextCharacters = 0,
+    kTextLineBreak = 1,
+    kTextColor = 2,
+};
+
+struct TextItem {
+    int32_t kind = kTextCharacters;
+    uint32_t color = 0;        // 0x00RRGGBB, for kTextColor
+    std::string characters;    // for kTextCharacters
+};
+
+struct TextRecord {
+    std::string id;            // letter case as in the file
+    std::vector<std::unique_ptr<TextItem>> items;
+    int32_t characterCount = 0;  // sum of the lengths of the character runs
+};
+
+namespace TextTable {
+
+// True when the texts file that Load would read is there (on disk or in a package).
+bool FileExists(const char* path);
+// Reads the texts file: path without its extension plus the start-up's texts extension. The
+// table is replaced. 0, or -1 when the file cannot be read or parsed (the table is then empty).
+int Load(const char* path);
+// The same from the texts file's contents already in memory.
+int Parse(const char* text);
+// Frees every record and empties the table.
+void Release();
+// The first record, in file order, whose id equals id exactly; null when none does.
+const TextRecord* Find(const char* id);
+// Number of records held.
+int32_t Count();
+
+}  // namespace TextTable

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "fx/text_table.h"
+#include "platform/base/error_box.h"
+#include "platform/base/setup_settings.h"
+
+namespace {
+
+std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+int CaptureMessage(const char*, const char* text) {
+    Messages().push_back(text);
+    return 1;
+}
+
+// A scratch demo directory made current, with the message sink captured.
+class TextTableTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessaly_texts_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::create_directories(root_ / "data" / "texts");
+        std::filesystem::current_path(root_);
+        FileSystem::Init();
+        Messages().clear();
+        SetMessageSink(CaptureMessage);
+        SetupSettings.textExtension = ".txt";
+    }
+
+    void TearDown() override {
+        TextTable::Release();
+        SetMessageSink(nullptr);
+        FileSystem::Shutdown();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(root_);
+    }
+
+    int LoadTexts(const std::string& text) {
+        std::ofstream(root_ / "data" / "texts" / "text.txt", std::ios::binary) << text;
+        return TextTable::Load("data/texts/text.txt");
+    }
+
+    std::filesystem::path root_;
+    std::filesystem::path previous_;
+};
+
+// The items of a record in a compact form: characters quoted, | for a break, #RRGGBB.
+std::string Items(const TextRecord& record) {
+    std::string out;
+    char color[16];
+    for (const auto& item : record.items) {
+        if (!out.empty()) out += ' ';
+        switch (item->kind) {
+            case kTextCharacters: out += '"' + item->characters + '"'; break;
+            case kTextLineBreak: out += '|'; break;
+            case kTextColor:
+                snprintf(color, sizeof color, "#%06X", item->color);
+                out += color;
+                break;
+        }
+    }
+    return out;
+}
+
+struct ItemsCase {
+    const char* name;
+    const char* data;     // inside <DATA>
+    const char* items;
+    int characters;
+};
+
+const ItemsCase kItemsCases[] = {
+    {"strings_breaks_and_colours", "\"HELLO\" <BR></BR> <COLOR>1.0 0.5 0.0</COLOR> \"WORLD!\"",
+     "\"HELLO\" | #FF7F00 \"WORLD!\"", 11},
+    {"other_tag_writes_its_name", "<ABC></ABC> \"x\"", "\"ABC\" \"x\"", 4},
+    {"bare_numbers_carry_no_text", "12 \"A\" 3.5", "\"A\"", 1},
+    {"colour_missing_components_are_zero", "<COLOR>1.0</COLOR>", "#FF0000", 0},
+    {"colour_integers_read_as_their_float_bits", "<COLOR>1 1.0 1</COLOR>", "#00FF00", 0},
+    {"colour_strings_count_as_missing", "<COLOR>\"1.0\" 1.0 1.0</COLOR>", "#00FFFF", 0},
+    {"colour_out_of_range_is_clamped", "<COLOR>2.0 -1.0 1.0e30</COLOR>", "#FF00FF", 0},
+    {"empty_data", "", "", 0},
+};
+
+class TextItemsTest : public TextTableTest, public testing::WithParamInterface<ItemsCase> {};
+
+TEST_P(TextItemsTest, ReadsDataItemsInOrder) {
+    const ItemsCase& c = GetParam();
+    ASSERT_EQ(LoadTexts(std::string("<TEXT><ID>\"T\"</ID><DATA>") + c.data + "</DATA></TEXT>"), 0);
+    const TextRecord* record = TextTable::Find("T");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Items(*record), c.items);
+    EXPECT_EQ(record->characterCount, c.characters);
+    EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextItemsTest, testing::ValuesIn(kItemsCases),
+                         [](const testing::TestParamInfo<ItemsCase>& info) { return info.param.name; });
+
+TEST_F(TextTableTest, FindsTheFirstOfTwoEqualIdsExactly) {
+    ASSERT_EQ(LoadTexts("<TEXT><ID>\"A B\"</ID><DATA>\"first\"</DATA></TEXT>"
+                        "<TEXT><ID>\"A B\"</ID><DATA>\"second\"</DATA></TEXT>"
+                        "<OTHER><ID>\"X\"</ID></OTHER>"
+                        "<TEXT><ID>\"lower\"</ID></TEXT>"),
+              0);
+    EXPECT_EQ(TextTable::Count(), 3);
+    const TextRecord* record = TextTable::Find("A B");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Items(*record), "\"first\"");
+    EXPECT_EQ(TextTable::Find("X"), nullptr);
+    EXPECT_EQ(TextTable::Find("LOWER"), nullptr);
+    ASSERT_NE(TextTable::Find("lower"), nullptr);
+    EXPECT_TRUE(TextTable::Find("lower")->items.empty());
+}
+
+TEST_F(TextTableTest, TextWithoutIdIsReportedAndSkipped) {
+    ASSERT_EQ(LoadTexts("<TEXT><DATA>\"lost\"</DATA></TEXT><TEXT><ID>\"KEPT\"</ID></TEXT>"), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "El texto tiene que tener <ID>\"nombretexto\"</ID>");
+    EXPECT_EQ(TextTable::Count(), 1);
+    EXPECT_NE(TextTable::Find("KEPT"), nullptr);
+}
+
+TEST_F(TextTableTest, ReadsTheStemWithTheStartUpExtension) {
+    std::ofstream(root_ / "data" / "texts" / "text.alt", std::ios::binary)
+        << "<TEXT><ID>\"ALT\"</ID></TEXT>";
+    SetupSettings.textExtension = ".alt";
+    EXPECT_TRUE(TextTable::FileExists("data/texts/text.txt"));
+    ASSERT_EQ(TextTable::Load("data/texts/text.txt"), 0);
+    EXPECT_NE(TextTable::Find("ALT"), nullptr);
+}
+
+TEST_F(TextTableTest, FailuresLeaveAnEmptyTable) {
+    ASSERT_EQ(LoadTexts("<TEXT><ID>\"OLD\"</ID></TEXT>"), 0);
+    EXPECT_EQ(LoadTexts("<TEXT><ID>\"BROKEN\"</ID>"), -1);
+    EXPECT_EQ(TextTable::Count(), 0);
+    EXPECT_EQ(TextTable::Find("OLD"), nullptr);
+
+    std::filesystem::remove(root_ / "data" / "texts" / "text.txt");
+    EXPECT_FALSE(TextTable::FileExists("data/texts/text.txt"));
+    EXPECT_EQ(TextTable::Load("data/texts/text.txt"), -1);
+    EXPECT_EQ(TextTable::Find(nullptr), nullptr);
+}
+
+}  // namespace
