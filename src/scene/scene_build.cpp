@@ -23,6 +23,7 @@ constexpr SceneStep kSceneSteps[] = {
     {ReadSceneLights, "Error loading lights in %s "},
     {ReadSceneControllers, "Error loading controlers in %s "},
 };
+// The first two, textures and materials, are all the materials-only pass runs.
 constexpr size_t kMaterialSteps = 2;
 
 // A step that runs out of memory fails like a step that finds broken data.

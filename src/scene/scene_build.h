@@ -115,8 +115,9 @@ struct SceneBuild {
 
     // Runs only the texture and material steps of the reader on the scene text at path, so that
     // a scene read from its cache finds the same material shaders as the run that wrote the
-    // cache (their names alone would resolve to one-pass textured shaders). Reads no mesh,
-    // camera, light or controller and shows no message: 0, or -1 when the text cannot be read
-    // or those steps fail (shaders made before the failure stay).
+    // cache (their names alone would resolve to one-pass textured shaders). Only the SCENE's
+    // TEXTURE and MATERIAL tags become nodes (the rest of the text is checked, not built), and
+    // no message is shown: 0, or -1 when the text cannot be read or those steps fail (shaders
+    // made before the failure stay). Each call takes one more reference on every shader.
     static int LoadMaterials(const char* path);
 };
