@@ -23,16 +23,20 @@ void Camera::SetViewport(float vx, float vy, float vw, float vh) {
 }
 
 ScreenRect ClipToScreen(float vx, float vy, float vw, float vh) {
-    const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-    const float x0 = std::clamp(finite(vx), 0.0f, DisplayDevice::kVirtualWidth);
-    const float y0 = std::clamp(finite(vy), 0.0f, DisplayDevice::kVirtualHeight);
-    // The far edge in double: a huge width plus a huge x must not overflow to infinity.
-    const double right = static_cast<double>(finite(vx)) + finite(vw);
-    const double bottom = static_cast<double>(finite(vy)) + finite(vh);
-    const float x1 = static_cast<float>(std::clamp(right, static_cast<double>(x0), double{DisplayDevice::kVirtualWidth}));
-    const float y1 =
-        static_cast<float>(std::clamp(bottom, static_cast<double>(y0), double{DisplayDevice::kVirtualHeight}));
-    return {x0, y0, x1 - x0, y1 - y0};
+    // NaN counts as 0; infinities and huge values saturate at the screen's edges. The far edge
+    // is summed in double so that two huge values cannot overflow.
+    const auto number = [](double v) { return v == v ? v : 0.0; };
+    const auto clip = [&number](float start, float size, float limit, float* outStart, float* outSize) {
+        const double first = number(start);
+        const double a = std::clamp(first, 0.0, static_cast<double>(limit));
+        const double b = std::clamp(number(first + number(size)), a, static_cast<double>(limit));
+        *outStart = static_cast<float>(a);
+        *outSize = static_cast<float>(b - a);
+    };
+    ScreenRect r;
+    clip(vx, vw, DisplayDevice::kVirtualWidth, &r.x, &r.w);
+    clip(vy, vh, DisplayDevice::kVirtualHeight, &r.y, &r.h);
+    return r;
 }
 
 void Camera::Apply() {

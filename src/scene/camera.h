@@ -48,8 +48,8 @@ private:
     CameraView view_;
 };
 
-// A virtual-screen rectangle made safe for the device: values that are not finite count as 0,
-// and the rectangle is clipped to the 640x480 screen (an empty result has zero size).
+// A virtual-screen rectangle made safe for the device: NaN counts as 0, infinite and huge values
+// saturate, and the rectangle is clipped to the 640x480 screen (an empty result has zero size).
 struct ScreenRect {
     float x, y, w, h;
 };

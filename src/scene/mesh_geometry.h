@@ -14,16 +14,17 @@ public:
     MeshGeometry() = default;
     MeshGeometry(const MeshGeometry&) = delete;
     MeshGeometry& operator=(const MeshGeometry&) = delete;
-    // Releases the buffer slots and the voxelizer's cubes.
+    // Releases the buffer slots, the shader references and the voxelizer's cubes.
     ~MeshGeometry();
 
     uint32_t ElementCount() const { return static_cast<uint32_t>(elements.size()); }
-    // Gives the static buffers back to the resource manager (slots become -1) and deletes the
-    // cubes the voxelizer built for the elements.
+    // Gives the static buffers back to the resource manager (slots become -1), gives back the
+    // one shader reference each element holds (ShaderManager::Acquire when it was loaded) and
+    // deletes the cubes the voxelizer built for the elements.
     void Release();
 
     std::string name;  // upper-cased
-    // Their vertex and index pointers point into the copies below, which must not move once the
+    // Each holds one reference to its shader. Their vertex and index pointers point into the copies below, which must not move once the
     // items are set up.
     std::vector<RenderItem> elements;
     int32_t vertexBuffer = -1;  // ResourceManager slot, -1 when drawn from system memory
