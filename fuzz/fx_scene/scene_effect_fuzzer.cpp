@@ -1,4 +1,5 @@
-// Any bytes as the load text of a scene effect (first line; a leading '!' reloads instead) and
+// Any bytes as the load text of a scene effect (first line; a leading '!' reloads instead, a
+// leading '#' makes the rest of the line the scene's cache before loading it) and
 // its commands (each further line, at a growing time), then rendered at a few times on the
 // reference device. A scratch demo directory holds one scene text, SCENE.TXT, whose cache the
 // first load writes and later ones read.
@@ -112,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string load = text.substr(0, firstLine);
     if (!load.empty() && load[0] == '!') {
         effect.Reload(load.c_str() + 1);
+    } else if (!load.empty() && load[0] == '#') {
+        // The rest of the line replaces the scene's cache: a damaged cache is removed and rebuilt.
+        if (system("mkdir -p data/scenesbin") != 0) abort();
+        WriteFile("data/scenesbin/scene.3px", load.data() + 1, load.size() - 1);
+        effect.Load("SCENE.TXT");
     } else {
         effect.Load(load.c_str());
     }
