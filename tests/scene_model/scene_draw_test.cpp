@@ -224,11 +224,27 @@ TEST_F(SceneDrawTest, OnlyTheFirstEightLightsAreUsed) {
     const std::vector<uint32_t> frame = DrawFrame(0.0f);
     EXPECT_EQ(Pixel(frame, 320, 240), 0x000000u);
     EXPECT_EQ(Calls("SetLight").size(), 8u);
+    const std::vector<std::string> enables = Calls("LightEnable");
+    ASSERT_EQ(enables.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(enables[i], "LightEnable " + std::to_string(i) + " 1");
     D3DReference::EnableCallLog(device_, false);
 
     // With the white light among the first eight the square is lit.
     scene_.lights[3].light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     EXPECT_EQ(Pixel(DrawFrame(0.0f), 320, 240), 0xFFFFFFu);
+}
+
+TEST_F(SceneDrawTest, LightsPastTheSceneListAreDisabled) {
+    AddCamera();
+    AddSquare("PLANE", {0.0f, 0.0f, 0.0f}, 2.0f, 0xFFFFFFFF);
+    scene_.lights.resize(3);
+    D3DReference::EnableCallLog(device_, true);
+    DrawFrame(0.0f);
+    const std::vector<std::string> enables = Calls("LightEnable");
+    D3DReference::EnableCallLog(device_, false);
+    ASSERT_EQ(enables.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(enables[i], "LightEnable " + std::to_string(i) + (i < 3 ? " 1" : " 0"));
+    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_AMBIENT), 0u);
 }
 
 TEST_F(SceneDrawTest, NoLightsDrawsUnlitAndLightsOff) {
@@ -294,6 +310,27 @@ TEST_F(SceneDrawTest, FieldOfViewControllerOverridesTheFixedOne) {
     EXPECT_EQ(Pixel(DrawFrame(1.0f), 320 + 70, 240), 0x00FF00u);
 }
 
+TEST_F(SceneDrawTest, LeavesIdentityWorldAndItsViewAndProjection) {
+    AddCamera("Cam", {1.0f, 2.0f, -10.0f});
+    AddSquare("PLANE", {3.0f, 0.0f, 0.0f}, 2.0f, kGreen);
+    DrawFrame(0.0f);
+    Camera camera;
+    ASSERT_EQ(scene_.SetupCamera(&camera, 0.0f), 0);
+    D3DMATRIX world{}, view{}, projection{};
+    device_->GetTransform(D3DTS_WORLD, &world);
+    device_->GetTransform(D3DTS_VIEW, &view);
+    device_->GetTransform(D3DTS_PROJECTION, &projection);
+    const D3DMATRIX expectView = camera.GetViewMatrix().ToD3D();
+    const D3DMATRIX expectProjection = camera.GetProjectionMatrix().ToD3D();
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(world.m[i][j], i == j ? 1.0f : 0.0f);
+            EXPECT_EQ(view.m[i][j], expectView.m[i][j]);
+            EXPECT_EQ(projection.m[i][j], expectProjection.m[i][j]);
+        }
+    }
+}
+
 TEST_F(SceneDrawTest, RenderLayerGetsTheSceneCamera) {
     AddCamera("Cam", {1.0f, 2.0f, -10.0f});
     AddSquare("PLANE", {0.0f, 0.0f, 0.0f}, 2.0f, kGreen);
@@ -304,6 +341,36 @@ TEST_F(SceneDrawTest, RenderLayerGetsTheSceneCamera) {
     EXPECT_FLOAT_EQ(view->position[1], 2.0f);
     // Forward (row 2) is +z.
     EXPECT_NEAR(view->rotation._33, 1.0f, 1e-5f);
+}
+
+// Lenses and poses from a damaged file or a script: the frame survives them.
+TEST_F(SceneDrawTest, DegenerateCamerasDrawSafely) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float fov, nearZ, farZ;
+        Vector3 position;
+    } cases[] = {
+        {"near equals far", 90, 10, 10, {0, 0, -10}},
+        {"zero field of view", 0, 1, 100, {0, 0, -10}},
+        {"half turn field of view", 180, 1, 100, {0, 0, -10}},
+        {"nan field of view", nan, 1, 100, {0, 0, -10}},
+        {"far before near", 90, 100, 1, {0, 0, -10}},
+        {"nan position", 90, 1, 100, {nan, 0, -10}},
+        {"infinite position", 90, 1, 100, {0, inf, -10}},
+        {"huge position", 90, 1, 100, {3e38f, -3e38f, 3e38f}},
+    };
+    AddSquare("PLANE", {0.0f, 0.0f, 0.0f}, 2.0f, kGreen);
+    SceneCamera& camera = AddCamera();
+    for (const Case& c : cases) {
+        camera.fov = c.fov;
+        camera.nearZ = c.nearZ;
+        camera.farZ = c.farZ;
+        camera.position = c.position;
+        const std::vector<uint32_t> frame = DrawFrame(0.0f);
+        EXPECT_EQ(frame.size(), 640u * 480u) << c.name;
+    }
 }
 
 int voxelBuilds = 0;
