@@ -1,4 +1,5 @@
-// Parses arbitrary bytes as a markup document and walks the tree it gives.
+// Parses arbitrary bytes as a markup document and walks the tree it gives; a filtered parse of
+// the same bytes must accept or reject them alike.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +8,22 @@
 
 #include "markup/markup.h"
 
+namespace {
+
+// Keeps tags with an even name length, at even depths only.
+bool KeepSome(const char*, size_t length, size_t depth) { return length % 2 == 0 && depth % 2 == 0; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);  // stops at the first zero byte
     MarkupDocument doc;
-    if (doc.Parse(text.c_str()) != 0) {
+    MarkupDocument filtered;
+    const int result = doc.Parse(text.c_str());
+    if (filtered.Parse(text.c_str(), KeepSome) != result || (result == 0) != (filtered.Root() != nullptr)) {
+        __builtin_trap();
+    }
+    if (result != 0) {
         if (doc.Root()) __builtin_trap();  // a rejected text keeps no tree
         return 0;
     }

@@ -2,6 +2,7 @@
 // The tagged text tree that scene files, shader scripts and the texts file are read into.
 // The format knows only tags, strings and numbers; each reader decides which tags it wants.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,6 +40,12 @@ struct MarkupNode {
     MarkupNode* FindChild(const char* name) const;
 };
 
+// Decides which tags a filtered parse keeps, from the tag's name (length bytes, not terminated)
+// and its depth (0 for a tag at the top level). A tag left out builds no nodes, nor does
+// anything inside it, but its text is still checked, so the document is accepted or rejected
+// exactly as by a full parse.
+using MarkupTagFilter = bool (*)(const char* name, size_t length, size_t depth);
+
 class MarkupDocument {
 public:
     MarkupDocument() = default;
@@ -48,9 +55,13 @@ public:
 
     // Reads a whole file through the FileSystem (disk first, then packages) and parses it.
     int LoadFile(const char* path);
+    // The same, keeping only the tags that filter accepts (a reader that needs a few tags of a
+    // large file skips building the rest).
+    int LoadFile(const char* path, MarkupTagFilter filter);
     // Builds the tree from a zero-terminated text; 0 when every opened tag was closed, else -1
     // with no tree kept. A tree already held is freed first.
     int Parse(const char* text);
+    int Parse(const char* text, MarkupTagFilter filter);
     // The invisible top node whose children are the top-level items; null when nothing parsed.
     MarkupNode* Root() const { return root_.get(); }
     void Clear() { root_.reset(); }

@@ -39,29 +39,43 @@ std::unique_ptr<MarkupNode> MakeValueNode(const MarkupToken& token) {
     return node;
 }
 
-bool ClosesTopTag(const MarkupToken& token, const MarkupNode& top) {
+// A tag on the stack of open tags; node is null for a tag that the filter left out.
+struct OpenTag {
+    MarkupNode* node;
+    const char* name;
+    size_t length;
+};
+
+bool ClosesTopTag(const MarkupToken& token, const OpenTag& top) {
     if (token.length == 0) return true;  // "</>" closes whatever is open
-    return strlen(top.text) == token.length && memcmp(top.text, token.text, token.length) == 0;
+    return top.length == token.length && memcmp(top.name, token.text, token.length) == 0;
 }
 
 // Builds the tree; false when the text is rejected. Allocation failures surface as bad_alloc.
-bool BuildTree(const char* text, MarkupNode& root) {
-    std::vector<MarkupNode*> open;
-    open.push_back(&root);
+// Without a filter every tag is kept.
+bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter) {
+    std::vector<OpenTag> open;
+    open.push_back(OpenTag{&root, nullptr, 0});
     MarkupLexer lexer(text);
     for (;;) {
         const MarkupToken token = lexer.Next();
         if (token.kind == MarkupTokenKind::End || token.kind == MarkupTokenKind::Error) break;
         if (token.kind == MarkupTokenKind::CloseTag) {
             if (open.size() == 1) return false;  // nothing open to close
-            if (!ClosesTopTag(token, *open.back())) return false;
+            if (!ClosesTopTag(token, open.back())) return false;
             open.pop_back();
             continue;
         }
-        std::unique_ptr<MarkupNode> node = MakeValueNode(token);
-        MarkupNode* added = node.get();
-        open.back()->children.push_back(std::move(node));
-        if (token.kind == MarkupTokenKind::OpenTag) open.push_back(added);
+        MarkupNode* parent = open.back().node;
+        const bool keep = parent && (token.kind != MarkupTokenKind::OpenTag || !filter ||
+                                     filter(token.text, token.length, open.size() - 1));
+        MarkupNode* added = nullptr;
+        if (keep) {
+            std::unique_ptr<MarkupNode> node = MakeValueNode(token);
+            added = node.get();
+            parent->children.push_back(std::move(node));
+        }
+        if (token.kind == MarkupTokenKind::OpenTag) open.push_back(OpenTag{added, token.text, token.length});
     }
     // A lexer error inside a tag leaves it open and so rejects the text; at the top level it
     // only ends the document.
@@ -70,11 +84,13 @@ bool BuildTree(const char* text, MarkupNode& root) {
 
 }  // namespace
 
-int MarkupDocument::Parse(const char* text) {
+int MarkupDocument::Parse(const char* text) { return Parse(text, nullptr); }
+
+int MarkupDocument::Parse(const char* text, MarkupTagFilter filter) {
     Clear();
     try {
         auto root = std::make_unique<MarkupNode>();
-        if (!BuildTree(text, *root)) return -1;
+        if (!BuildTree(text, *root, filter)) return -1;
         root_ = std::move(root);
         return 0;
     } catch (const std::bad_alloc&) {

@@ -3,7 +3,9 @@
 #include "files/file_system.h"
 #include "markup/markup.h"
 
-int MarkupDocument::LoadFile(const char* path) {
+int MarkupDocument::LoadFile(const char* path) { return LoadFile(path, nullptr); }
+
+int MarkupDocument::LoadFile(const char* path, MarkupTagFilter filter) {
     Stream* stream = FileSystem::Open(path, "rb");
     if (!stream) return -1;
     int32_t size = -1;
@@ -16,7 +18,7 @@ int MarkupDocument::LoadFile(const char* path) {
     int result = -1;
     if (read) {
         text[size] = '\0';
-        result = Parse(text);
+        result = Parse(text, filter);
     }
     free(text);
     return result;

@@ -1,6 +1,7 @@
 #include "scene/scene_build.h"
 
 #include <new>
+#include <string_view>
 
 #include "markup/markup.h"
 #include "platform/base/error_box.h"
@@ -33,9 +34,19 @@ bool RunStep(const SceneStep& step, const MarkupNode& scene, SceneBuild* build) 
     }
 }
 
+// What the materials-only pass needs of a scene text: the SCENE tags and their textures and
+// materials. Mesh data, by far the largest part, builds no nodes.
+bool KeepMaterialTags(const char* name, size_t length, size_t depth) {
+    const std::string_view tag(name, length);
+    if (depth == 0) return tag == "SCENE";
+    if (depth == 1) return tag == "TEXTURE" || tag == "MATERIAL";
+    return true;
+}
+
 // The SCENE tag of the document at path, or null (with the reason in *message).
-const MarkupNode* LoadScene(const char* path, MarkupDocument* document, const char** message) {
-    if (document->LoadFile(path) != 0) {
+const MarkupNode* LoadScene(const char* path, MarkupTagFilter filter, MarkupDocument* document,
+                            const char** message) {
+    if (document->LoadFile(path, filter) != 0) {
         *message = "Error loading %s (doesn't exist?)";
         return nullptr;
     }
@@ -49,7 +60,7 @@ const MarkupNode* LoadScene(const char* path, MarkupDocument* document, const ch
 int SceneBuild::ReadText(const char* path) {
     MarkupDocument document;
     const char* message = nullptr;
-    const MarkupNode* scene = LoadScene(path, &document, &message);
+    const MarkupNode* scene = LoadScene(path, nullptr, &document, &message);
     if (!scene) {
         ErrorBox(message, path);
         return -1;
@@ -71,7 +82,7 @@ int SceneBuild::ReadText(const char* path) {
 int SceneBuild::LoadMaterials(const char* path) {
     MarkupDocument document;
     const char* message = nullptr;
-    const MarkupNode* scene = LoadScene(path, &document, &message);
+    const MarkupNode* scene = LoadScene(path, KeepMaterialTags, &document, &message);
     if (!scene) return -1;
     SceneBuild build;
     for (size_t i = 0; i < kMaterialSteps; ++i) {

@@ -16,8 +16,8 @@ public:
         size_t slots = 16;
         while (slots < maxKeys * 2) slots *= 2;
         slots_.assign(slots, 0);
+        // The keys grow as they come: most corners weld, so room for every one would be waste.
         keys_.clear();
-        keys_.reserve(maxKeys * Words);
         mask_ = slots - 1;
     }
 

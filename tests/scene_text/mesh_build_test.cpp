@@ -54,8 +54,8 @@ class WeldTest : public SceneTextTest, public testing::WithParamInterface<WeldCa
 
 TEST_P(WeldTest, ElementsHoldTheWeldedVerticesOfTheirMaterial) {
     const WeldCase& c = GetParam();
-    ASSERT_EQ(Read(Scene(FlatMaterial("7", "M7") + FlatMaterial("5", "M5") + Mesh("1", "Box", MaxMesh(c.mesh)) +
-                         Camera())),
+    ASSERT_EQ(Read(SceneText(FlatMaterial("7", "M7") + FlatMaterial("5", "M5") + MeshText("1", "Box", MaxMesh(c.mesh)) +
+                         CameraText())),
               0)
         << (Messages().empty() ? "" : Messages()[0]);
     ASSERT_EQ(build_.meshes.size(), 1u);
@@ -88,7 +88,7 @@ void ExpectVertex(const SourceVertex& v, const Expected& e) {
 }
 
 TEST_F(SceneTextTest, VerticesAreNumberedInOrderOfFirstUseWithTheSummedNormals) {
-    ASSERT_EQ(Read(Scene(Mesh("1", "Box", MaxMesh(TwoFaces("-1 -1"))) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(MeshText("1", "Box", MaxMesh(TwoFaces("-1 -1"))) + CameraText())), 0);
     const MeshElement& element = build_.meshes[0].source.elements.at(0);
     EXPECT_EQ(element.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
     ASSERT_EQ(element.VertexCount(), 4u);
@@ -103,7 +103,7 @@ TEST_F(SceneTextTest, VerticesAreNumberedInOrderOfFirstUseWithTheSummedNormals) 
 // position, and even across materials; the vertices themselves stay apart per element.
 TEST_F(SceneTextTest, NormalsFollowThePositionNotItsIndex) {
     MaxMeshText m{"0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0", "0 1 2 4 5 3", "1 2"};
-    ASSERT_EQ(Read(Scene(Mesh("1", "Box", MaxMesh(m)) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(MeshText("1", "Box", MaxMesh(m)) + CameraText())), 0);
     const std::vector<MeshElement>& elements = build_.meshes[0].source.elements;
     ASSERT_EQ(elements.size(), 2u);
     ExpectVertex(elements[0].vertices[0], {0, 0, 0, -kHalfRoot2, 0, -kHalfRoot2});
@@ -116,7 +116,7 @@ TEST_F(SceneTextTest, DifferentTextureCoordinatesKeepTheAveragedNormal) {
     MaxMeshText m = TwoFaces("-1 -1");
     m.uvs = "0.0 0.0 0.25 0.5 0.75 1.0";
     m.uvFaces = "0 0 0 1 0 0";
-    ASSERT_EQ(Read(Scene(Mesh("1", "Box", MaxMesh(m)) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(MeshText("1", "Box", MaxMesh(m)) + CameraText())), 0);
     const MeshElement& element = build_.meshes[0].source.elements.at(0);
     ASSERT_EQ(element.VertexCount(), 5u);
     // The second face's corner A has its own texture coordinates: vertex 3.
@@ -132,7 +132,7 @@ TEST_F(SceneTextTest, DifferentTextureCoordinatesKeepTheAveragedNormal) {
 TEST_F(SceneTextTest, FacesOfZeroAreaAddNothingToTheNormals) {
     MaxMeshText m{"0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0 2.0 0.0 0.0 1.0 0.0 0.0",
                   "0 1 2 0 2 3 0 1 4 1 5 0", "-1 -1 -1 -1"};
-    ASSERT_EQ(Read(Scene(Mesh("1", "Box", MaxMesh(m)) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(MeshText("1", "Box", MaxMesh(m)) + CameraText())), 0);
     const MeshElement& element = build_.meshes[0].source.elements.at(0);
     ASSERT_EQ(element.VertexCount(), 5u);
     ExpectVertex(element.vertices[0], {0, 0, 0, -kHalfRoot2, 0, -kHalfRoot2});
@@ -145,7 +145,7 @@ TEST_F(SceneTextTest, FacesOfZeroAreaAddNothingToTheNormals) {
 
 TEST_F(SceneTextTest, OppositeFacesOnOnePlaceGiveTheZeroNormal) {
     MaxMeshText m{"0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0 0.0", "0 1 2 0 2 1", "-1 -1"};
-    ASSERT_EQ(Read(Scene(Mesh("1", "Box", MaxMesh(m)) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(MeshText("1", "Box", MaxMesh(m)) + CameraText())), 0);
     for (const SourceVertex& v : build_.meshes[0].source.elements.at(0).vertices) {
         EXPECT_EQ(v.nx, 0.0f);
         EXPECT_EQ(v.ny, 0.0f);
@@ -156,7 +156,7 @@ TEST_F(SceneTextTest, OppositeFacesOnOnePlaceGiveTheZeroNormal) {
 TEST_F(SceneTextTest, AMeshWithoutFacesIsSkippedSilently) {
     const std::string faceless =
         Tag("MESH", Tag("ID", "3") + MaxMesh(MaxMeshText{"0.0 0.0 0.0", "", ""}));
-    ASSERT_EQ(Read(Scene(faceless + Mesh("1", "Box", MaxMesh(TwoFaces())) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(faceless + MeshText("1", "Box", MaxMesh(TwoFaces())) + CameraText())), 0);
     EXPECT_TRUE(Messages().empty());
     ASSERT_EQ(build_.meshes.size(), 1u);
     EXPECT_EQ(build_.meshes[0].source.name, "Box");
@@ -169,7 +169,7 @@ TEST_F(SceneTextTest, MeshTransformsKeepTheirQuaternionsWFirst) {
         Tag("MESH", Tag("ID", "1") + Tag("NAME", "\"Box\"") + Tag("POSITION", "1.0 2.0 3.0") +
                         Tag("ROTATION", "0.1 0.2 0.3 0.9") + Tag("PIVOTPOSITION", "4.0 5.0 6.0") +
                         Tag("PIVOTROTATION", "0.5 0.6 0.7 0.8") + MaxMesh(TwoFaces()));
-    ASSERT_EQ(Read(Scene(mesh + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(mesh + CameraText())), 0);
     const MeshEntry& entry = build_.meshes.at(0);
     EXPECT_EQ(entry.posRot.position.z, 3.0f);
     EXPECT_EQ(entry.posRot.rotation.w, 0.9f);
@@ -191,8 +191,8 @@ class ParentTest : public SceneTextTest, public testing::WithParamInterface<Pare
 TEST_P(ParentTest, ParentIdsBecomeListPositions) {
     const ParentCase& c = GetParam();
     const std::string extra = c.parentId ? Tag("PARENTID", c.parentId) : "";
-    ASSERT_EQ(Read(Scene(Mesh("40", "Root", MaxMesh(TwoFaces())) + Mesh("41", "Child", MaxMesh(TwoFaces()), extra) +
-                         Camera())),
+    ASSERT_EQ(Read(SceneText(MeshText("40", "Root", MaxMesh(TwoFaces())) + MeshText("41", "Child", MaxMesh(TwoFaces()), extra) +
+                         CameraText())),
               0);
     EXPECT_EQ(build_.meshes.at(0).parent, -1);
     EXPECT_EQ(build_.meshes.at(1).parent, c.parent);

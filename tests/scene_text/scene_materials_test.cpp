@@ -47,7 +47,7 @@ TEST_P(MaterialTest, MaterialsBecomeShadersOfTheirKind) {
     const MaterialCase& c = GetParam();
     MakeTexture("rock.tga");
     MakeTexture("env.tga", "blue");
-    ASSERT_EQ(Read(Scene(c.textures + Material("3", "Stone", c.diffuse, c.reflection, "1.0 0.5 0.25") + Camera())),
+    ASSERT_EQ(Read(SceneText(c.textures + Material("3", "Stone", c.diffuse, c.reflection, "1.0 0.5 0.25") + CameraText())),
               0)
         << (Messages().empty() ? "" : Messages()[0]);
     ASSERT_EQ(build_.materials.size(), 1u);
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaterialTest, testing::ValuesIn(MaterialCases())
                          [](const testing::TestParamInfo<MaterialCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTextTest, TextureNamesAreBaseNames) {
-    ASSERT_EQ(Read(Scene(Texture("1", "C:\\maps\\Rock.tga") + Texture("2", "maps/env.sky.tga") +
-                         Texture("3", "plain") + Camera())),
+    ASSERT_EQ(Read(SceneText(Texture("1", "C:\\maps\\Rock.tga") + Texture("2", "maps/env.sky.tga") +
+                         Texture("3", "plain") + CameraText())),
               0);
     EXPECT_EQ(build_.textures, (std::vector<std::string>{"Rock", "env.sky", "plain"}));
     EXPECT_EQ(build_.textureIds.Find(2), 1);
@@ -90,8 +90,8 @@ TEST_F(SceneTextTest, AScriptedShaderOverridesTheMaterial) {
               "<SHADER><NAME>\"Glass\"</NAME><PRIORITY>\"PR_TRANSPARENT\"</PRIORITY><PASS></PASS></SHADER>");
     ASSERT_EQ(ShaderManager::ParseDirectory("data/shaders/"), 0);
     const int32_t glass = ShaderManager::Find("GLASS");
-    ASSERT_EQ(Read(Scene(Texture("1", "rock.tga") + Material("3", "glass", "1", "1") +
-                         Mesh("1", "Box", MaxMesh(TwoFaces("3 3"))) + Camera())),
+    ASSERT_EQ(Read(SceneText(Texture("1", "rock.tga") + Material("3", "glass", "1", "1") +
+                         MeshText("1", "Box", MaxMesh(TwoFaces("3 3"))) + CameraText())),
               0);
     ASSERT_EQ(build_.materials.size(), 1u);
     EXPECT_EQ(build_.materials[0], glass);
@@ -101,8 +101,8 @@ TEST_F(SceneTextTest, AScriptedShaderOverridesTheMaterial) {
 
 // A material whose texture cannot be loaded gets no shader; its faces are drawn with "NULL".
 TEST_F(SceneTextTest, AMaterialWhoseTextureIsMissingHasNoShader) {
-    ASSERT_EQ(Read(Scene(Texture("1", "nowhere.tga") + Material("3", "Lost", "1", "-1") +
-                         Mesh("1", "Box", MaxMesh(TwoFaces("3 3"))) + Camera())),
+    ASSERT_EQ(Read(SceneText(Texture("1", "nowhere.tga") + Material("3", "Lost", "1", "-1") +
+                         MeshText("1", "Box", MaxMesh(TwoFaces("3 3"))) + CameraText())),
               0);
     EXPECT_EQ(build_.materials, (std::vector<int32_t>{-1}));
     const MeshElement& element = build_.meshes.at(0).source.elements.at(0);
@@ -113,8 +113,8 @@ TEST_F(SceneTextTest, AMaterialWhoseTextureIsMissingHasNoShader) {
 TEST_F(SceneTextTest, LoadMaterialsMakesTheSameShadersAndNothingElse) {
     MakeTexture("rock.tga");
     // The mesh is broken: the materials-only pass never looks at it.
-    WriteFile(kScenePath, Scene(Texture("1", "rock.tga") + Material("3", "Stone", "1", "-1") +
-                                FlatMaterial("4", "Paint") + Mesh("1", "Box", "")));
+    WriteFile(kScenePath, SceneText(Texture("1", "rock.tga") + Material("3", "Stone", "1", "-1") +
+                                FlatMaterial("4", "Paint") + MeshText("1", "Box", "")));
     EXPECT_EQ(SceneBuild::LoadMaterials(kScenePath), 0);
     EXPECT_TRUE(Messages().empty());
     const Shader* stone = ShaderManager::FindByName("STONE");
@@ -129,7 +129,7 @@ TEST_F(SceneTextTest, LoadMaterialsFailsQuietly) {
     EXPECT_EQ(SceneBuild::LoadMaterials("data/scenes/none.txt"), -1);
     WriteFile(kScenePath, Tag("NOSCENE", ""));
     EXPECT_EQ(SceneBuild::LoadMaterials(kScenePath), -1);
-    WriteFile(kScenePath, Scene(Tag("MATERIAL", Tag("ID", "1"))));
+    WriteFile(kScenePath, SceneText(Tag("MATERIAL", Tag("ID", "1"))));
     EXPECT_EQ(SceneBuild::LoadMaterials(kScenePath), -1);
     EXPECT_TRUE(Messages().empty());
 }

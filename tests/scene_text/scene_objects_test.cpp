@@ -10,14 +10,14 @@ namespace {
 using namespace scene_text;
 
 TEST_F(SceneTextTest, FrameRateAndAmbientDefaultWhenAbsent) {
-    ASSERT_EQ(Read(Scene(Camera())), 0);
+    ASSERT_EQ(Read(SceneText(CameraText())), 0);
     EXPECT_EQ(build_.frameRate, 30);
     EXPECT_EQ(build_.ambient[0], 0.0f);
     EXPECT_EQ(build_.ambient[2], 0.0f);
 }
 
 TEST_F(SceneTextTest, FrameRateAndAmbientComeFromSceneInfo) {
-    ASSERT_EQ(Read(Scene(Tag("SCENEINFO", Tag("FRAMERATE", "25") + Tag("AMBIENT", "0.1 0.2 0.3")) + Camera())), 0);
+    ASSERT_EQ(Read(SceneText(Tag("SCENEINFO", Tag("FRAMERATE", "25") + Tag("AMBIENT", "0.1 0.2 0.3")) + CameraText())), 0);
     EXPECT_EQ(build_.frameRate, 25);
     EXPECT_EQ(build_.ambient[0], 0.1f);
     EXPECT_EQ(build_.ambient[1], 0.2f);
@@ -27,7 +27,7 @@ TEST_F(SceneTextTest, FrameRateAndAmbientComeFromSceneInfo) {
 // A string where a number belongs counts as absent, never as its pointer bits; a number of the
 // other kind is its 32-bit cell (an integer coordinate reads as a tiny float).
 TEST_F(SceneTextTest, ValuesOfTheWrongKind) {
-    ASSERT_EQ(Read(Scene(Tag("SCENEINFO", Tag("FRAMERATE", "\"25\"") + Tag("AMBIENT", "0.5 \"x\" 0.5")) +
+    ASSERT_EQ(Read(SceneText(Tag("SCENEINFO", Tag("FRAMERATE", "\"25\"") + Tag("AMBIENT", "0.5 \"x\" 0.5")) +
                          Tag("CAMERA", Tag("ID", "1") + Tag("NAME", "Camera01") + Tag("POSITION", "1 0 2") +
                                            Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("FOV", "60.0") +
                                            Tag("NEAR", "1.0") + Tag("FAR", "2.0")))),
@@ -46,7 +46,7 @@ TEST_F(SceneTextTest, ValuesOfTheWrongKind) {
 
 TEST_F(SceneTextTest, CamerasKeepTheirFields) {
     const std::string longName(300, 'n');
-    ASSERT_EQ(Read(Scene(Camera("100") +
+    ASSERT_EQ(Read(SceneText(CameraText("100") +
                          Tag("CAMERA", Tag("ID", "7") + Tag("NAME", "\"" + longName + "\"") +
                                            Tag("POSITION", "4.0 5.0 6.0") + Tag("ROTATION", "0.1 0.2 0.3 0.4") +
                                            Tag("FOV", "45.5") + Tag("NEAR", "2.0") + Tag("FAR", "20.0")) +
@@ -112,7 +112,7 @@ class LightTest : public SceneTextTest, public testing::WithParamInterface<Light
 
 TEST_P(LightTest, LightsFillTheDeviceRecord) {
     const LightCase& c = GetParam();
-    ASSERT_EQ(Read(Scene(Tag("SCENEINFO", Tag("AMBIENT", "0.1 0.2 0.3")) + Camera() +
+    ASSERT_EQ(Read(SceneText(Tag("SCENEINFO", Tag("AMBIENT", "0.1 0.2 0.3")) + CameraText() +
                          Tag("LIGHT", Tag("ID", "9") + c.tags))),
               0)
         << (Messages().empty() ? "" : Messages()[0]);
@@ -157,7 +157,7 @@ TEST_F(SceneTextTest, PosRotSamplesAreTurnedToTheSideOfTheSampleBefore) {
         "2.0 2.0 2.0 0.1 0.2 0.3 0.927 "
         "3.0 3.0 3.0 -0.1 -0.2 -0.3 -0.927 "
         "9.0 9.0 9.0";  // an incomplete sample is left out
-    ASSERT_EQ(Read(Scene(Tag("SCENEINFO", Tag("FRAMERATE", "25")) + Camera() +
+    ASSERT_EQ(Read(SceneText(Tag("SCENEINFO", Tag("FRAMERATE", "25")) + CameraText() +
                          Controller("\"POSROT\"", "100", samples))),
               0);
     ASSERT_EQ(build_.posRotControllers.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(SceneTextTest, TheSignFixRunsOnTheCorrectedSamples) {
         "0.0 0.0 0.0 0.0 0.0 0.0 1.0 "
         "0.0 0.0 0.0 0.0 0.0 0.6 -0.8 "
         "0.0 0.0 0.0 0.0 0.0 0.6 0.8 ";
-    ASSERT_EQ(Read(Scene(Camera() + Controller("\"POSROT\"", "5", samples))), 0);
+    ASSERT_EQ(Read(SceneText(CameraText() + Controller("\"POSROT\"", "5", samples))), 0);
     const PosRotController& controller = *build_.posRotControllers.at(0).controller;
     EXPECT_EQ(controller.samples[1].rotation.w, 0.8f);
     EXPECT_EQ(controller.samples[1].rotation.z, -0.6f);
@@ -193,7 +193,7 @@ TEST_F(SceneTextTest, TheSignFixRunsOnTheCorrectedSamples) {
 }
 
 TEST_F(SceneTextTest, FloatControllersDriveTheCameraFieldOfView) {
-    ASSERT_EQ(Read(Scene(Tag("SCENEINFO", Tag("FRAMERATE", "12")) + Camera("100") + Camera("200") +
+    ASSERT_EQ(Read(SceneText(Tag("SCENEINFO", Tag("FRAMERATE", "12")) + CameraText("100") + CameraText("200") +
                          Tag("LIGHT", Tag("ID", "100") + Tag("POSITION", "0.0 0.0 0.0")) +
                          Controller("\"FLOAT\"", "200", "30.0 40.0 50.0") + Controller("\"FLOAT\"", "300", "1.0") +
                          Controller("\"POSROT\"", "100", "1.0 2.0 3.0 0.0 0.0 0.0 1.0") +

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "files/memory_stream.h"
+#include "render/shader_manager.h"
+#include "scene/scene.h"
+#include "scene/scene_cache.h"
 #include "scene_text_fixture.h"
 
 namespace {
@@ -62,8 +65,8 @@ TEST_F(SceneTextCacheTest, ASceneTextBecomesItsCache) {
                                                                                 "4.0 5.0 6.0 0.0 0.0 0.0 -1.0")));
     const std::string fov = Tag("CONTROLLER", Tag("TYPE", "\"FLOAT\"") + Tag("OWNERID", "100") +
                                                   Tag("DATA", Tag("SAMPLES", "50.0 60.0")));
-    ASSERT_EQ(Load(Scene(FlatMaterial("5", "Paint") + Mesh("1", "Box", MaxMesh(TwoFaces("5 5"))) +
-                         Mesh("2", "Lid", MaxMesh(TwoFaces("-1 5")), Tag("PARENTID", "1")) + Camera() +
+    ASSERT_EQ(Load(SceneText(FlatMaterial("5", "Paint") + MeshText("1", "Box", MaxMesh(TwoFaces("5 5"))) +
+                         MeshText("2", "Lid", MaxMesh(TwoFaces("-1 5")), Tag("PARENTID", "1")) + CameraText() +
                          Tag("LIGHT", Tag("ID", "3") + Tag("TYPE", "\"OMNI\"") + Tag("POSITION", "7.0 8.0 9.0")) +
                          posRot + fov)),
               0);
@@ -122,10 +125,52 @@ TEST_F(SceneTextCacheTest, ASceneTextBecomesItsCache) {
 }
 
 TEST_F(SceneTextCacheTest, AFailedReadWritesNothing) {
-    EXPECT_EQ(Load(Scene(Mesh("1", "Box", MaxMesh(TwoFaces())))), -1);
+    EXPECT_EQ(Load(SceneText(MeshText("1", "Box", MaxMesh(TwoFaces())))), -1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "Scene doesnt have a camera!!!");
     EXPECT_TRUE(stream_.Bytes().empty());
+}
+
+// The run-time scene read back from the cache holds the text's meshes (names upper-cased),
+// geometry within the quantisation steps, the material shaders, the hierarchy and the owners.
+TEST_F(SceneTextCacheTest, TheCacheReadsBackAsTheTextsScene) {
+    MaxMeshText uv = TwoFaces("5 5");
+    uv.uvs = "0.0 0.0 1.0 0.5";
+    uv.uvFaces = "0 1 1 1 1 0";
+    ASSERT_EQ(Load(SceneText(FlatMaterial("5", "Paint") + MeshText("1", "Box", MaxMesh(uv)) +
+                         MeshText("2", "Lid", MaxMesh(TwoFaces("-1 -1")), Tag("PARENTID", "1")) + CameraText() +
+                         Tag("LIGHT", Tag("ID", "3") + Tag("POSITION", "7.0 8.0 9.0")) +
+                         Tag("CONTROLLER", Tag("TYPE", "\"POSROT\"") + Tag("OWNERID", "3") +
+                                               Tag("DATA", Tag("SAMPLES", "1.0 2.0 3.0 0.0 0.0 0.0 1.0"))))),
+              0);
+    MemoryStream in(stream_.Bytes().data(), stream_.Bytes().size());
+    ::Scene scene;
+    ASSERT_EQ(SceneCache::Read(&scene, &in), 0) << SceneCache::LastFailure();
+    ASSERT_EQ(scene.meshes.size(), 2u);
+    const MeshGeometry& box = *scene.meshes[0]->geometry;
+    EXPECT_EQ(box.name, "BOX");
+    ASSERT_EQ(box.ElementCount(), 1u);
+    EXPECT_EQ(box.elements[0].shader, ShaderManager::Find("PAINT"));
+    ASSERT_EQ(box.vertices.size(), 5u);
+    const float corners[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(box.vertices[i].x, corners[i][0], 1.0f / 65535) << i;
+        EXPECT_NEAR(box.vertices[i].y, corners[i][1], 1.0f / 65535) << i;
+        EXPECT_NEAR(box.vertices[i].z, corners[i][2], 1.0f / 65535) << i;
+        EXPECT_EQ(box.vertices[i].diffuse, 0xFFFFFFFFu);
+    }
+    EXPECT_NEAR(box.vertices[3].u, 1.0f, 1e-4f);
+    EXPECT_NEAR(box.vertices[3].v, -0.5f, 1e-4f);  // v is mirrored for drawing
+    EXPECT_NEAR(box.vertices[0].nx, -0.7071f, 0.01f);
+    EXPECT_NEAR(box.vertices[0].nz, -0.7071f, 0.01f);
+    EXPECT_EQ(scene.meshes[1]->geometry->elements[0].shader, ShaderManager::GetNullShader());
+    EXPECT_EQ(scene.meshes[1]->parent, scene.meshes[0].get());
+    ASSERT_EQ(scene.cameras.size(), 1u);
+    EXPECT_STREQ(scene.cameras[0].name, "Camera01");
+    ASSERT_EQ(scene.lights.size(), 1u);
+    EXPECT_EQ(scene.lights[0].light.Position.y, 8.0f);
+    ASSERT_EQ(scene.posRotControllers.size(), 1u);
+    EXPECT_EQ(scene.lights[0].controller, scene.posRotControllers[0].get());
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ inline std::string Tag(const std::string& name, const std::string& body) {
     return "<" + name + ">" + body + "</" + name + ">";
 }
 
-inline std::string Scene(const std::string& body) { return Tag("SCENE", body); }
+inline std::string SceneText(const std::string& body) { return Tag("SCENE", body); }
 
-inline std::string Camera(const std::string& id = "100", const std::string& extra = "") {
+inline std::string CameraText(const std::string& id = "100", const std::string& extra = "") {
     return Tag("CAMERA", Tag("ID", id) + Tag("NAME", "\"Camera01\"") + Tag("POSITION", "1.0 2.0 3.0") +
                              Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("FOV", "60.0") + Tag("NEAR", "0.5") +
                              Tag("FAR", "900.0") + extra);
@@ -49,7 +49,7 @@ inline std::string MaxMesh(const MaxMeshText& m) {
                               Tag("COLORVERTICES", m.colors) + Tag("FACES", faces));
 }
 
-inline std::string Mesh(const std::string& id, const std::string& name, const std::string& maxMesh,
+inline std::string MeshText(const std::string& id, const std::string& name, const std::string& maxMesh,
                         const std::string& extra = "") {
     return Tag("MESH", Tag("ID", id) + Tag("NAME", "\"" + name + "\"") + Tag("POSITION", "0.0 0.0 0.0") +
                            Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("PIVOTPOSITION", "0.0 0.0 0.0") +

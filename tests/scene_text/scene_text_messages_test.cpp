@@ -12,9 +12,9 @@ struct FailureCase {
     std::string message;
 };
 
-const std::string kGoodMesh = Mesh("1", "Box", MaxMesh(TwoFaces()));
+const std::string kGoodMesh = MeshText("1", "Box", MaxMesh(TwoFaces()));
 
-std::string MeshWith(const MaxMeshText& m) { return Scene(Mesh("1", "Box", MaxMesh(m)) + Camera()); }
+std::string MeshWith(const MaxMeshText& m) { return SceneText(MeshText("1", "Box", MaxMesh(m)) + CameraText()); }
 
 std::vector<FailureCase> FailureCases() {
     const std::string path = kScenePath;
@@ -51,41 +51,41 @@ std::vector<FailureCase> FailureCases() {
     return {
         {"NoFile", "", "Error loading " + path + " (doesn't exist?)"},
         {"UnclosedTag", "<SCENE>", "Error loading " + path + " (doesn't exist?)"},
-        {"NoSceneTag", Tag("SCENES", Camera()), "No <SCENE> node in " + path + " "},
-        {"SceneInsideAnotherTag", Tag("A", Scene(Camera())), "No <SCENE> node in " + path + " "},
-        {"TextureWithoutFile", Scene(Tag("TEXTURE", Tag("ID", "1")) + Camera()), textures},
-        {"TextureWithoutId", Scene(Tag("TEXTURE", Tag("FILE", "\"a.tga\"")) + Camera()), textures},
-        {"TextureFileAsBareWord", Scene(Tag("TEXTURE", Tag("ID", "1") + Tag("FILE", "rock")) + Camera()), textures},
-        {"TextureIdAsString", Scene(Tag("TEXTURE", Tag("ID", "\"1\"") + Tag("FILE", "\"a.tga\"")) + Camera()),
+        {"NoSceneTag", Tag("SCENES", CameraText()), "No <SCENE> node in " + path + " "},
+        {"SceneInsideAnotherTag", Tag("A", SceneText(CameraText())), "No <SCENE> node in " + path + " "},
+        {"TextureWithoutFile", SceneText(Tag("TEXTURE", Tag("ID", "1")) + CameraText()), textures},
+        {"TextureWithoutId", SceneText(Tag("TEXTURE", Tag("FILE", "\"a.tga\"")) + CameraText()), textures},
+        {"TextureFileAsBareWord", SceneText(Tag("TEXTURE", Tag("ID", "1") + Tag("FILE", "rock")) + CameraText()), textures},
+        {"TextureIdAsString", SceneText(Tag("TEXTURE", Tag("ID", "\"1\"") + Tag("FILE", "\"a.tga\"")) + CameraText()),
          textures},
         {"MaterialWithoutName",
-         Scene(Tag("MATERIAL", Tag("ID", "1") + Tag("DIFFUSETEXTUREID", "-1") + Tag("REFLECTIONTEXTUREID", "-1") +
+         SceneText(Tag("MATERIAL", Tag("ID", "1") + Tag("DIFFUSETEXTUREID", "-1") + Tag("REFLECTIONTEXTUREID", "-1") +
                                    Tag("DIFFUSECOLOR", "1.0 1.0 1.0")) +
-               Camera()),
+               CameraText()),
          materials},
         {"MaterialWithoutReflectionId",
-         Scene(Tag("MATERIAL", Tag("ID", "1") + Tag("NAME", "\"m\"") + Tag("DIFFUSETEXTUREID", "-1") +
+         SceneText(Tag("MATERIAL", Tag("ID", "1") + Tag("NAME", "\"m\"") + Tag("DIFFUSETEXTUREID", "-1") +
                                    Tag("DIFFUSECOLOR", "1.0 1.0 1.0")) +
-               Camera()),
+               CameraText()),
          materials},
-        {"FlatMaterialWithShortColour", Scene(FlatMaterial("1", "m", "1.0 1.0") + Camera()), materials},
-        {"MeshWithoutMaxMesh", Scene(Mesh("1", "Box", "") + Camera()), meshes},
+        {"FlatMaterialWithShortColour", SceneText(FlatMaterial("1", "m", "1.0 1.0") + CameraText()), materials},
+        {"MeshWithoutMaxMesh", SceneText(MeshText("1", "Box", "") + CameraText()), meshes},
         {"MeshWithoutName",
-         Scene(Tag("MESH", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") + Tag("ROTATION", "0.0 0.0 0.0 1.0") +
+         SceneText(Tag("MESH", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") + Tag("ROTATION", "0.0 0.0 0.0 1.0") +
                                Tag("PIVOTPOSITION", "0.0 0.0 0.0") + Tag("PIVOTROTATION", "0.0 0.0 0.0 1.0") +
                                MaxMesh(TwoFaces()))) +
-         Camera(),
+         CameraText(),
          meshes},
         {"MeshWithoutPivot",
-         Scene(Tag("MESH", Tag("ID", "1") + Tag("NAME", "\"Box\"") + Tag("POSITION", "0.0 0.0 0.0") +
+         SceneText(Tag("MESH", Tag("ID", "1") + Tag("NAME", "\"Box\"") + Tag("POSITION", "0.0 0.0 0.0") +
                                Tag("ROTATION", "0.0 0.0 0.0 1.0") + MaxMesh(TwoFaces()))) +
-         Camera(),
+         CameraText(),
          meshes},
         {"MissingUvVertices",
-         Scene(Mesh("1", "Box",
+         SceneText(MeshText("1", "Box",
                     Tag("MAXMESH", Tag("VERTICES", "0.0 0.0 0.0") + Tag("COLORVERTICES", "") +
                                        Tag("FACES", Tag("VERTICESINDICES", "0 0 0") + Tag("MATERIALINDICES", "1"))))) +
-         Camera(),
+         CameraText(),
          meshes},
         {"UvFacesOneValueShort", MeshWith(shortUvFaces), meshes},
         {"UvFacesMissing", MeshWith(missingUvFaces), meshes},
@@ -99,30 +99,30 @@ std::vector<FailureCase> FailureCases() {
         {"VertexTooLargeForAFloat", MeshWith(infiniteVertex), meshes},
         {"FloatBitsAsIndex", MeshWith(floatIndex), meshes},
         {"CameraWithoutFov",
-         Scene(kGoodMesh + Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
+         SceneText(kGoodMesh + Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
                                              Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("NEAR", "1.0") +
                                              Tag("FAR", "2.0"))),
          cameras},
-        {"CameraWithShortRotation", Scene(Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
+        {"CameraWithShortRotation", SceneText(Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
                                                             Tag("ROTATION", "0.0 0.0 1.0") + Tag("FOV", "1.0") +
                                                             Tag("NEAR", "1.0") + Tag("FAR", "2.0"))),
          cameras},
-        {"LightWithoutPosition", Scene(Camera() + Tag("LIGHT", Tag("ID", "1") + Tag("TYPE", "\"OMNI\""))), lights},
+        {"LightWithoutPosition", SceneText(CameraText() + Tag("LIGHT", Tag("ID", "1") + Tag("TYPE", "\"OMNI\""))), lights},
         {"DirectionalLightWithoutRotation",
-         Scene(Camera() + Tag("LIGHT", Tag("ID", "1") + Tag("TYPE", "\"DIRECTIONAL\"") +
+         SceneText(CameraText() + Tag("LIGHT", Tag("ID", "1") + Tag("TYPE", "\"DIRECTIONAL\"") +
                                            Tag("POSITION", "0.0 0.0 0.0"))),
          lights},
-        {"ControllerWithoutData", Scene(Camera() + Tag("CONTROLLER", controllerHead)), controllers},
-        {"ControllerWithoutSamples", Scene(Camera() + Tag("CONTROLLER", controllerHead + Tag("DATA", ""))),
+        {"ControllerWithoutData", SceneText(CameraText() + Tag("CONTROLLER", controllerHead)), controllers},
+        {"ControllerWithoutSamples", SceneText(CameraText() + Tag("CONTROLLER", controllerHead + Tag("DATA", ""))),
          controllers},
         {"ControllerWithoutOwner",
-         Scene(Camera() + Tag("CONTROLLER", Tag("TYPE", "\"FLOAT\"") + Tag("DATA", Tag("SAMPLES", "1.0")))),
+         SceneText(CameraText() + Tag("CONTROLLER", Tag("TYPE", "\"FLOAT\"") + Tag("DATA", Tag("SAMPLES", "1.0")))),
          controllers},
         {"WordAmongSamples",
-         Scene(Camera() + Tag("CONTROLLER", controllerHead + Tag("DATA", Tag("SAMPLES", "1.0 \"x\"")))),
+         SceneText(CameraText() + Tag("CONTROLLER", controllerHead + Tag("DATA", Tag("SAMPLES", "1.0 \"x\"")))),
          controllers},
-        {"NoCamera", Scene(kGoodMesh), "Scene doesnt have a camera!!!"},
-        {"EmptyScene", Scene(""), "Scene doesnt have a camera!!!"},
+        {"NoCamera", SceneText(kGoodMesh), "Scene doesnt have a camera!!!"},
+        {"EmptyScene", SceneText(""), "Scene doesnt have a camera!!!"},
     };
 }
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneTextFailureTest, testing::ValuesIn(FailureC
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTextTest, AMinimalSceneReadsWithoutAMessage) {
-    EXPECT_EQ(Read(Scene(Camera())), 0);
+    EXPECT_EQ(Read(SceneText(CameraText())), 0);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(build_.cameras.size(), 1u);
 }
@@ -153,7 +153,7 @@ TEST_F(SceneTextTest, AMinimalSceneReadsWithoutAMessage) {
 // The sections are read in a fixed order whatever their order in the text: a broken texture
 // is reported before a broken mesh that stands earlier in the file.
 TEST_F(SceneTextTest, TheFirstFailingStepInReadingOrderIsReported) {
-    EXPECT_EQ(Read(Scene(Mesh("1", "Box", "") + Tag("TEXTURE", Tag("ID", "1")))), -1);
+    EXPECT_EQ(Read(SceneText(MeshText("1", "Box", "") + Tag("TEXTURE", Tag("ID", "1")))), -1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], std::string("Error loading textures in ") + kScenePath + " ");
 }
