@@ -141,4 +141,95 @@ void BM_CacheLoadFromDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheLoadFromDisk)->Unit(benchmark::kMillisecond);
 
+// The same kind of scene as a scene text with flat-colour materials, written to a scratch
+// directory: the scene effect reads the text's materials before the cache, so that the
+// materials exist as in the run that wrote it.
+std::string MakeSceneText(uint32_t* triangles) {
+    constexpr uint32_t kMaterials = 8;
+    constexpr uint32_t kTextGridSide = 50;
+    constexpr uint32_t kTextExtraGridSide = 46;
+    std::string text = "<SCENE>\n";
+    for (uint32_t m = 0; m < kMaterials; ++m) {
+        text += "<MATERIAL><ID>" + std::to_string(m) + "</ID><NAME>\"Paint" + std::to_string(m) +
+                "\"</NAME><DIFFUSETEXTUREID>-1</DIFFUSETEXTUREID><REFLECTIONTEXTUREID>-1</REFLECTIONTEXTUREID>"
+                "<DIFFUSECOLOR>0.5 0.25 1.0</DIFFUSECOLOR></MATERIAL>\n";
+    }
+    *triangles = 0;
+    char number[32];
+    for (uint32_t mesh = 0; mesh < kMeshes + 1; ++mesh) {
+        // 20 grids of 49 x 49 quads and one of 45 x 45: 100,090 triangles.
+        const uint32_t side = mesh < kMeshes ? kTextGridSide : kTextExtraGridSide;
+        text += "<MESH><ID>" + std::to_string(mesh + 1) + "</ID><NAME>\"Mesh" + std::to_string(mesh) +
+                "\"</NAME><POSITION>0.0 0.0 0.0</POSITION><ROTATION>0.0 0.0 0.0 1.0</ROTATION>"
+                "<PIVOTPOSITION>0.0 0.0 0.0</PIVOTPOSITION><PIVOTROTATION>0.0 0.0 0.0 1.0</PIVOTROTATION>"
+                "<MAXMESH><VERTICES>";
+        for (uint32_t j = 0; j < side; ++j) {
+            for (uint32_t i = 0; i < side; ++i) {
+                snprintf(number, sizeof number, "%.4f %.4f %.4f ", static_cast<double>(i),
+                         static_cast<double>(std::sin(i * 0.3f) * std::cos(j * 0.2f)), static_cast<double>(j));
+                text += number;
+            }
+        }
+        text += "</VERTICES><UVVERTICES></UVVERTICES><COLORVERTICES></COLORVERTICES><FACES><VERTICESINDICES>";
+        std::string materials;
+        for (uint32_t j = 0; j + 1 < side; ++j) {
+            for (uint32_t i = 0; i + 1 < side; ++i) {
+                const uint32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
+                snprintf(number, sizeof number, "%u %u %u ", a, c, b);
+                text += number;
+                snprintf(number, sizeof number, "%u %u %u ", b, c, d);
+                text += number;
+                materials += std::to_string((i + j) % kMaterials) + " " + std::to_string((i + j) % kMaterials) + " ";
+                *triangles += 2;
+            }
+        }
+        text += "</VERTICESINDICES><MATERIALINDICES>" + materials + "</MATERIALINDICES></FACES></MAXMESH></MESH>\n";
+    }
+    text += "<CAMERA><ID>100</ID><NAME>\"Camera01\"</NAME><POSITION>0.0 0.0 -10.0</POSITION>"
+            "<ROTATION>0.0 0.0 0.0 1.0</ROTATION><FOV>60.0</FOV><NEAR>1.0</NEAR><FAR>1000.0</FAR></CAMERA>\n</SCENE>\n";
+    return text;
+}
+
+// Load as the scene effect does it: the text's texture and material steps, then the cache.
+void BM_CacheLoadWithMaterials(benchmark::State& state) {
+    char directory[] = "/tmp/tessaly_scene_bench_XXXXXX";
+    if (!mkdtemp(directory)) return state.SkipWithError("no scratch directory");
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous) || chdir(directory) != 0) return state.SkipWithError("no scratch directory");
+    uint32_t triangles = 0;
+    const std::string text = MakeSceneText(&triangles);
+    FILE* file = fopen("scene.txt", "wb");
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+    {
+        Engine engine;
+        MemoryStream cache;
+        cache.Open("cache", "wb");
+        if (!engine.Ok() || SceneBuild::LoadText("scene.txt", &cache) != 0) {
+            state.SkipWithError("the scene text does not build");
+        } else {
+            const std::vector<uint8_t> bytes = cache.Bytes();
+            Scene scene;
+            for (auto _ : state) {
+                if (SceneBuild::LoadMaterials("scene.txt") != 0) {
+                    state.SkipWithError("the materials do not read");
+                    break;
+                }
+                MemoryStream stream(bytes.data(), bytes.size());
+                if (SceneCache::Read(&scene, &stream) != 0) {
+                    state.SkipWithError("the cache does not read");
+                    break;
+                }
+            }
+            scene.Clear();
+            state.counters["triangles"] = triangles;
+            state.counters["text_bytes"] = static_cast<double>(text.size());
+        }
+    }
+    remove("scene.txt");
+    if (chdir(previous) != 0) state.SkipWithError("cannot go back");
+    rmdir(directory);
+}
+BENCHMARK(BM_CacheLoadWithMaterials)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/demo_commands.h"
 #include "app/image_command.h"
 #include "app/pack_command.h"
+#include "app/scene_command.h"
 
 // One line per command; keep the list in the order `tessaly --help` shows it.
 const Command kCommands[] = {
@@ -14,6 +15,7 @@ const Command kCommands[] = {
     {"check", "start a demo without window or sound and report every message", kCheckUsage, RunCheckCommand},
     {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
     {"image", "decode a picture as the engine does and write it as PNG", kImageUsage, RunImageCommand},
+    {"scene", "compile a scene text into its .3PX cache, or describe a scene", kSceneUsage, RunSceneCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
