@@ -1,5 +1,6 @@
-// Any bytes as the load text of a scene effect (first line; a leading '!' reloads instead) and
-// its commands (each further line, at a growing time), then rendered at a few times on a small
+// Any bytes as the load text of a scene effect (first line; a leading '!' reloads instead, a
+// leading '#' makes the rest of the line the scene's cache before loading it) and
+// its commands (each further line, at a growing time), then rendered at a few times on the
 // reference device. A scratch demo directory holds one scene text, SCENE.TXT, whose cache the
 // first load writes and later ones read.
 
@@ -67,13 +68,16 @@ void WriteFile(const char* path, const void* bytes, size_t size) {
     fclose(file);
 }
 
-// A scratch demo directory with the scene text and its texture, and a small open display.
+// The scratch demo directory; each input runs inside it and goes back to where libFuzzer reads
+// its corpus from.
+char g_demo[] = "/tmp/tessaly_scene_fuzz_XXXXXX";
+
+// The demo directory with the scene text and its texture, and an open display.
 void StartOnce() {
     static bool started = false;
     if (started) return;
     started = true;
-    char pattern[] = "/tmp/tessaly_scene_fuzz_XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0 || system("mkdir -p data/scenes data/textures data/shaders") != 0) {
+    if (!mkdtemp(g_demo) || chdir(g_demo) != 0 || system("mkdir -p data/scenes data/textures data/shaders") != 0) {
         abort();
     }
     WriteFile("data/scenes/scene.txt", kScene, sizeof kScene - 1);
@@ -87,7 +91,7 @@ void StartOnce() {
     WriteFile("data/textures/blue.tga", tga, sizeof tga);
     FileSystem::Init();
     if (DisplayDevice::Startup() != 0 ||
-        DisplayDevice::Open(nullptr, 160, 120, 32, false, false, AcceptEveryMode, "", false, false, false) != 0 ||
+        DisplayDevice::Open(nullptr, 640, 480, 32, false, false, AcceptEveryMode, "", false, false, false) != 0 ||
         ResourceManager::Init() != 0 || TextureManager::Init() != 0 || ShaderManager::Init() != 0 ||
         DisplayDevice::UpdateTargetSize() != 0) {
         abort();
@@ -98,7 +102,10 @@ void StartOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetMessageSink(QuietSink);
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous)) abort();
     StartOnce();
+    if (chdir(g_demo) != 0) abort();
     static EffectRegistry registry;
     static SceneEffect effect("ESCENA_00", registry);
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -106,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string load = text.substr(0, firstLine);
     if (!load.empty() && load[0] == '!') {
         effect.Reload(load.c_str() + 1);
+    } else if (!load.empty() && load[0] == '#') {
+        // The rest of the line replaces the scene's cache: a damaged cache is removed and rebuilt.
+        if (system("mkdir -p data/scenesbin") != 0) abort();
+        WriteFile("data/scenesbin/scene.3px", load.data() + 1, load.size() - 1);
+        effect.Load("SCENE.TXT");
     } else {
         effect.Load(load.c_str());
     }
@@ -127,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         device->EndScene();
     }
     effect.Shut();
+    if (chdir(previous) != 0) abort();
     return 0;
 }

@@ -242,6 +242,38 @@ TEST_F(SceneEffectTest, ViewportNumbersFromScriptsReachTheDeviceSafely) {
     }
 }
 
+TEST_F(SceneEffectTest, AnyNumbersInCommandsStillDraw) {
+    // Animated: the left quad and the camera have position-rotation tracks, the camera a
+    // field-of-view track, so the scene time reaches every controller.
+    std::string text = TwoQuads("1.0 0.0 0.0", CameraText("9", "Camera01") + CameraText("10", "Cam2"));
+    const std::string still = "0.0 0.0 0.0 0.0 0.0 0.0 1.0 ";
+    const std::string seen = "0.0 10.0 0.0 0.0 0.0 0.0 1.0 ";
+    text.insert(text.size() - std::strlen("</SCENE>"),
+                Tag("CONTROLLER", Tag("TYPE", "\"POSROT\"") + Tag("OWNERID", "1") +
+                                      Tag("DATA", Tag("SAMPLES", still + still + still))) +
+                    Tag("CONTROLLER", Tag("TYPE", "\"POSROT\"") + Tag("OWNERID", "9") +
+                                          Tag("DATA", Tag("SAMPLES", seen + seen))) +
+                    Tag("CONTROLLER", Tag("TYPE", "\"FLOAT\"") + Tag("OWNERID", "9") +
+                                          Tag("DATA", Tag("SAMPLES", "60.0 60.0"))));
+    WriteScene(text);
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    ASSERT_EQ(effect_.GetScene().posRotControllers.size(), 2u);
+    effect_.Start(0.0f);
+    const char* commands[] = {"SETTIME NAN", "SETTIME 1E38", "SETTIME -INF", "NOISE NAN INF 1E38 -1",
+                              "NOISE 1 1 1 NAN", "NOISE 1E38 -1E38 1 1E-40", "FOG ON NAN INF NAN 2 -2",
+                              "FOG ON 1 0 1 1 1", "VIEWPORTMORPH NAN INF -INF 1E38 NAN", "CAMERA"};
+    for (const char* command : commands) {
+        effect_.Command(1.0f, command);
+        for (const float t : {0.0f, 1.0f, 1.5f, 1.0e30f}) Frame(t);
+    }
+    effect_.Command(2.0f, "SETTIME 0");
+    effect_.Command(2.0f, "NOISE 0 0 0 0");
+    effect_.Command(2.0f, "FOG OFF");
+    effect_.Command(2.0f, "VIEWPORT 0 0 640 480");
+    effect_.Command(2.0f, "CAMERA CAMERA01");
+    EXPECT_EQ(At(Frame(2.0f), kLeftX, kCentreY), kRed) << "the scene draws as before";
+}
+
 TEST_F(SceneEffectTest, AViewportMorphFollowsItsCurveAndEndsOnTime) {
     WriteScene(TwoQuads());
     ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
