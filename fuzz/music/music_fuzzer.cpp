@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/bass_api.h"
+#include "platform/audio/module_timeline.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BASS_MusicPlayEx(music, 1 | (2u << 16), 0, BASS_FALSE);
         AudioOutput::CaptureFrames(kMixFrames);
         BASS_MusicFree(music);
+    }
+
+    // The catch-up's questions: where a module is after a while, once or looping, and past its end.
+    if (const auto timeline = ModuleTimeline::Create(data, size)) {
+        timeline->SecondsAt(1, 2);
+        timeline->After(1, 2, 10.0, true);
+        timeline->After(0, 0, 1.0e6, false);
     }
     BASS_Start();
     return 0;

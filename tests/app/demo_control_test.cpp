@@ -215,6 +215,18 @@ TEST_F(DemoControlTest, LostDeviceSkipsDrawingAndTheEndFramePass) {
     EXPECT_GT(OfflineFrames().FrameCount(), frames);
 }
 
+TEST_F(DemoControlTest, DeviceLostAtPreloadLoadsNothingAndTheDemoStillStarts) {
+    Start("FXLOAD LOWFX SOME TEXT\r\nFXSTART LOWFX\r\nSYNCTIME 100\r\n");
+    D3DReference::LoseDevice(DisplayDevice::GetDevice(), 1);
+    g_log.clear();
+    EXPECT_EQ(DemoControl::Preload(), 0);
+    EXPECT_TRUE(g_log.empty()) << g_log[0];
+    EXPECT_EQ(DemoControl::RunToTime(-1.0f), 1);
+    EXPECT_EQ(DemoControl::RunToTime(0.0f), 1);
+    EXPECT_EQ(Find("LOWFX.Load SOME TEXT"), std::string::npos);
+    EXPECT_TRUE(Active(g_low));
+}
+
 TEST_F(DemoControlTest, ShutdownUnloadsTheScriptAndShutsEveryEffect) {
     Start("FXSTART LOWFX\r\nSYNCTIME 100\r\n");
     g_log.clear();

@@ -190,4 +190,20 @@ TEST_F(ScriptParserTest, EmbeddedZeroEndsTheText) {
     EXPECT_EQ(Commands().size(), 1u);
 }
 
+// A wait pending in the old script belongs to it: the new script's first WAIT counts from the
+// frame that reaches it, not from when the old one started.
+TEST_F(ScriptParserTest, ParseClearsAPendingWait) {
+    ASSERT_EQ(Parse("WAIT 1\nFXSTART TEXT_00"), 0);
+    EXPECT_EQ(Frame(0.0f), 1);
+    ASSERT_EQ(Parse("WAIT 1\nFXSTART TEXT_00"), 0);
+    traces.clear();
+    EXPECT_EQ(Frame(5.0f), 1);
+    EXPECT_TRUE(LogOf("TEXT_00.Start").empty());
+    EXPECT_EQ(RunTraces(), std::vector<std::string>{"WAIT: 1.00 Start\n"});
+    EXPECT_EQ(Frame(5.5f), 1);
+    EXPECT_TRUE(LogOf("TEXT_00.Start").empty());
+    EXPECT_EQ(Frame(6.0f), 0);
+    EXPECT_EQ(LogOf("TEXT_00.Start"), std::vector<std::string>{"TEXT_00.Start 6.00"});
+}
+
 }  // namespace

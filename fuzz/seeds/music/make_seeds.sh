@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the music fuzzer's seeds: a short MP3 per MPEG version from sox and lame, and
+# Regenerates the music fuzzer's seeds: short MP3s per MPEG version from sox and lame, and
 # one tiny module per tracker format from the tests' module writer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,6 +11,9 @@ sox -V1 -r 44100 -n -r 44100 -c 2 -b 16 "$tmp/a.wav" synth 0.1 sine 440 sine 660
 lame --quiet "$tmp/a.wav" "$here/tone_44100_stereo.mp3"
 sox -V1 -r 22050 -n -r 22050 -c 1 -b 16 "$tmp/b.wav" synth 0.1 sine 440
 lame --quiet -b 64 "$tmp/b.wav" "$here/tone_22050_mono.mp3"
+# Full scale at a rate the mixer resamples with fractions near 1: neighbours far apart.
+sox -V1 -r 11025 -n -r 11025 -c 1 -b 16 "$tmp/c.wav" synth 0.1 square 441
+lame --quiet -b 64 "$tmp/c.wav" "$here/square_11025_mono.mp3"
 
 cat > "$tmp/seeds.cpp" <<'CPP'
 #include <cstdio>
