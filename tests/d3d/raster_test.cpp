@@ -274,9 +274,20 @@ TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
     IDirect3DSurface8* back = nullptr;
     device_->GetRenderTarget(&back);
     ASSERT_EQ(device_->SetRenderTarget(target, nullptr), D3D_OK);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    // A mip-mapped texture of varied texels for the textured cases.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT lr{};
+        texture->LockRect(level, &lr, nullptr, 0);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+            for (UINT x = 0; x < desc.Width; ++x) row[x] = 0x80000000u | ((x * 0x00050301u) ^ (y * 0x00010709u) ^ (level << 20));
+        }
+        texture->UnlockRect(level);
+    }
     std::vector<TLVertex> v;
     std::vector<uint16_t> idx;
     uint32_t seed = 7;
@@ -285,20 +296,56 @@ TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
         return seed;
     };
     for (uint16_t i = 0; i < 300; ++i) {
-        v.push_back({static_cast<float>(next() % 200) - 20.0f, static_cast<float>(next() % 200) - 20.0f, 0.5f,
-                     1.0f / (1.0f + static_cast<float>(next() % 4)), next(), 0, 0});
+        const float x = static_cast<float>(next() % 200) - 20.0f, y = static_cast<float>(next() % 200) - 20.0f;
+        const float rhw = 1.0f / (1.0f + static_cast<float>(next() % 4));
+        const DWORD color = next();
+        // Coordinates on both sides of zero reach both the vector and the scalar addressing.
+        const float u = static_cast<float>(next() % 800) / 100.0f - 2.0f;
+        const float t = static_cast<float>(next() % 800) / 100.0f - 2.0f;
+        v.push_back({x, y, static_cast<float>(next() % 100) / 100.0f, rhw, color, u, t});
         idx.push_back(i);
     }
-    std::vector<uint32_t> images[2];
-    for (int threads = 1; threads <= 2; ++threads) {
-        D3DReference::SetRasterThreads(threads);
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
-        ASSERT_EQ(DrawTL(v, idx), D3D_OK);
-        images[threads - 1] = Pixels(target);
+    struct Case {
+        const char* what;
+        bool textured;
+        DWORD mip;
+        DWORD src, dest;
+        bool depth;
+    };
+    const Case cases[] = {
+        {"untextured, source alpha", false, D3DTEXF_NONE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+        {"bilinear, point mip, additive", true, D3DTEXF_POINT, D3DBLEND_ONE, D3DBLEND_ONE, false},
+        {"trilinear, depth, source alpha", true, D3DTEXF_LINEAR, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+    };
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    for (const Case& c : cases) {
+        device_->SetRenderTarget(target, c.depth ? depth : nullptr);
+        device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device_->SetRenderState(D3DRS_SRCBLEND, c.src);
+        device_->SetRenderState(D3DRS_DESTBLEND, c.dest);
+        device_->SetTexture(0, c.textured ? texture : nullptr);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, c.textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, c.textured ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device_->SetTextureStageState(0, D3DTSS_MIPFILTER, c.mip);
+        std::vector<uint32_t> images[2];
+        for (int threads = 1; threads <= 2; ++threads) {
+            D3DReference::SetRasterThreads(threads);
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
+            ASSERT_EQ(DrawTL(v, idx), D3D_OK);
+            images[threads - 1] = Pixels(target);
+        }
+        D3DReference::SetRasterThreads(2);
+        EXPECT_EQ(images[0], images[1]) << c.what;
     }
-    D3DReference::SetRasterThreads(2);
-    EXPECT_EQ(images[0], images[1]);
+    device_->SetTexture(0, nullptr);
     device_->SetRenderTarget(back, nullptr);
+    depth->Release();
+    texture->Release();
     back->Release();
     target->Release();
 }

@@ -77,6 +77,7 @@ Sampler BuildSampler(const DeviceState& s, const RefTexture& texture) {
         l.height = level->Height();
         l.fwidth = static_cast<float>(l.width);
         l.fheight = static_cast<float>(l.height);
+        while ((1 << l.widthShift) < l.width) ++l.widthShift;
     }
     sampler.baseLevel = static_cast<int>(std::min<DWORD>(s.Ts(0, D3DTSS_MAXMIPLEVEL),
                                                          static_cast<DWORD>(sampler.levelCount - 1)));

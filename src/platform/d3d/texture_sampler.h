@@ -20,6 +20,7 @@ struct SamplerLevel {
     int height = 0;
     float fwidth = 0.0f;
     float fheight = 0.0f;
+    int widthShift = 0;  // log2 of the width rounded up, to index rows of power-of-two levels
 };
 
 struct Sampler {

@@ -190,8 +190,8 @@ void PointAt(const Sampler&, const SamplerLevel& l, int n, const float* us, cons
 // floor(frac(u) * size * 256) equals floor(u * size * 256) modulo size * 256: the same texels
 // and weights as the scalar path. False (nothing done) when a coordinate is outside that range;
 // the four coordinates may run past the span into its padding.
-inline bool WrapPow2Block(const SamplerLevel& l, const float* us, const float* vs, uint32_t* tl, uint32_t* tr,
-                          uint32_t* bl, uint32_t* br, int32_t* fx, int32_t* fy) {
+inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us, const float* vs, uint32_t* tl,
+                          uint32_t* tr, uint32_t* bl, uint32_t* br, int32_t* fx, int32_t* fy) {
     const __m128 u = _mm_loadu_ps(us), v = _mm_loadu_ps(vs);
     const __m128 su = _mm_set1_ps(l.fwidth * kFilterOne), sv = _mm_set1_ps(l.fheight * kFilterOne);
     const __m128 tu = _mm_mul_ps(u, su), tv = _mm_mul_ps(v, sv);
@@ -210,9 +210,7 @@ inline bool WrapPow2Block(const SamplerLevel& l, const float* us, const float* v
     const __m128i wm = _mm_set1_epi32(l.width - 1), hm = _mm_set1_epi32(l.height - 1);
     const __m128i x0i = _mm_srai_epi32(sx, kFilterFractionBits), y0i = _mm_srai_epi32(sy, kFilterFractionBits);
     const __m128i one = _mm_set1_epi32(1);
-    int shift = 0;
-    while ((1 << shift) < l.width) ++shift;
-    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m128i count = _mm_cvtsi32_si128(widthShift);
     alignas(16) int32_t x0[kBlock], x1[kBlock], r0[kBlock], r1[kBlock];
     _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_and_si128(x0i, wm));
     _mm_store_si128(reinterpret_cast<__m128i*>(x1), _mm_and_si128(_mm_add_epi32(x0i, one), wm));
@@ -228,34 +226,39 @@ inline bool WrapPow2Block(const SamplerLevel& l, const float* us, const float* v
     return true;
 }
 
+// Four bilinear footprints by the scalar rule (ReduceCoord, AddressCoord), for any
+// coordinates; lanes past the m pixels of the span repeat its first pixel.
+template <DWORD kModeU, DWORD kModeV>
+inline void ScalarBlock(const SamplerLevel& l, int m, const float* us, const float* vs, uint32_t* tl, uint32_t* tr,
+                        uint32_t* bl, uint32_t* br, int32_t* fx, int32_t* fy) {
+    for (int k = 0; k < kBlock; ++k) {
+        const int j = k < m ? k : 0;
+        const int sx = FloorToInt(ReduceCoord(us[j], kModeU) * l.fwidth * kFilterOne) - kFilterOne / 2;
+        const int sy = FloorToInt(ReduceCoord(vs[j], kModeV) * l.fheight * kFilterOne) - kFilterOne / 2;
+        const int x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
+        fx[k] = sx & (kFilterOne - 1);
+        fy[k] = sy & (kFilterOne - 1);
+        const int x0 = AddressCoord(x0i, l.width, kModeU), x1 = AddressCoord(x0i + 1, l.width, kModeU);
+        const uint32_t* r0 = l.texels + AddressCoord(y0i, l.height, kModeV) * l.width;
+        const uint32_t* r1 = l.texels + AddressCoord(y0i + 1, l.height, kModeV) * l.width;
+        tl[k] = r0[x0];
+        tr[k] = r0[x1];
+        bl[k] = r1[x0];
+        br[k] = r1[x1];
+    }
+}
+
 // Bilinear sampling at per-pixel coordinates on one level: (mode U, mode V).
 template <CoordKind KU, CoordKind KV>
 void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
-    constexpr DWORD mu = ModeOf(KU), mv = ModeOf(KV);
     alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
     alignas(16) int32_t fx[kBlock], fy[kBlock];
     const bool wrapPow2 = KU == CoordKind::kWrap && KV == CoordKind::kWrap && (l.width & (l.width - 1)) == 0 &&
                           (l.height & (l.height - 1)) == 0;
     for (int i = 0; i < n; i += kBlock) {
         const int m = std::min(kBlock, n - i);
-        if (wrapPow2 && WrapPow2Block(l, us + i, vs + i, tl, tr, bl, br, fx, fy)) {
-            // all four coordinates addressed in vector registers
-        } else {
-          for (int k = 0; k < kBlock; ++k) {
-            const int j = i + (k < m ? k : 0);
-            const int sx = FloorToInt(ReduceCoord(us[j], mu) * l.fwidth * kFilterOne) - kFilterOne / 2;
-            const int sy = FloorToInt(ReduceCoord(vs[j], mv) * l.fheight * kFilterOne) - kFilterOne / 2;
-            const int x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
-            fx[k] = sx & (kFilterOne - 1);
-            fy[k] = sy & (kFilterOne - 1);
-            const int x0 = AddressCoord(x0i, l.width, mu), x1 = AddressCoord(x0i + 1, l.width, mu);
-            const uint32_t* r0 = l.texels + AddressCoord(y0i, l.height, mv) * l.width;
-            const uint32_t* r1 = l.texels + AddressCoord(y0i + 1, l.height, mv) * l.width;
-            tl[k] = r0[x0];
-            tr[k] = r0[x1];
-            bl[k] = r1[x0];
-            br[k] = r1[x1];
-          }
+        if (!wrapPow2 || !WrapPow2Block(l, l.widthShift, us + i, vs + i, tl, tr, bl, br, fx, fy)) {
+            ScalarBlock<ModeOf(KU), ModeOf(KV)>(l, m, us + i, vs + i, tl, tr, bl, br, fx, fy);
         }
         const __m128i c = BilerpPixels(LoadPixels(tl), LoadPixels(tr), LoadPixels(bl), LoadPixels(br), fx, fy);
         if (m == kBlock) {
