@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool
   # video files from 'tessaly render'
   ffmpeg
+  # fast compression of the PNG frames of 'tessaly render'
+  libdeflate-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then
