@@ -19,6 +19,8 @@ packages=(
   ffmpeg
   # the llvmpipe peer benchmark (scripts/bench.sh peer)
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  # fast compression of the PNG frames of 'tessaly render'
+  libdeflate-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then

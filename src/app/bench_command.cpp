@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ double PrintSections(SectionTiming::Kind kind, const char* heading, size_t frame
     return sum;
 }
 
-void PrintReport(const PlayOptions& options, const std::vector<double>& frameSeconds, double runSeconds) {
+void PrintReport(const PlayOptions& options, const std::vector<double>& frameSeconds, double runSeconds,
+                 double cpuSeconds) {
     const size_t frames = frameSeconds.size();
     printf("tessaly bench: %zu frames at %dx%d, %d frames per demo second, from %.3f s\n", frames, options.width,
            options.height, options.fps, static_cast<double>(options.from));
@@ -58,6 +60,9 @@ void PrintReport(const PlayOptions& options, const std::vector<double>& frameSec
         const FrameTimeSummary summary = SummariseFrameTimes(frameSeconds);
         printf("frame time: median %.3f ms  99th percentile %.3f ms\n", summary.median * kMilliseconds,
                summary.percentile99 * kMilliseconds);
+        // On a busy machine the wall clock says more about the neighbours than about the demo.
+        printf("processor time of all threads: %.3f s, %.3f ms per frame\n", cpuSeconds,
+               cpuSeconds * kMilliseconds / static_cast<double>(frames));
     }
     const double rate = runSeconds > 0.0 ? static_cast<double>(frames) / runSeconds : 0.0;
     printf("frames: %zu  seconds: %.3f  frames/s: %.1f\n", frames, runSeconds, rate);
@@ -72,7 +77,8 @@ const char kBenchUsage[] =
     "is the time line run to T0, then frame n shows T0 + n/N seconds) without sound and without\n"
     "writing anything, as fast as the machine draws. Then prints on stdout the time spent in\n"
     "each effect's drawing (by effect name) and in each post-processing pass, slowest first, the\n"
-    "rest of the frame, the median and 99th-percentile frame time, and as the last line\n"
+    "rest of the frame, the median and 99th-percentile frame time, the processor time of all\n"
+    "threads (a steadier figure than the clock on a busy machine), and as the last line\n"
     "  frames: N  seconds: S  frames/s: F\n"
     "where S is the wall-clock time of the frames (start-up excluded). Use it to find what makes\n"
     "a demo slow; build tessaly optimised (scripts/build.sh) for figures that mean something.\n"
@@ -94,6 +100,7 @@ int RunBenchCommand(int argc, char** argv) {
     } else {
         std::vector<double> frameSeconds;
         FrameProfile::Start();
+        const std::clock_t cpuStart = std::clock();
         const Clock::time_point runStart = Clock::now();
         Clock::time_point frameStart = runStart;
         int result = DemoControl::RunToTime(options.from);
@@ -106,11 +113,12 @@ int RunBenchCommand(int argc, char** argv) {
             result = DemoControl::Frame(static_cast<float>(time));
         }
         const double runSeconds = SecondsSince(runStart);
+        const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         FrameProfile::Stop();
         if (result < 0) {
             status = CommandFailed(kBench, "the script stopped with an error");
         } else {
-            PrintReport(options, frameSeconds, runSeconds);
+            PrintReport(options, frameSeconds, runSeconds, cpuSeconds);
         }
     }
     OfflineShutDown();

@@ -1,69 +1,103 @@
 #include "render/frame_png.h"
 
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kPngBitDepth = 8;
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kBitDepth = 8;
+constexpr uint8_t kColourTypeRgb = 2;
+constexpr size_t kHeaderBytes = 13;
 constexpr int kRgbBytes = 3;
-// Measured on the sample demo's frames: deflate level 1 with run-length matching on rows
-// filtered against the row above writes a frame about eight times faster than libpng's
-// defaults (level 6, every filter tried per row) for files about an eighth larger.
+// Each row is stored as its difference from the row above (PNG filter "up"), which turns the
+// large flat and gradient areas of demo frames into runs of zeros, and compressed at level 1.
+// Measured on the sample demo's frames, libdeflate does that in about half the time of zlib's
+// fastest setting for the same size, and about a ninth of the time of libpng's defaults.
+constexpr uint8_t kFilterUp = 2;
 constexpr int kCompressionLevel = 1;
-constexpr int kCompressionStrategy = Z_RLE;
-constexpr int kRowFilter = PNG_FILTER_UP;
 
-void ToRgb(const uint32_t* argb, int32_t width, uint8_t* rgb) {
-    for (int32_t x = 0; x < width; ++x) {
-        rgb[kRgbBytes * x] = static_cast<uint8_t>(argb[x] >> 16);
-        rgb[kRgbBytes * x + 1] = static_cast<uint8_t>(argb[x] >> 8);
-        rgb[kRgbBytes * x + 2] = static_cast<uint8_t>(argb[x]);
+using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+
+void PutBigEndian(uint8_t* out, uint32_t value) {
+    out[0] = static_cast<uint8_t>(value >> 24);
+    out[1] = static_cast<uint8_t>(value >> 16);
+    out[2] = static_cast<uint8_t>(value >> 8);
+    out[3] = static_cast<uint8_t>(value);
+}
+
+// Length, type, data and the CRC of type and data.
+bool WriteChunk(FILE* file, const char* type, const uint8_t* data, size_t size) {
+    uint8_t head[8];
+    PutBigEndian(head, static_cast<uint32_t>(size));
+    memcpy(head + 4, type, 4);
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (size > 0) crc = libdeflate_crc32(crc, data, size);
+    uint8_t tail[4];
+    PutBigEndian(tail, crc);
+    return fwrite(head, 1, sizeof head, file) == sizeof head && (size == 0 || fwrite(data, 1, size, file) == size) &&
+           fwrite(tail, 1, sizeof tail, file) == sizeof tail;
+}
+
+// The image data before compression: per row the filter byte and the red, green and blue bytes
+// minus those of the pixel above.
+void FilterRows(const uint32_t* pixels, size_t width, size_t height, uint8_t* out) {
+    for (size_t y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + y * width;
+        *out++ = kFilterUp;
+        if (y == 0) {
+            for (size_t x = 0; x < width; ++x, out += kRgbBytes) {
+                out[0] = static_cast<uint8_t>(row[x] >> 16);
+                out[1] = static_cast<uint8_t>(row[x] >> 8);
+                out[2] = static_cast<uint8_t>(row[x]);
+            }
+            continue;
+        }
+        const uint32_t* above = row - width;
+        for (size_t x = 0; x < width; ++x, out += kRgbBytes) {
+            out[0] = static_cast<uint8_t>((row[x] >> 16) - (above[x] >> 16));
+            out[1] = static_cast<uint8_t>((row[x] >> 8) - (above[x] >> 8));
+            out[2] = static_cast<uint8_t>(row[x] - above[x]);
+        }
     }
 }
 
-// libpng reports errors by jumping back here; the row buffer belongs to the caller.
-int Encode(FILE* file, const uint32_t* pixels, int32_t width, int32_t height, uint8_t* row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return -1;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return -1;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return -1;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, kCompressionLevel);
-    png_set_compression_strategy(png, kCompressionStrategy);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), kPngBitDepth,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y) {
-        ToRgb(pixels + static_cast<size_t>(y) * static_cast<size_t>(width), width, row);
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return 0;
+// One compressor per thread: making one costs more than a small frame's compression.
+libdeflate_compressor* ThreadCompressor() {
+    thread_local Compressor compressor(libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
+    return compressor.get();
 }
 
 }  // namespace
 
 int WriteFramePng(const uint32_t* pixels, int32_t width, int32_t height, const char* path) {
     if (!pixels || width <= 0 || height <= 0 || !path) return -1;
-    std::vector<uint8_t> row(static_cast<size_t>(width) * kRgbBytes);
+    libdeflate_compressor* compressor = ThreadCompressor();
+    if (!compressor) return -1;
+    const auto w = static_cast<size_t>(width);
+    const auto h = static_cast<size_t>(height);
+    std::vector<uint8_t> filtered(h * (1 + w * kRgbBytes));
+    FilterRows(pixels, w, h, filtered.data());
+    std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, filtered.size()));
+    const size_t size =
+        libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), compressed.data(), compressed.size());
+    if (size == 0) return -1;
+
+    uint8_t header[kHeaderBytes] = {};
+    PutBigEndian(header, static_cast<uint32_t>(width));
+    PutBigEndian(header + 4, static_cast<uint32_t>(height));
+    header[8] = kBitDepth;
+    header[9] = kColourTypeRgb;  // compression, filter method and interlace stay 0
     FILE* file = fopen(path, "wb");
     if (!file) return -1;
-    int result = Encode(file, pixels, width, height, row.data());
-    if (fclose(file) != 0) result = -1;
-    if (result != 0) remove(path);
-    return result;
+    bool ok = fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
+              WriteChunk(file, "IHDR", header, sizeof header) && WriteChunk(file, "IDAT", compressed.data(), size) &&
+              WriteChunk(file, "IEND", nullptr, 0);
+    if (fclose(file) != 0) ok = false;
+    if (!ok) remove(path);
+    return ok ? 0 : -1;
 }

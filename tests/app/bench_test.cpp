@@ -80,7 +80,7 @@ TEST_F(BenchTest, NamesTheEffectsAndPassesThatRanAndWritesNothing) {
     const RunResult r = Bench("--to 1.5 --fps 10 --size 64x48");
     ASSERT_EQ(r.status, 0) << r.output;
     for (const char* word : {"IMAGE_00", "underwater", "capture", "colour fade", "rest of the frame", "median",
-                             "99th percentile"}) {
+                             "99th percentile", "processor time"}) {
         EXPECT_NE(r.output.find(word), std::string::npos) << word << "\n" << r.output;
     }
     // Only the effects that drew are listed: the filter itself never draws as an effect.
