@@ -373,8 +373,7 @@ TEST_F(CacheReadTest, ControllersGoToTheirOwners) {
 }
 
 std::vector<uint8_t> SeedFile(const char* name) {
-    const char* source = getenv("TESSALY_SOURCE_DIR");
-    const std::string path = std::string(source ? source : "../../..") + "/fuzz/seeds/scene_cache/" + name;
+    const std::string path = std::string(TESSALY_SOURCE) + "/fuzz/seeds/scene_cache/" + name;
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
