@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_output.h"
+#include "platform/audio/openmpt_module.h"
 
 namespace {
 // Frames rendered between two position checks: 2.9 ms, shorter than the shortest row a
@@ -15,11 +16,7 @@ constexpr int32_t kLoopForever = -1;
 }  // namespace
 
 std::unique_ptr<ModuleChannel> ModuleChannel::Create(const uint8_t* data, size_t size) {
-    if (!data || size == 0) return nullptr;
-    int error = 0;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error,
-        nullptr, nullptr);
+    openmpt_module* module = OpenSilentModule(data, size);
     if (!module) return nullptr;
     // At the song's end the module falls silent at once, as a channel that stops should,
     // instead of fading out on the library's own.

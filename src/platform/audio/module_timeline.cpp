@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/openmpt_module.h"
+
 namespace {
 // The last instant still inside a song that has ended, for the row it ended on.
 constexpr double kLastInstant = 1e-3;
@@ -13,11 +15,7 @@ constexpr double kRowTolerance = 1e-6;
 }  // namespace
 
 std::unique_ptr<ModuleTimeline> ModuleTimeline::Create(const uint8_t* data, size_t size) {
-    if (!data || size == 0) return nullptr;
-    int error = 0;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error,
-        nullptr, nullptr);
+    openmpt_module* module = OpenSilentModule(data, size);
     if (!module) return nullptr;
     std::unique_ptr<ModuleTimeline> timeline(new ModuleTimeline());
     timeline->module_ = module;
