@@ -142,13 +142,7 @@ void WriteLight(CacheWriter& out, const D3DLIGHT8& light) {
 }
 
 void WriteCamera(CacheWriter& out, const SceneCamera& camera) {
-    out.F32(camera.position.x);
-    out.F32(camera.position.y);
-    out.F32(camera.position.z);
-    out.F32(camera.rotation.w);
-    out.F32(camera.rotation.x);
-    out.F32(camera.rotation.y);
-    out.F32(camera.rotation.z);
+    WritePosRot(out, PosRot{camera.position, camera.rotation});
     out.F32(camera.fov);
     out.F32(camera.nearZ);
     out.F32(camera.farZ);
