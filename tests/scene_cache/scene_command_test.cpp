@@ -148,7 +148,7 @@ TEST_F(SceneCommand, FailuresExitNonZeroWithTheirMessages) {
          "tessaly scene: old.3px is not a readable scene cache (another version)\n"},
         {"a cut cache", "scene info short.3px",
          "tessaly scene: short.3px is not a readable scene cache (mesh count larger than the file)\n"},
-        {"no action", "scene", "tessaly scene: missing action (compile or info); see 'tessaly scene --help'\n"},
+        {"no action", "scene", "tessaly scene: missing action (compile, info or import); see 'tessaly scene --help'\n"},
         {"an unknown action", "scene draw x", "tessaly scene: unknown action draw; see 'tessaly scene --help'\n"},
         {"info with two files", "scene info a b",
          "tessaly scene: wrong number of arguments for info; see 'tessaly scene --help'\n"},
