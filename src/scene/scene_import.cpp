@@ -598,8 +598,15 @@ private:
             const PosRot pose = CameraPose(camera, rest_, node);
             float fov = static_cast<float>(camera.horizontalFov * 180.0 / M_PI);
             if (!std::isfinite(fov) || fov < 1.0f || fov > 179.0f) fov = kDefaultCameraFov;
-            float nearClip = std::isfinite(camera.nearClip) && camera.nearClip > 0 ? camera.nearClip : 0.1f;
-            float farClip = std::isfinite(camera.farClip) && camera.farClip > nearClip ? camera.farClip : nearClip * 10000.0f;
+            // Clip distances are in the camera's own units: a scaled node (a file in centimetres
+            // under a root that makes metres of them) scales them too.
+            const Vec look = Normalized(FromModel(camera.lookAt), {0, -1, 0});
+            const double unit = Length(TransformDirection(look, WorldOf(rest_, node)));
+            const double scale = std::isfinite(unit) && unit > 0 ? unit : 1.0;
+            const float nearClip = static_cast<float>(
+                (std::isfinite(camera.nearClip) && camera.nearClip > 0 ? camera.nearClip : 0.1f) * scale);
+            const float farClip = static_cast<float>(
+                std::isfinite(camera.farClip) && camera.farClip > camera.nearClip ? camera.farClip * scale : nearClip * 10000.0);
             out += CameraText(id, ObjectName(camera.name, "CAMERA" + std::to_string(id)), pose, fov, nearClip, farClip);
             animated_.push_back({id, node, -1, pose, {}, false});
             cameraOf_[id] = &camera;

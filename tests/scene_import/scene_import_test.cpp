@@ -150,6 +150,24 @@ TEST_F(SceneImportTest, CamerasKeepTheirViewAndFieldOfView) {
     EXPECT_EQ(At(frame, 320, 240) & 0xFFFFFF, 0x00FF00u);
 }
 
+TEST_F(SceneImportTest, ClipDistancesFollowTheScaleOfTheCamerasNode) {
+    // A file in centimetres under a root that makes metres of them.
+    Model model = OneNode({Square(0, 0, 0, 0)}, {Flat("paint", 0, 1, 0)});
+    model.nodes[0].transform = Scaling(0.01f, 0.01f, 0.01f);
+    model.nodes.push_back(Node("eye", 0, Translation(0, 0, 1000)));
+    ModelCamera camera;
+    camera.name = "eye";
+    camera.nearClip = 10.0f;
+    camera.farClip = 5000.0f;
+    model.cameras.push_back(camera);
+    Import(model);
+    const SceneCamera& eye = TheScene().cameras[0];
+    EXPECT_NEAR(eye.position.y, 10.0f, 1e-4);
+    EXPECT_NEAR(eye.nearZ, 0.1f, 1e-6);
+    EXPECT_NEAR(eye.farZ, 50.0f, 1e-4);
+    EXPECT_EQ(At(Frame(0.0f), 320, 240) & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST_F(SceneImportTest, LightsBecomePointAndDirectionalLights) {
     Model model = OneNode({Square(0, 0, 0, 0)}, {Flat("paint", 1, 1, 1)});
     ModelLight sun;
