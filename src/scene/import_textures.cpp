@@ -19,6 +19,8 @@ constexpr uint8_t kTgaTrueColour = 2;
 constexpr uint8_t kTgaTopLeftWithAlpha = 0x28;
 // Largest texture side the import writes; the engine would cut larger ones to its device's limit.
 constexpr uint32_t kMaxTextureSide = 2048;
+// Largest PNG picture the import decodes (4096 x 4096; it writes 2048 x 2048 at most anyway).
+constexpr uint64_t kMaxTexturePixels = uint64_t{4096} * 4096;
 
 // The power of two nearest to a side (in proportion), at most kMaxTextureSide.
 uint32_t PowerOfTwoSide(uint32_t side) {
@@ -72,8 +74,8 @@ int ConvertTexture(const ModelTexture& texture, std::vector<uint8_t>* bytes, std
     } else if (Starts(in, kPngMagic, sizeof kPngMagic)) {
         uint32_t width = 0;
         uint32_t height = 0;
-        if (DecodePngBgra(in.data(), in.size(), &bgra, &width, &height) != 0) {
-            *why = "the PNG file does not decode";
+        if (DecodePngBgra(in.data(), in.size(), kMaxTexturePixels, &bgra, &width, &height) != 0) {
+            *why = "the PNG file does not decode or has more than 16 megapixels";
             return -1;
         }
         const ImageDesc desc{width, height, width * 4, FormatA8R8G8B8};
@@ -116,11 +118,18 @@ int ConvertTexture(const ModelTexture& texture, std::vector<uint8_t>* bytes, std
     }
     // The engine's textures have sides that are powers of two: anything else is resampled.
     Image full;
+    const Image* source = &picture;
+    if (kept) {  // decoded files come in their own formats; raw and PNG pixels are ARGB already
+        const ImageDesc fullDesc{picture.Width(), picture.Height(), 0, FormatA8R8G8B8};
+        if (full.Create(fullDesc, nullptr, nullptr) != 0 || full.Convert(picture) != 0) {
+            *why = "the picture cannot be converted";
+            return -1;
+        }
+        source = &full;
+    }
     Image sized;
-    const ImageDesc fullDesc{picture.Width(), picture.Height(), 0, FormatA8R8G8B8};
     const ImageDesc sizedDesc{width, height, 0, FormatA8R8G8B8};
-    if (full.Create(fullDesc, nullptr, nullptr) != 0 || full.Convert(picture) != 0 ||
-        sized.Create(sizedDesc, nullptr, nullptr) != 0 || sized.Resample(full) != 0) {
+    if (sized.Create(sizedDesc, nullptr, nullptr) != 0 || sized.Resample(*source) != 0) {
         *why = "the picture cannot be converted";
         return -1;
     }
