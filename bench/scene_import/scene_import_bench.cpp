@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,10 +55,17 @@ void BM_ImportGlbEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportGlbEngine)->Unit(benchmark::kMillisecond);
 
-// A large OBJ terrain, written once: 512 x 512 quads (524,288 triangles, split into 27 meshes).
+std::string& TerrainPath() {
+    static std::string path = "/tmp/tessaly_import_bench_" + std::to_string(getpid()) + ".obj";
+    return path;
+}
+
+// A large OBJ terrain, written once (and removed at exit): 512 x 512 quads, 524,288 triangles
+// (split into 27 meshes).
 void BM_ImportObjTerrain(benchmark::State& state) {
     static const std::string path = [] {
-        const std::string file = "/tmp/tessaly_import_bench_" + std::to_string(getpid()) + ".obj";
+        const std::string file = TerrainPath();
+        std::atexit([] { std::remove(TerrainPath().c_str()); });
         std::ofstream out(file);
         constexpr int kSide = 512;
         for (int y = 0; y <= kSide; ++y) {
