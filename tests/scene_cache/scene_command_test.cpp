@@ -163,12 +163,14 @@ TEST_F(SceneCommand, FailuresExitNonZeroWithTheirMessages) {
     EXPECT_FALSE(std::ifstream("demo/data/scenesbin/nocamera.3px").good());
 }
 
-TEST_F(SceneCommand, HelpDescribesBothActions) {
+TEST_F(SceneCommand, HelpDescribesEveryAction) {
     ASSERT_EQ(Run("demo", "scene --help"), 0);
     EXPECT_EQ(Out().rfind("usage: tessaly scene compile TEXT [OUT.3PX]", 0), 0u);
     EXPECT_NE(Out().find("tessaly scene info FILE"), std::string::npos);
+    EXPECT_NE(Out().find("tessaly scene import MODEL [OUT.txt]"), std::string::npos);
     ASSERT_EQ(Run("demo", "--help"), 0);
-    EXPECT_NE(Out().find("  scene    compile a scene text into its .3PX cache, or describe a scene\n"), std::string::npos);
+    EXPECT_NE(Out().find("  scene    compile a scene text into its .3PX cache, describe a scene, import a model\n"),
+              std::string::npos);
 }
 
 }  // namespace

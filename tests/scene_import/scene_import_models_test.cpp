@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +101,29 @@ TEST_F(SceneImportModels, AFileTheLibraryCannotReadEndsTheCommandWithItsReason) 
     EXPECT_EQ(Import("broken.gltf"), 1);
     EXPECT_NE(Output().find("tessaly scene: cannot import broken.gltf: "), std::string::npos) << Output();
     EXPECT_FALSE(scenetest::FileExists("data/scenes/broken.txt"));
+}
+
+TEST_F(SceneImportModels, BadArgumentsEndTheCommandWithAReason) {
+    struct Case {
+        const char* model;
+        const char* out;
+        const char* message;
+    };
+    std::ofstream("model.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const Case cases[] = {
+        {"nothere.obj", "", "tessaly scene: cannot open nothere.obj\n"},
+        {"model.obj", "elsewhere/model.txt", "must lie in the data/scenes/ folder of a demo, where the engine finds it\n"},
+    };
+    const char* bin = getenv("TESSALY_BIN");
+    ASSERT_NE(bin, nullptr);
+    for (const Case& c : cases) {
+        const std::string command = "'" + std::string(bin) + "' scene import " + c.model + " " + c.out + " >import.txt 2>&1";
+        const int status = system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.model;
+        const std::string out = Output();
+        EXPECT_EQ(out.size() >= strlen(c.message) ? out.substr(out.size() - strlen(c.message)) : out, c.message);
+    }
+    EXPECT_FALSE(scenetest::FileExists("elsewhere/model.txt"));
 }
 
 // A textured square whose picture (made by ImageMagick) is red above and blue below, with a
