@@ -96,6 +96,32 @@ INSTANTIATE_TEST_SUITE_P(
         RealModel{"Fbx", "FBX/box.fbx", "box", 0, 0, false}),
     [](const testing::TestParamInfo<RealModel>& info) { return info.param.name; });
 
+struct FieldOfView {
+    const char* name;
+    const char* path;
+    const char* scene;
+    float degrees;  // the whole horizontal angle the file describes
+};
+
+class SceneImportFieldOfView : public SceneImportModels, public testing::WithParamInterface<FieldOfView> {};
+
+// glTF gives a vertical angle and an aspect, COLLADA here too: the engine's camera gets the
+// whole horizontal angle.
+TEST_P(SceneImportFieldOfView, IsTheWholeHorizontalAngle) {
+    const FieldOfView& c = GetParam();
+    const std::string path = std::string(kModels) + c.path;
+    if (!scenetest::FileExists(path.c_str())) GTEST_SKIP() << path << " is missing: install assimp-testmodels";
+    ASSERT_EQ(Import(path), 0) << Output();
+    Draw(c.scene, 0.0f);
+    ASSERT_FALSE(effect_.GetScene().cameras.empty());
+    EXPECT_NEAR(effect_.GetScene().cameras[0].fov, c.degrees, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SceneImportFieldOfView,
+                         testing::Values(FieldOfView{"Gltf", "glTF2/cameras/Cameras.gltf", "cameras", 40.1070f},
+                                         FieldOfView{"Collada", "Collada/duck.dae", "duck", 54.4321f}),
+                         [](const testing::TestParamInfo<FieldOfView>& info) { return info.param.name; });
+
 TEST_F(SceneImportModels, AFileTheLibraryCannotReadEndsTheCommandWithItsReason) {
     std::ofstream("broken.gltf") << "{ \"asset\": { \"version\": \"2.0\" }, \"meshes\": [ { ";
     EXPECT_EQ(Import("broken.gltf"), 1);
