@@ -22,6 +22,8 @@ constexpr double kSameNormal = 0.9998;
 constexpr double kSamePose = 1e-5;
 // A scale that changes by more than this during an animation cannot be carried.
 constexpr double kSameScale = 1e-4;
+// A model thinner than this part of its size along one axis is flat.
+constexpr double kFlatModel = 1e-3;
 // Longest material or mesh name the import writes (shader names hold 127 characters).
 constexpr size_t kMaxName = 100;
 
@@ -617,20 +619,38 @@ private:
     }
 
     // A camera in front of the model (on the +Y side, looking along -Y with +Z up: the stored
-    // rotation is then the identity) far enough away for its bounding sphere to fit the view.
+    // rotation is then the identity) far enough away for its bounding sphere to fit the view. A
+    // flat model seen edge-on from the front (a floor, a side wall) is looked at square instead.
     std::string DefaultCamera() {
         Vec centre{0, 0, 0};
+        Vec extent{0, 0, 0};
         double radius = 1.0;
         if (hasBounds_) {
             centre = (low_ + high_) * 0.5;
-            radius = std::fmax(Length(high_ - low_) * 0.5, 1e-3);
+            extent = high_ - low_;
+            radius = std::fmax(Length(extent) * 0.5, 1e-3);
         }
         const double halfWidth = std::tan(kDefaultCameraFov * M_PI / 360.0);
         // The engine's picture is 4:3, so the vertical half-angle is the narrower one.
         const double halfHeight = std::atan(halfWidth * 0.75);
         const double distance = radius / std::sin(halfHeight) * 1.05;
+        Vec away{0, distance, 0};
+        Quaternion rotation;
+        const double largest = std::fmax(extent.x, std::fmax(extent.y, extent.z));
+        const double flat = largest * kFlatModel;
+        if (extent.z <= flat && extent.z < extent.y) {
+            away = {0, 0, distance};
+            rotation = CameraStoredRotation({0, 0, -1}, {0, -1, 0});  // from above, the back at the top
+            result_->summary.warnings.push_back("the model is flat and level: \"DEFAULT\" looks down on it");
+        } else if (extent.x <= flat && extent.x < extent.y) {
+            away = {distance, 0, 0};
+            rotation = CameraStoredRotation({-1, 0, 0}, {0, 0, 1});  // from the right
+            result_->summary.warnings.push_back("the model is flat and seen edge-on from the front: \"DEFAULT\" looks at it from the right");
+        }
         PosRot pose;
-        pose.position = {static_cast<float>(centre.x), static_cast<float>(centre.y + distance), static_cast<float>(centre.z)};
+        const Vec position = centre + away;
+        pose.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
+        pose.rotation = rotation;
         const float nearClip = static_cast<float>(std::fmax((distance - radius) * 0.5, distance * 1e-3));
         const float farClip = static_cast<float>((distance + radius) * 2.0);
         result_->summary.defaultCamera = true;

@@ -126,6 +126,32 @@ TEST_F(SceneImportTest, AModelWithoutCameraIsFramedFromTheFrontAndDrawnUnlit) {
     EXPECT_GT(LitPixels(frame), 640 * 480 / 10) << "the square fills a good part of the view";
 }
 
+struct FlatCase {
+    const char* name;
+    ModelMatrix turn;  // of the square, which faces the front unturned
+};
+
+class SceneImportFlatModel : public SceneImportTest, public testing::WithParamInterface<FlatCase> {};
+
+// The camera made for a model without one shows a flat model square on, whichever way it lies.
+TEST_P(SceneImportFlatModel, IsSeenSquareOn) {
+    Model model = OneNode({Square(0, 0, 0, 0)}, {Flat("paint", 1, 0, 0)});
+    model.nodes[0].transform = GetParam().turn;
+    Import(model);
+    const std::vector<uint32_t> frame = Frame(0.0f);
+    EXPECT_EQ(At(frame, 320, 240) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_GT(LitPixels(frame), 640 * 480 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneImportFlatModel,
+    testing::Values(FlatCase{"FacingTheFront", Identity()},
+                    // A quarter turn about x: the square lies level, a floor.
+                    FlatCase{"Level", {{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}}},
+                    // A quarter turn about y: the square faces the right, a side wall.
+                    FlatCase{"FacingTheRight", {{0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1}}}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return info.param.name; });
+
 TEST_F(SceneImportTest, CamerasKeepTheirViewAndFieldOfView) {
     Model model = OneNode({Square(0, 0, 0, 0)}, {Flat("paint", 0, 1, 0)});
     model.nodes.push_back(Node("eye", 0, Translation(0, 0, 10)));
