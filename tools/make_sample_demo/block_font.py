@@ -4,8 +4,8 @@ from the debug font's 5x7 designs (tools/make_debug_font/font_definition.h, read
 two fonts cannot drift apart).
 
 Each ink cell of a design is a unit block; the glyphs stand in the x-z plane (x to the right, z up,
-the bottom row on z = 0) and are one unit deep along +y, so a camera looking along +y sees their
-fronts. A glyph is named by its character, or "CHAR_<code>" where one character cannot stand:
+the bottom row on z = 0) with their faces on y = 0 and one unit deep towards -y: the engine's
+cameras show +x to the right when they look along -y, so that is the side a text is read from. A glyph is named by its character, or "CHAR_<code>" where one character cannot stand:
 lower case (mesh names are upper-cased when read) and the double quote (it ends a string). As in
 the debug font, the lower-case letters take the capitals' designs. Every glyph uses one flat-colour
 material (no texture), whose shader's colour argument is the texture factor, so the text effect's
@@ -21,7 +21,7 @@ import re
 DEFINITION = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "make_debug_font",
                           "font_definition.h")
 ROWS = 7          # rows of every design, top first
-DEPTH = 1.0       # thickness of a glyph along y
+BACK = -1.0       # y of a glyph's back: its face is on y = 0, turned towards +y
 MATERIAL_ID = 1
 DEFAULT_MATERIAL = "FONT_GLYPH"
 
@@ -113,19 +113,19 @@ def block_geometry(rows):
             while (end, r) in ink:
                 end += 1
             z0, z1 = top(r) - 1, top(r)
-            quad(((c, 0, z0), (end, 0, z0), (end, 0, z1), (c, 0, z1)), (0, -1, 0))
-            quad(((c, DEPTH, z0), (end, DEPTH, z0), (end, DEPTH, z1), (c, DEPTH, z1)), (0, 1, 0))
+            quad(((c, 0, z0), (end, 0, z0), (end, 0, z1), (c, 0, z1)), (0, 1, 0))
+            quad(((c, BACK, z0), (end, BACK, z0), (end, BACK, z1), (c, BACK, z1)), (0, -1, 0))
             c = end
     for c, r in sorted(ink):
         x0, x1, z0, z1 = c, c + 1, top(r) - 1, top(r)
         if (c, r - 1) not in ink:
-            quad(((x0, 0, z1), (x1, 0, z1), (x1, DEPTH, z1), (x0, DEPTH, z1)), (0, 0, 1))
+            quad(((x0, 0, z1), (x1, 0, z1), (x1, BACK, z1), (x0, BACK, z1)), (0, 0, 1))
         if (c, r + 1) not in ink:
-            quad(((x0, 0, z0), (x1, 0, z0), (x1, DEPTH, z0), (x0, DEPTH, z0)), (0, 0, -1))
+            quad(((x0, 0, z0), (x1, 0, z0), (x1, BACK, z0), (x0, BACK, z0)), (0, 0, -1))
         if (c - 1, r) not in ink:
-            quad(((x0, 0, z0), (x0, DEPTH, z0), (x0, DEPTH, z1), (x0, 0, z1)), (-1, 0, 0))
+            quad(((x0, 0, z0), (x0, BACK, z0), (x0, BACK, z1), (x0, 0, z1)), (-1, 0, 0))
         if (c + 1, r) not in ink:
-            quad(((x1, 0, z0), (x1, DEPTH, z0), (x1, DEPTH, z1), (x1, 0, z1)), (1, 0, 0))
+            quad(((x1, 0, z0), (x1, BACK, z0), (x1, BACK, z1), (x1, 0, z1)), (1, 0, 0))
     return positions, triangles
 
 

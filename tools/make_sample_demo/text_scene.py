@@ -2,7 +2,8 @@
 block font (block_font.py), a gem drawn as a heap of unit cubes by a "VOXELIZE" "STATIC" shader,
 the texts file with two lines and colour runs, and that shader's script.
 
-The ribbon is turned half a turn about X, so its Z axis points down and the text effect, which
+The camera looks along -y, the side from which the engine shows +x to the right and the block
+font reads the right way round. The ribbon is turned half a turn about X, so its Z axis points down and the text effect, which
 steps lines along that axis, writes the second line under the first; the glyphs keep the font's
 own upright orientation. Every number is computed here, so the files are the same on every run.
 """
@@ -83,9 +84,9 @@ def scene_text():
         "<ROTATION>%s</ROTATION>" % s.floats((0.0, 0.0, 0.0, 1.0)),
         "<ROTATION>%s</ROTATION>" % s.floats(s.text_rotation(HALF_TURN_X)), 1))
     parts.append(s.mesh(GEM, "GEM", gem_sample(0.0)[0], 0, s.sphere(GEM_RADIUS, 5, 8), 21))
-    parts.append(s.camera(CAMERA, "CAMERA01", (0.0, -46.0, 6.0), (0.0, 0.0, 4.0), 60.0))
-    parts.append(s.light(600, "OMNI", (-10.0, -30.0, 20.0), (1.0, 0.95, 0.9)))
-    sun = s.camera_rotation((0.0, 0.0, 0.0), (0.3, 0.6, -1.0))
+    parts.append(s.camera(CAMERA, "CAMERA01", (0.0, 46.0, 6.0), (0.0, 0.0, 4.0), 60.0))
+    parts.append(s.light(600, "OMNI", (-10.0, 30.0, 20.0), (1.0, 0.95, 0.9)))
+    sun = s.camera_rotation((0.0, 0.0, 0.0), (0.3, -0.6, -1.0))
     parts.append(s.light(601, "DIRECTIONAL", (0.0, 0.0, 20.0), (0.4, 0.45, 0.6), s.text_rotation(sun)))
     parts.append(s.posrot_track(RIBBON, ribbon_sample))
     parts.append(s.posrot_track(GEM, gem_sample))
