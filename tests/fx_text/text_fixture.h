@@ -26,6 +26,10 @@ constexpr double kPixelsPerUnit = 55.425626;
 // Where PANEL stands.
 constexpr float kPanelX = -5.0f;
 
+// The pixel of the point (x, z) world units from PANEL's origin, in its x-z plane.
+inline int ScreenX(float x) { return static_cast<int>(std::lround(320.0 + (kPanelX + x) * kPixelsPerUnit)); }
+inline int ScreenY(float z) { return static_cast<int>(std::lround(240.0 - z * kPixelsPerUnit)); }
+
 // A quad in the x-z plane from (x0, z0) to (x1, z1), drawn with material 1.
 inline std::string BlockMesh(int id, const std::string& name, const std::string& position, float x0, float x1,
                              float z0, float z1) {
@@ -125,8 +129,8 @@ protected:
 
     // The pixel at (x, z) world units from PANEL's origin, in its x-z plane.
     uint32_t At(const std::vector<uint32_t>& frame, float x, float z) {
-        const int px = static_cast<int>(std::lround(320.0 + (kPanelX + x) * kPixelsPerUnit));
-        const int py = static_cast<int>(std::lround(240.0 - z * kPixelsPerUnit));
+        const int px = ScreenX(x);
+        const int py = ScreenY(z);
         EXPECT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << "off screen: " << x << ", " << z;
         if (px < 0 || px >= 640 || py < 0 || py >= 480 || frame.size() < 640u * 480u) return kOffScreen;
         return Pixel(frame, px, py);
