@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "scene/import_animation.h"
+#include "scene/import_check.h"
 #include "scene/import_frame.h"
+#include "scene/import_names.h"
 #include "scene/import_text.h"
 #include "scene/import_textures.h"
 
@@ -24,8 +26,6 @@ constexpr double kSamePose = 1e-5;
 constexpr double kSameScale = 1e-4;
 // A model thinner than this part of its size along one axis is flat.
 constexpr double kFlatModel = 1e-3;
-// Longest material or mesh name the import writes (shader names hold 127 characters).
-constexpr size_t kMaxName = 100;
 
 class Reasons {
 public:
@@ -43,114 +43,6 @@ public:
 private:
     std::map<std::string, uint32_t> counts_;
 };
-
-template <typename Key>
-bool KeysInOrder(const std::vector<Key>& keys) {
-    double last = -INFINITY;
-    for (const Key& key : keys) {
-        if (!std::isfinite(key.time) || key.time < last) return false;
-        last = key.time;
-    }
-    return true;
-}
-
-int Check(const Model& model, std::string* why) {
-    for (size_t n = 0; n < model.nodes.size(); ++n) {
-        const ModelNode& node = model.nodes[n];
-        if (node.parent < -1 || node.parent >= static_cast<int32_t>(n) || (n == 0) != (node.parent == -1)) {
-            *why = "node " + std::to_string(n) + " does not follow its parent";
-            return -1;
-        }
-        if (!IsFinite(node.transform)) {
-            *why = "node " + std::to_string(n) + " has a transform that is not finite";
-            return -1;
-        }
-        for (uint32_t mesh : node.meshes) {
-            if (mesh >= model.meshes.size()) {
-                *why = "node " + std::to_string(n) + " names a mesh that does not exist";
-                return -1;
-            }
-        }
-    }
-    for (size_t m = 0; m < model.meshes.size(); ++m) {
-        const ModelMesh& mesh = model.meshes[m];
-        const size_t count = mesh.positions.size();
-        if (mesh.material >= model.materials.size() || (!mesh.normals.empty() && mesh.normals.size() != count) ||
-            (!mesh.uvs.empty() && mesh.uvs.size() != 2 * count) || mesh.triangles.size() % 3 != 0) {
-            *why = "mesh " + std::to_string(m) + " does not hang together";
-            return -1;
-        }
-        for (uint32_t index : mesh.triangles) {
-            if (index >= count) {
-                *why = "mesh " + std::to_string(m) + " has a corner beyond its vertices";
-                return -1;
-            }
-        }
-    }
-    const int32_t textures = static_cast<int32_t>(model.textures.size());
-    for (const ModelMaterial& material : model.materials) {
-        if (material.diffuseTexture < kNoModelTexture || material.diffuseTexture >= textures ||
-            material.reflectionTexture < kNoModelTexture || material.reflectionTexture >= textures) {
-            *why = "material " + material.name + " names a texture that does not exist";
-            return -1;
-        }
-    }
-    for (const ModelAnimation& animation : model.animations) {
-        if (!std::isfinite(animation.ticksPerSecond) || animation.ticksPerSecond < 0 ||
-            !std::isfinite(animation.duration) || animation.duration < 0) {
-            *why = "animation " + animation.name + " has a length that is not a number";
-            return -1;
-        }
-        for (const ModelChannel& channel : animation.channels) {
-            if (!KeysInOrder(channel.positions) || !KeysInOrder(channel.rotations) || !KeysInOrder(channel.scalings)) {
-                *why = "animation " + animation.name + " has keys out of time order";
-                return -1;
-            }
-        }
-    }
-    return 0;
-}
-
-// Letters, digits and '_' only, upper case: a name that survives the engine's base-name rule
-// (no '.', '/' or '\') and its upper-casing unchanged.
-std::string BaseName(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        out += isalnum(u) && u < 0x80 ? static_cast<char>(toupper(u)) : '_';
-    }
-    return out.substr(0, kMaxName);
-}
-
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// `base`, or base_2, base_3... when taken.
-std::string Unique(const std::string& base, std::set<std::string>* taken) {
-    std::string name = base;
-    for (int k = 2; taken->count(name); ++k) name = base + "_" + std::to_string(k);
-    taken->insert(name);
-    return name;
-}
-
-// A mesh or camera name for the text: quotable, never starting with the '*' that hides a mesh.
-std::string ObjectName(const std::string& name, const std::string& fallback) {
-    std::string out = QuotableName(name.substr(0, kMaxName));
-    if (out.empty()) out = fallback;
-    if (out[0] == '*') out[0] = '_';
-    return out;
-}
-
-// The file name part of a texture path, without its extension.
-std::string PathStem(const std::string& path) {
-    size_t start = path.find_last_of("/\\");
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t end = path.find_last_of('.');
-    if (end == std::string::npos || end < start) end = path.size();
-    return path.substr(start, end - start);
-}
 
 struct Entry {
     std::string name;
