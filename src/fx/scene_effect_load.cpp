@@ -2,6 +2,7 @@
 // when it is missing or cannot be read.
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "files/file_system.h"
@@ -57,6 +58,27 @@ bool SaveCache(const char* path, const std::vector<uint8_t>& bytes) {
     return false;
 }
 
+// Builds the scene from its text, writes the cache and reads the scene from what was
+// written. 0 / -1.
+int BuildFromText(const ScenePaths& paths, Scene* scene) {
+    MemoryStream built;
+    built.Open(paths.cache, "wb");
+    if (SceneBuild::LoadText(paths.text, &built) != 0) return -1;
+    if (!SaveCache(paths.cache, built.Bytes())) {
+        Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
+    }
+    built.Open(paths.cache, "rb");
+    if (SceneCache::Read(scene, &built) != 0) {
+        FileSystem::Remove(paths.cache);
+        return -1;
+    }
+    return 0;
+}
+
+void KeepWord(char (&destination)[kSceneWordSize], const char* word) {
+    snprintf(destination, sizeof destination, "%s", word);
+}
+
 }  // namespace
 
 int SceneEffect::Load(const char* text) {
@@ -66,6 +88,7 @@ int SceneEffect::Load(const char* text) {
     ScenePaths paths;
     if (!MakePaths(word, &paths)) return -1;
     loaded = false;
+    KeepWord(sceneWord, word);
     const bool hasText = Exists(paths.text);
 
     if (Stream* cache = FileSystem::Open(paths.cache, "rb")) {
@@ -90,20 +113,37 @@ int SceneEffect::Load(const char* text) {
         if (!hasText) return -1;
     }
 
-    MemoryStream built;
-    built.Open(paths.cache, "wb");
-    if (SceneBuild::LoadText(paths.text, &built) != 0) return -1;
-    if (!SaveCache(paths.cache, built.Bytes())) {
-        Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
-    }
-    built.Open(paths.cache, "rb");
-    if (SceneCache::Read(&scene, &built) != 0) {
-        FileSystem::Remove(paths.cache);
-        return -1;
-    }
+    if (BuildFromText(paths, &scene) != 0) return -1;
     loaded = true;
     scene.RegisterVoxelElements();
     return 0;
+}
+
+int SceneEffect::ReloadFromText() {
+    ScenePaths paths;
+    if (!loaded || sceneWord[0] == '\0' || !MakePaths(sceneWord, &paths)) return -1;
+    Scene fresh;
+    // Written to memory first: a text that no longer reads leaves the old cache as it was.
+    MemoryStream built;
+    built.Open(paths.cache, "wb");
+    if (SceneBuild::LoadText(paths.text, &built) != 0) return -1;
+    built.Open(paths.cache, "rb");
+    if (SceneCache::Read(&fresh, &built) != 0) return -1;
+    if (!SaveCache(paths.cache, built.Bytes())) {
+        Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
+    }
+    scene.TakeContents(fresh);
+    scene.RegisterVoxelElements();
+    Trace("Reloaded scene %s\n", paths.text);
+    return 0;
+}
+
+bool SceneEffect::UsesSceneText(const char* textPath) const {
+    ScenePaths paths;
+    if (!loaded || sceneWord[0] == '\0' || !textPath || !MakePaths(sceneWord, &paths)) return false;
+    char mine[kMaxPath];
+    char changed[kMaxPath];
+    return NormalizePath(mine, paths.text) == 0 && NormalizePath(changed, textPath) == 0 && strcmp(mine, changed) == 0;
 }
 
 int SceneEffect::Reload(const char* text) {

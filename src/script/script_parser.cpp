@@ -242,11 +242,11 @@ void TraceEffects(const EffectRegistry& effects) {
     Trace("Enumerating ended...\n");
 }
 
-bool Append(ScriptState& state, ScriptCommand* command) {
+bool Append(ScriptCommandNode** head, ScriptCommandNode** tail, ScriptCommand* command) {
     ScriptCommandNode* node = new (std::nothrow) ScriptCommandNode{command, nullptr};
     if (!node) return false;
-    if (state.tail) state.tail->next = node; else state.head = node;
-    state.tail = node;
+    if (*tail) (*tail)->next = node; else *head = node;
+    *tail = node;
     return true;
 }
 
@@ -254,11 +254,7 @@ bool Append(ScriptState& state, ScriptCommand* command) {
 
 namespace ScriptParser {
 
-int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
-    ScriptState& state = GetScriptState();
-    StartEmpty(state, loop, preloaded, effects);
-    TraceEffects(effects);
-
+int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head, ScriptCommandNode** tail) {
     ScriptTokenizer tokenizer(text);
     while (const char* word = tokenizer.Next(false)) {
         const Keyword* keyword = FindKeyword(word);
@@ -279,14 +275,22 @@ int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
             delete command;
             return Fail();
         }
-        if (!Append(state, command)) {
+        if (!Append(head, tail, command)) {
             delete command;
             ErrorBox("%s : %s", "Failed to allocate command", "Script Parse Error");
             return Fail();
         }
     }
-    state.cursor = state.head;
     return 0;
+}
+
+int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
+    ScriptState& state = GetScriptState();
+    StartEmpty(state, loop, preloaded, effects);
+    TraceEffects(effects);
+    const int result = ParseCommands(text, effects, &state.head, &state.tail);
+    state.cursor = state.head;
+    return result;
 }
 
 }  // namespace ScriptParser
