@@ -288,9 +288,10 @@ int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
     ScriptState& state = GetScriptState();
     StartEmpty(state, loop, preloaded, effects);
     TraceEffects(effects);
-    const int result = ParseCommands(text, effects, &state.head, &state.tail);
+    // A script that failed keeps what it parsed, but nothing of it runs.
+    if (ParseCommands(text, effects, &state.head, &state.tail) != 0) return -1;
     state.cursor = state.head;
-    return result;
+    return 0;
 }
 
 }  // namespace ScriptParser
