@@ -39,6 +39,7 @@ constexpr float kTime = 5.0f;  // every test plays on from here
 constexpr int kPictureX = 20;
 constexpr int kPictureY = 20;
 constexpr char kReloadPrefix[] = "tessaly: reload: ";
+constexpr int kLastLineTop = 456;
 
 std::string PictureScript(const std::string& effect, const std::string& picture) {
     return "FXLOAD " + effect + " 1 10 " + picture + "\r\nFXSTART " + effect + "\r\nSYNCTIME 100\r\n";
@@ -136,6 +137,15 @@ protected:
                kRgb;
     }
 
+    // Pixels of the last text line of the screen that are not the background.
+    static int LitPixelsOnTheLastLine() {
+        int lit = 0;
+        for (int y = kLastLineTop; y < OfflineFrames().Height(); ++y) {
+            for (int x = 0; x < OfflineFrames().Width(); ++x) lit += At(x, y) != kBackground;
+        }
+        return lit;
+    }
+
     std::unique_ptr<TestDemo> demo_;
     std::string savedDirectory_;
     bool started_ = false;
@@ -153,15 +163,18 @@ TEST_F(LiveReloadTest, ChangedPictureShowsInTheNextFrame) {
 
 TEST_F(LiveReloadTest, PictureThatNoLongerLoadsKeepsTheOldOneAndReportsOnce) {
     Start(PictureScript("IMAGE_00", "PIC"), [](const TestDemo& d) { d.WriteTga("data/images/pic.tga", 64, 64, 0xFFFF0000u); });
+    EXPECT_EQ(LitPixelsOnTheLastLine(), 0);
     demo_->Write("data/images/pic.tga", "not a picture");
     ExpectReportedOnce();
     EXPECT_EQ(At(kPictureX, kPictureY), kRed);
     EXPECT_NE(LiveReload::Message().find("data/images/PIC"), std::string::npos) << LiveReload::Message();
+    EXPECT_GT(LitPixelsOnTheLastLine(), 0) << "the reason is written on the screen";
     // Mended, it shows, and the note goes.
     demo_->WriteTga("data/images/pic.tga", 64, 64, 0xFF0000FFu);
     Pump();
     EXPECT_EQ(At(kPictureX, kPictureY), kBlue);
     EXPECT_EQ(LiveReload::Message(), "");
+    EXPECT_EQ(LitPixelsOnTheLastLine(), 0);
 }
 
 TEST_F(LiveReloadTest, ChangedTextureShowsOnTheSceneInTheNextFrame) {
