@@ -16,10 +16,15 @@
 #include "app/demo_fixture.h"
 #include "app/offline_run.h"
 #include "app/play_options.h"
+#include "audio/audio_fixtures.h"
+#include "fx/effect_registry.h"
+#include "fx/music_track_effect.h"
+#include "fx/runtime_state.h"
 #include "fx/effect_instances.h"
 #include "fx/text_table.h"
 #include "fx_scene/scene_fixture.h"
 #include "platform/base/app_listeners.h"
+#include "music/music_player.h"
 #include "render/shader_manager.h"
 
 namespace {
@@ -97,13 +102,13 @@ protected:
     // Makes the demo with the script (prepare writes its other files), starts it, watches
     // it and plays the frame at kTime.
     template <typename Prepare>
-    void Start(const std::string& script, Prepare prepare) {
+    void Start(const std::string& script, Prepare prepare, AudioOutputKind audio = AudioOutputKind::Null) {
         demo_ = std::make_unique<TestDemo>(script);
         prepare(*demo_);
         PlayOptions options;
         options.demoDirectory = demo_->Path();
         started_ = true;
-        ASSERT_EQ(OfflineStartUp(options, "test", AudioOutputKind::Null, nullptr), 0);
+        ASSERT_EQ(OfflineStartUp(options, "test", audio, nullptr), 0);
         ASSERT_EQ(LiveReload::Begin(true), 0);
         ASSERT_EQ(DemoControl::RunToTime(kTime), 1);
     }
@@ -291,6 +296,53 @@ TEST_F(LiveReloadTest, ScriptWhoseEffectsNoLongerLoadGivesWayToTheRunningOne) {
     ExpectReportedOnce();
     EXPECT_EQ(At(kPictureX, kPictureY), kRed);
     EXPECT_NE(LiveReload::Message().find("MISSING"), std::string::npos) << LiveReload::Message();
+}
+
+// Music on the capture output: its clock moves only when the test mixes, so positions are exact.
+constexpr uint32_t kRate = 44100;
+std::string Song() {
+    const std::vector<uint8_t>& bytes = Mp3Tone(kRate, 2, kRate * 10).bytes;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(LiveReloadTest, ScriptReloadLeavesTheScriptsTuneWhereTheDemoIs) {
+    Start("LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\n" + PictureScript("IMAGE_00", "RED"),
+          [](const TestDemo& d) {
+              d.Write("data/music/song.mp3", Song());
+              d.WriteTga("data/images/red.tga", 64, 64, 0xFFFF0000u);
+              d.WriteTga("data/images/green.tga", 64, 64, 0xFF00FF00u);
+          },
+          AudioOutputKind::Capture);
+    ASSERT_TRUE(GetRuntimeState().streamPlaying);
+    EXPECT_NEAR(MusicPlayer::GetStreamTime(), kTime, 0.001f);
+    demo_->Write("data/script.txt", "LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\n" + PictureScript("IMAGE_00", "GREEN"));
+    Pump();
+    EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
+    EXPECT_TRUE(GetRuntimeState().streamPlaying);
+    EXPECT_NEAR(MusicPlayer::GetStreamTime(), time_, 0.001f) << "the tune goes on from the demo's time, not its start";
+}
+
+TEST_F(LiveReloadTest, ScriptReloadLeavesAMusicTrackWhereTheDemoIs) {
+    Start("FXLOAD MP301 MP3 song.mp3\r\nFXSTART MP301\r\n" + PictureScript("IMAGE_00", "RED"),
+          [](const TestDemo& d) {
+              d.Write("data/music/song.mp3", Song());
+              d.WriteTga("data/images/red.tga", 64, 64, 0xFFFF0000u);
+              d.WriteTga("data/images/green.tga", 64, 64, 0xFF00FF00u);
+          },
+          AudioOutputKind::Capture);
+    auto* track = dynamic_cast<MusicTrackEffect*>(EffectRegistry::Program().Find("MP301"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->playing);
+    const double before = BASS_ChannelGetPosition(track->stream);
+    ASSERT_GT(before, 0.0);
+    demo_->Write("data/script.txt", "FXLOAD MP301 MP3 song.mp3\r\nFXSTART MP301\r\n" + PictureScript("IMAGE_00", "GREEN"));
+    Pump();
+    EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
+    ASSERT_TRUE(track->playing);
+    // Started with the same lead at a time 0.04 s later: the same place of the file, moved on.
+    const double lead = 0.3;
+    const double expected = before * (time_ + lead) / (kTime + lead);
+    EXPECT_NEAR(BASS_ChannelGetPosition(track->stream), expected, before * 0.002);
 }
 
 TEST_F(LiveReloadTest, ChangedTextsFileReplacesTheTableAndBumpsItsGeneration) {
