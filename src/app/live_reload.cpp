@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "app/demo_control.h"
 #include "files/file_system.h"
@@ -32,6 +34,7 @@ constexpr char kSceneDirectory[] = "data/scenes/";
 constexpr char kSceneCacheDirectory[] = "data/scenesbin/";
 constexpr char kSceneCacheExtension[] = ".3PX";
 constexpr char kShaderExtension[] = "txt";
+constexpr char kSceneTextExtension[] = "txt";
 constexpr char kMessagePrefix[] = "tessaly: reload: ";
 // The same limit as the script reader's: a script is read whole.
 constexpr int32_t kMaxScriptSize = 16 * 1024 * 1024;
@@ -39,8 +42,11 @@ constexpr int32_t kMaxScriptSize = 16 * 1024 * 1024;
 FileWatch g_watch;
 std::string g_goodScript;  // the script text running now, to fall back on
 bool g_haveGoodScript = false;
-std::string g_message;
 std::vector<std::string> g_collected;
+// The files whose last reload failed, with the first message each gave; a file leaves when it
+// loads again (or, for pictures, when no loaded picture is that file any more).
+std::map<std::string, std::string> g_failing;
+std::string g_message;
 
 enum class Kind { Script, Shader, Texts, Scene, Picture, Ignored };
 
@@ -171,7 +177,8 @@ int ReloadScene(const char* path) {
             ++failed;
         }
     }
-    if (!used) {
+    char extension[kMaxPath];
+    if (!used && PathExtension(extension, path) == 0 && strcmp(extension, kSceneTextExtension) == 0) {
         // No effect shows it now: a cache of the old text would be read at the next load.
         char base[kMaxPath];
         if (PathBaseName(base, path) == 0) {
@@ -188,15 +195,23 @@ int ReloadPicture(const char* path) {
     return (textures < 0 ? 1 : 0) + (pictures < 0 ? 1 : 0);
 }
 
-// Reports the messages gathered by a reload once: on stderr, and the first on the screen.
-void Report(int failed) {
+// Reloads one file with the message sink gathering; reports what it said once, on stderr, and
+// keeps the file among the failing ones while it does not load. 1 when it failed, else 0.
+int ReloadOne(const std::string& path, const std::function<int()>& reload) {
+    int failed = 0;
+    {
+        CollectedMessages messages;
+        failed = reload() != 0 ? 1 : 0;
+    }
     for (const std::string& line : g_collected) fprintf(stderr, "%s%s\n", kMessagePrefix, line.c_str());
     fflush(stderr);
-    if (failed > 0) {
-        g_message = g_collected.empty() ? std::string("a file did not load") : g_collected.front();
+    if (failed) {
+        g_failing[path] = g_collected.empty() ? path + " did not load" : g_collected.front();
     } else {
-        g_message.clear();
+        g_failing.erase(path);
     }
+    g_message = g_failing.empty() ? std::string() : g_failing.begin()->second;
+    return failed;
 }
 
 }  // namespace
@@ -205,6 +220,7 @@ namespace LiveReload {
 
 int Begin(bool watch) {
     g_haveGoodScript = ReadWhole(kScriptPath, &g_goodScript);
+    g_failing.clear();
     g_message.clear();
     if (!watch) return 0;
     if (g_watch.Open(".") != 0) {
@@ -219,6 +235,7 @@ void End() {
     g_watch.Close();
     g_goodScript.clear();
     g_haveGoodScript = false;
+    g_failing.clear();
     g_message.clear();
 }
 
@@ -244,25 +261,28 @@ int Apply(const std::vector<std::string>& changed, float now) {
         byKind[static_cast<int>(kind)].push_back(normal);
     }
     auto of = [&](Kind kind) -> const std::vector<std::string>& { return byKind[static_cast<int>(kind)]; };
-    if (of(Kind::Script).empty() && of(Kind::Shader).empty() && of(Kind::Texts).empty() && of(Kind::Scene).empty() &&
-        of(Kind::Picture).empty()) {
-        return 0;
-    }
+    // Shaders before the scenes whose materials name them; the script last, since its preload
+    // reads everything else.
     int failed = 0;
-    {
-        CollectedMessages messages;
-        // Shaders before the scenes whose materials name them; the script last, since its
-        // preload reads everything else.
-        for (const std::string& path : of(Kind::Shader)) failed += ShaderManager::ReloadFile(path.c_str()) != 0;
-        for (const std::string& path : of(Kind::Picture)) failed += ReloadPicture(path.c_str());
-        if (!of(Kind::Texts).empty() && TextTable::Reload(kTextsFile) != 0) {
-            ErrorBox("Error loading %s", kTextsFile);
-            ++failed;
-        }
-        for (const std::string& path : of(Kind::Scene)) failed += ReloadScene(path.c_str());
-        if (!of(Kind::Script).empty()) failed += ReloadScript(now) != 0;
+    for (const std::string& path : of(Kind::Shader)) {
+        failed += ReloadOne(path, [&] { return ShaderManager::ReloadFile(path.c_str()); });
     }
-    Report(failed);
+    for (const std::string& path : of(Kind::Picture)) {
+        failed += ReloadOne(path, [&] { return ReloadPicture(path.c_str()); });
+    }
+    for (const std::string& path : of(Kind::Texts)) {
+        failed += ReloadOne(path, [&] {
+            if (TextTable::Reload(kTextsFile) == 0) return 0;
+            ErrorBox("Error loading %s", kTextsFile);
+            return -1;
+        });
+    }
+    for (const std::string& path : of(Kind::Scene)) {
+        failed += ReloadOne(path, [&] { return ReloadScene(path.c_str()); });
+    }
+    for (const std::string& path : of(Kind::Script)) {
+        failed += ReloadOne(path, [&] { return ReloadScript(now); });
+    }
     return failed;
 }
 

@@ -32,7 +32,7 @@ int Apply(const std::vector<std::string>& changed, float now);
 // Every loose file under data/ as changed.
 int ApplyEverything(float now);
 
-// The first message of the last reload that failed; "" once a later reload succeeded.
+// The first message of a file whose last reload failed; "" once every such file loaded again.
 const std::string& Message();
 
 }  // namespace LiveReload

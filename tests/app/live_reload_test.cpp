@@ -174,6 +174,10 @@ TEST_F(LiveReloadTest, PictureThatNoLongerLoadsKeepsTheOldOneAndReportsOnce) {
     EXPECT_EQ(At(kPictureX, kPictureY), kRed);
     EXPECT_NE(LiveReload::Message().find("data/images/PIC"), std::string::npos) << LiveReload::Message();
     EXPECT_GT(LitPixelsOnTheLastLine(), 0) << "the reason is written on the screen";
+    // Another file loading well does not hide it.
+    demo_->Write("data/notes.txt", "to do");
+    Pump();
+    EXPECT_NE(LiveReload::Message(), "");
     // Mended, it shows, and the note goes.
     demo_->WriteTga("data/images/pic.tga", 64, 64, 0xFF0000FFu);
     Pump();
