@@ -1,5 +1,4 @@
-// Loading a scene effect: the scene comes from its binary cache, written from the scene text
-// when it is missing or cannot be read.
+#include "fx/scene_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,9 +8,7 @@
 #include "files/memory_stream.h"
 #include "files/path.h"
 #include "fx/command_words.h"
-#include "fx/scene_effect.h"
 #include "platform/base/trace.h"
-#include "scene/scene_build.h"
 #include "scene/scene_cache.h"
 
 namespace {
@@ -58,37 +55,15 @@ bool SaveCache(const char* path, const std::vector<uint8_t>& bytes) {
     return false;
 }
 
-// Builds the scene from its text, writes the cache and reads the scene from what was
-// written. 0 / -1.
-int BuildFromText(const ScenePaths& paths, Scene* scene) {
-    MemoryStream built;
-    built.Open(paths.cache, "wb");
-    if (SceneBuild::LoadText(paths.text, &built) != 0) return -1;
-    if (!SaveCache(paths.cache, built.Bytes())) {
-        Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
-    }
-    built.Open(paths.cache, "rb");
-    if (SceneCache::Read(scene, &built) != 0) {
-        FileSystem::Remove(paths.cache);
-        return -1;
-    }
-    return 0;
-}
-
-void KeepWord(char (&destination)[kSceneWordSize], const char* word) {
-    snprintf(destination, sizeof destination, "%s", word);
-}
-
 }  // namespace
 
-int SceneEffect::Load(const char* text) {
+int LoadSceneFile(const char* text, Scene* scene, bool* loaded, SceneTextOptions options) {
     CommandWords words(text);
     char word[CommandWords::kWordSize];
     if (!words.Next(word)) return -1;
     ScenePaths paths;
     if (!MakePaths(word, &paths)) return -1;
-    loaded = false;
-    KeepWord(sceneWord, word);
+    *loaded = false;
     const bool hasText = Exists(paths.text);
 
     if (Stream* cache = FileSystem::Open(paths.cache, "rb")) {
@@ -100,11 +75,11 @@ int SceneEffect::Load(const char* text) {
             Trace("Materials of %s could not be read: the materials of %s are found by shader name\n", paths.text,
                   paths.cache);
         }
-        const int read = SceneCache::Read(&scene, cache);
+        const int read = SceneCache::Read(scene, cache);
         FileSystem::Close(cache);
         if (read == 0) {
-            loaded = true;
-            scene.RegisterVoxelElements();
+            *loaded = true;
+            scene->RegisterVoxelElements();
             return 0;
         }
         // An unreadable cache goes; the text, when there is one, makes it again right away.
@@ -113,43 +88,48 @@ int SceneEffect::Load(const char* text) {
         if (!hasText) return -1;
     }
 
-    if (BuildFromText(paths, &scene) != 0) return -1;
-    loaded = true;
-    scene.RegisterVoxelElements();
-    return 0;
-}
-
-int SceneEffect::ReloadFromText() {
-    ScenePaths paths;
-    if (!loaded || sceneWord[0] == '\0' || !MakePaths(sceneWord, &paths)) return -1;
-    Scene fresh;
-    // Written to memory first: a text that no longer reads leaves the old cache as it was.
     MemoryStream built;
     built.Open(paths.cache, "wb");
-    if (SceneBuild::LoadText(paths.text, &built) != 0) return -1;
-    built.Open(paths.cache, "rb");
-    if (SceneCache::Read(&fresh, &built) != 0) return -1;
+    if (SceneBuild::LoadText(paths.text, &built, options) != 0) return -1;
     if (!SaveCache(paths.cache, built.Bytes())) {
         Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
     }
-    scene.TakeContents(fresh);
-    scene.RegisterVoxelElements();
-    Trace("Reloaded scene %s\n", paths.text);
+    built.Open(paths.cache, "rb");
+    if (SceneCache::Read(scene, &built) != 0) {
+        FileSystem::Remove(paths.cache);
+        return -1;
+    }
+    *loaded = true;
+    scene->RegisterVoxelElements();
     return 0;
 }
 
-bool SceneEffect::UsesSceneText(const char* textPath) const {
-    ScenePaths paths;
-    if (!loaded || sceneWord[0] == '\0' || !textPath || !MakePaths(sceneWord, &paths)) return false;
-    char mine[kMaxPath];
-    char changed[kMaxPath];
-    return NormalizePath(mine, paths.text) == 0 && NormalizePath(changed, textPath) == 0 && strcmp(mine, changed) == 0;
-}
-
-int SceneEffect::Reload(const char* text) {
+void RemoveSceneCache(const char* text) {
     CommandWords words(text);
     char word[CommandWords::kWordSize];
     ScenePaths paths;
     if (words.Next(word) && MakePaths(word, &paths)) FileSystem::Remove(paths.cache);
-    return Effect::Reload(text);
+}
+
+int RebuildSceneFile(const char* word, Scene* scene, SceneTextOptions options) {
+    ScenePaths paths;
+    if (!word || !MakePaths(word, &paths)) return -1;
+    // Written to memory first: a text that no longer reads leaves the old cache as it was.
+    MemoryStream built;
+    built.Open(paths.cache, "wb");
+    if (SceneBuild::LoadText(paths.text, &built, options) != 0) return -1;
+    built.Open(paths.cache, "rb");
+    if (SceneCache::Read(scene, &built) != 0) return -1;
+    if (!SaveCache(paths.cache, built.Bytes())) {
+        Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
+    }
+    return 0;
+}
+
+bool SceneFileIs(const char* word, const char* textPath) {
+    ScenePaths paths;
+    if (!word || !textPath || !MakePaths(word, &paths)) return false;
+    char mine[kMaxPath];
+    char changed[kMaxPath];
+    return NormalizePath(mine, paths.text) == 0 && NormalizePath(changed, textPath) == 0 && strcmp(mine, changed) == 0;
 }
