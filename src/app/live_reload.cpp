@@ -10,6 +10,7 @@
 #include "files/file_system.h"
 #include "files/path.h"
 #include "fx/effect.h"
+#include "fx/font_effect.h"
 #include "fx/key_table.h"
 #include "fx/scene_effect.h"
 #include "fx/text_table.h"
@@ -169,11 +170,17 @@ int ReloadScene(const char* path) {
     bool used = false;
     int failed = 0;
     for (Effect* effect = EffectRegistry::Program().First(); effect; effect = effect->next) {
-        auto* scene = dynamic_cast<SceneEffect*>(effect);
-        if (!scene || !scene->UsesSceneText(path)) continue;
+        int result = 0;
+        if (auto* scene = dynamic_cast<SceneEffect*>(effect); scene && scene->UsesSceneText(path)) {
+            result = scene->ReloadFromText();
+        } else if (auto* font = dynamic_cast<FontEffect*>(effect); font && font->UsesSceneText(path)) {
+            result = font->ReloadFromText();
+        } else {
+            continue;
+        }
         used = true;
-        if (scene->ReloadFromText() != 0) {
-            ErrorBox("Error loading scene %s: %s keeps the scene it had", path, scene->name);
+        if (result != 0) {
+            ErrorBox("Error loading scene %s: %s keeps the scene it had", path, effect->name);
             ++failed;
         }
     }

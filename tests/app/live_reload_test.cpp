@@ -18,6 +18,7 @@
 #include "app/play_options.h"
 #include "audio/audio_fixtures.h"
 #include "fx/effect_registry.h"
+#include "fx/font_effect.h"
 #include "fx/music_track_effect.h"
 #include "fx/runtime_state.h"
 #include "fx/effect_instances.h"
@@ -300,6 +301,36 @@ TEST_F(LiveReloadTest, ScriptWhoseEffectsNoLongerLoadGivesWayToTheRunningOne) {
     ExpectReportedOnce();
     EXPECT_EQ(At(kPictureX, kPictureY), kRed);
     EXPECT_NE(LiveReload::Message().find("MISSING"), std::string::npos) << LiveReload::Message();
+}
+
+// A font's scene (glyph "A" a block `width` units wide) for the text effects.
+std::string FontScene(float width) {
+    return Tag("SCENE", Tag("MATERIAL", Tag("ID", "1") + Tag("NAME", "\"GLYPH\"") + Tag("DIFFUSETEXTUREID", "-1") +
+                                            Tag("REFLECTIONTEXTUREID", "-1") + Tag("DIFFUSECOLOR", "0.5 0.5 0.5")) +
+                            Tag("MESH", Tag("ID", "1") + Tag("NAME", "\"A\"") + Tag("POSITION", "0.0 0.0 0.0") +
+                                            Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("PIVOTPOSITION", "0.0 0.0 0.0") +
+                                            Tag("PIVOTROTATION", "0.0 0.0 0.0 1.0") +
+                                            Tag("MAXMESH", Tag("VERTICES", "0.0 0.0 0.0 " + std::to_string(width) +
+                                                                               " 0.0 0.0 " + std::to_string(width) +
+                                                                               " 0.0 1.0 0.0 0.0 1.0") +
+                                                               Tag("UVVERTICES", "") + Tag("COLORVERTICES", "") +
+                                                               Tag("FACES", Tag("VERTICESINDICES", "0 1 2 0 2 3") +
+                                                                                Tag("MATERIALINDICES", "1 1")))));
+}
+
+TEST_F(LiveReloadTest, ChangedFontSceneGivesItsNewGlyphsAndABrokenOneKeepsThem) {
+    Start("FXLOAD FONT_00 FONT.TXT\r\nSYNCTIME 100\r\n", [](const TestDemo& d) { d.Write("data/scenes/font.txt", FontScene(1.0f)); });
+    auto* font = dynamic_cast<FontEffect*>(EffectRegistry::Program().Find("FONT_00"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(font->Glyph('A').advance, 1.0f);
+    demo_->Write("data/scenes/font.txt", FontScene(3.0f));
+    Pump();
+    EXPECT_FLOAT_EQ(font->Glyph('A').advance, 3.0f);
+    EXPECT_NE(font->Glyph('A').geometry, nullptr);
+    demo_->Write("data/scenes/font.txt", "<SCENE><MESH>");
+    ExpectReportedOnce();
+    EXPECT_FLOAT_EQ(font->Glyph('A').advance, 3.0f);
+    EXPECT_NE(font->Glyph('A').geometry, nullptr);
 }
 
 // Music on the capture output: its clock moves only when the test mixes, so positions are exact.
