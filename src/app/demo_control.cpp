@@ -8,6 +8,7 @@
 
 #include "app/debug_text.h"
 #include "app/filter_link.h"
+#include "app/live_reload.h"
 #include "app/manager_chain.h"
 #include "files/file_system.h"
 #include "files/path.h"
@@ -33,6 +34,9 @@ constexpr uint32_t kPreloadClearColor = 0xFFFFFFFF;
 constexpr int kStatusX = 0;
 constexpr int kStatusY = 16;
 constexpr int kStatusLineHeight = 16;
+// A reload that failed says why on the last line of the screen, cut to fit its width.
+constexpr int kReloadNoteY = 472;
+constexpr int kReloadNoteLength = 78;
 constexpr int32_t kLowLayerEnd = 8;  // layers below this one are drawn around the FILTER's hooks
 constexpr char kDataDirectory[] = "Data/";
 
@@ -210,6 +214,9 @@ int DemoControl::Frame(float time) {
     UpdateFramesPerSecond();
     const int32_t polygons = static_cast<int32_t>(GetPolygonCount() - g_previousPolygons);
     if (ScriptRuntime::StatusDisplay()) DrawStatusLine(time, polygons);
+    if (!LiveReload::Message().empty()) {
+        DebugText::Printf(kStatusX, kReloadNoteY, "%.*s", kReloadNoteLength, LiveReload::Message().c_str());
+    }
     g_previousPolygons = GetPolygonCount();
     ++g_frameCounter;
 

@@ -18,8 +18,10 @@ void PrintProgramHelp(FILE* out) {
           "\n"
           "Playing shows the setup dialog unless a setup option is given; a run with any\n"
           "argument but without --fullscreen is windowed. Escape ends the demo, F1 shows the\n"
-          "status line, Space traces the music position.\n"
-          "  --start T           begin the demo at T seconds\n",
+          "status line, Space traces the music position, R reloads every loose file of the demo.\n"
+          "  --start T           begin the demo at T seconds\n"
+          "  --watch             reload the script, shaders, pictures, scenes and texts as they\n"
+          "                      are saved, keeping the demo's time and music\n",
           out);
     fputs(kSetupOptionsHelp, out);
     fputs("\ncommands:\n", out);
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
         }
     }
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptStart, "play", &options) != 0) return 2;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch, "play", &options) != 0) return 2;
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The demo's files are found from its own directory.
     const std::string directory = DemoDirectory(options);

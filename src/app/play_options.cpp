@@ -89,6 +89,8 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
         } else if (strcmp(arg, "--textures32") == 0) {
             options->choice.textures32Bit = true;
             options->anySetting = true;
+        } else if (strcmp(arg, "--watch") == 0 && wants(kAcceptWatch)) {
+            options->watch = true;
         } else if (strcmp(arg, "--trace") == 0) {
             options->trace = true;
         } else if (strcmp(arg, "--bits") == 0 && hasValue) {

@@ -14,12 +14,14 @@ constexpr uint32_t kAcceptTime = 1u << 2;   // --time T
 constexpr uint32_t kAcceptOut = 1u << 3;    // --out PATH
 constexpr uint32_t kAcceptRange = 1u << 4;  // --from T0 --to T1 --fps N
 constexpr uint32_t kAcceptEncoder = 1u << 5;  // --crf N --preset NAME
+constexpr uint32_t kAcceptWatch = 1u << 6;    // --watch
 
 struct PlayOptions {
     SetupChoice choice;
     bool anySetting = false;  // a setup option was given: no dialog
     bool fullscreen = false;  // --fullscreen
     bool trace = false;
+    bool watch = false;       // --watch: reload changed files while playing
     bool hasStart = false;
     float start = 0.0f;
     int32_t width = 640;      // --size

@@ -1,5 +1,6 @@
 #include "app/app_shell.h"
 #include "app/demo_control.h"
+#include "app/live_reload.h"
 #include "app/program_icon.h"
 #include "files/file_system.h"
 #include "platform/base/error_box.h"
@@ -64,7 +65,10 @@ int MainLoopStep() {
     if (GetMainWindow()) MainWindow::PumpMessages();
     if (IsAppActive()) {
         const double now = static_cast<double>(Clock::Counter()) / static_cast<double>(Clock::Frequency());
-        return DemoControl::Frame(static_cast<float>(now - static_cast<double>(g_startTime)));
+        const float time = static_cast<float>(now - static_cast<double>(g_startTime));
+        // Changed files are taken in between frames, so a frame never sees half a reload.
+        LiveReload::Step(time);
+        return DemoControl::Frame(time);
     }
     // Inactive: no frame, but the clock runs on, in step with the music.
     Clock::Sleep(kInactiveSleepMs);
@@ -72,6 +76,7 @@ int MainLoopStep() {
 }
 
 int AppShutdown() {
+    LiveReload::End();
     if (g_package != -1) {
         FileSystem::RemovePackage(g_package);
         g_package = -1;

@@ -2,6 +2,7 @@
 
 #include "app/app_shell.h"
 #include "app/demo_control.h"
+#include "app/live_reload.h"
 #include "app/play_options.h"
 #include "app/setup_dialog.h"
 #include "app/window_hooks.h"
@@ -65,6 +66,7 @@ int WinMain(const PlayOptions& options) {
             DemoControl::RunToTime(options.start);
             SetStartTime(CounterSeconds() - options.start);
         }
+        LiveReload::Begin(options.watch);
         SetAppRunning(true);
         while (IsAppRunning() && MainLoopStep() != 0) {
         }

@@ -18,6 +18,8 @@ FontEffect::~FontEffect() { Shut(); }
 
 int FontEffect::Load(const char* text) {
     glyphs = FontGlyphs{};
+    CommandWords words(text);
+    if (!words.Next(sceneWord)) sceneWord[0] = '\0';
     SceneTextOptions options;
     options.needsCamera = false;
     if (LoadSceneFile(text, &scene, &loaded, options) != 0) {
@@ -26,6 +28,23 @@ int FontEffect::Load(const char* text) {
     }
     BuildFontGlyphs(scene, &glyphs);
     return 0;
+}
+
+int FontEffect::ReloadFromText() {
+    if (!loaded || sceneWord[0] == '\0') return -1;
+    SceneTextOptions options;
+    options.needsCamera = false;
+    Scene fresh;
+    if (RebuildSceneFile(sceneWord, &fresh, options) != 0) return -1;
+    // The glyphs point into the meshes: made again from the new ones.
+    glyphs = FontGlyphs{};
+    scene.TakeContents(fresh);
+    BuildFontGlyphs(scene, &glyphs);
+    return 0;
+}
+
+bool FontEffect::UsesSceneText(const char* textPath) const {
+    return loaded && sceneWord[0] != '\0' && SceneFileIs(sceneWord, textPath);
 }
 
 int FontEffect::Shut() {

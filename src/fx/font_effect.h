@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "fx/command_words.h"
 #include "fx/effect.h"
 #include "fx/font_glyphs.h"
 #include "scene/scene.h"
@@ -19,6 +20,11 @@ public:
     int Shut() override;
     // Deletes the cache first, so the font is built again from its text.
     int Reload(const char* text) override;
+    // Builds the font again from its changed text; only when that works do the new glyphs
+    // take the old ones' place. 0 / -1 (old font kept).
+    int ReloadFromText();
+    // True when the font is the scene text at textPath (a path below the demo directory).
+    bool UsesSceneText(const char* textPath) const;
     int Start(float) override { return 0; }
     int Stop() override { return 0; }
     int Reset() override { return 0; }
@@ -32,4 +38,5 @@ public:
     Scene scene;
     bool loaded = false;
     FontGlyphs glyphs;
+    char sceneWord[CommandWords::kWordSize] = {};  // the font's scene name as Load was given it
 };

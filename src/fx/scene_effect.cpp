@@ -2,6 +2,7 @@
 
 #include "fx/scene_command.h"
 #include "fx/scene_file.h"
+#include "platform/base/trace.h"
 
 namespace {
 
@@ -120,7 +121,25 @@ int32_t SceneEffect::GetCommandHelp(const HelpEntry** table) {
     return static_cast<int32_t>(sizeof kCommandHelp / sizeof kCommandHelp[0]);
 }
 
-int SceneEffect::Load(const char* text) { return LoadSceneFile(text, &scene, &loaded); }
+int SceneEffect::Load(const char* text) {
+    CommandWords words(text);
+    if (!words.Next(sceneWord)) sceneWord[0] = '\0';
+    return LoadSceneFile(text, &scene, &loaded);
+}
+
+int SceneEffect::ReloadFromText() {
+    if (!loaded || sceneWord[0] == '\0') return -1;
+    Scene fresh;
+    if (RebuildSceneFile(sceneWord, &fresh) != 0) return -1;
+    scene.TakeContents(fresh);
+    scene.RegisterVoxelElements();
+    Trace("Reloaded scene %s\n", sceneWord);
+    return 0;
+}
+
+bool SceneEffect::UsesSceneText(const char* textPath) const {
+    return loaded && sceneWord[0] != '\0' && SceneFileIs(sceneWord, textPath);
+}
 
 int SceneEffect::Reload(const char* text) {
     RemoveSceneCache(text);

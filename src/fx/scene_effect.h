@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "fx/command_words.h"
 #include "fx/effect.h"
 #include "fx/scene_viewport.h"
 #include "scene/scene.h"
+
+constexpr size_t kSceneWordSize = CommandWords::kWordSize;
 
 class SceneEffect final : public Effect {
 public:
@@ -19,6 +22,11 @@ public:
     int Shut() override;
     // Deletes the cache first, so the scene is built again from its text.
     int Reload(const char* text) override;
+    // Builds the scene again from its text into a new scene and writes the cache anew; only
+    // when that works does the new scene take the old one's place. 0 / -1 (old scene kept).
+    int ReloadFromText();
+    // True when the effect holds the scene of that text (a path below the demo directory).
+    bool UsesSceneText(const char* textPath) const;
     int Start(float time) override;
     int Stop() override;
     int Reset() override;
@@ -35,6 +43,7 @@ public:
 
     Scene scene;
     bool loaded = false;
+    char sceneWord[kSceneWordSize] = {};  // the scene's name as Load was given it
     bool visible = true;
     SceneViewport viewportFrom = kFullViewport;
     SceneViewport viewportTo = kFullViewport;

@@ -1,6 +1,7 @@
 #include "fx/scene_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "files/file_system.h"
@@ -108,4 +109,27 @@ void RemoveSceneCache(const char* text) {
     char word[CommandWords::kWordSize];
     ScenePaths paths;
     if (words.Next(word) && MakePaths(word, &paths)) FileSystem::Remove(paths.cache);
+}
+
+int RebuildSceneFile(const char* word, Scene* scene, SceneTextOptions options) {
+    ScenePaths paths;
+    if (!word || !MakePaths(word, &paths)) return -1;
+    // Written to memory first: a text that no longer reads leaves the old cache as it was.
+    MemoryStream built;
+    built.Open(paths.cache, "wb");
+    if (SceneBuild::LoadText(paths.text, &built, options) != 0) return -1;
+    built.Open(paths.cache, "rb");
+    if (SceneCache::Read(scene, &built) != 0) return -1;
+    if (!SaveCache(paths.cache, built.Bytes())) {
+        Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
+    }
+    return 0;
+}
+
+bool SceneFileIs(const char* word, const char* textPath) {
+    ScenePaths paths;
+    if (!word || !textPath || !MakePaths(word, &paths)) return false;
+    char mine[kMaxPath];
+    char changed[kMaxPath];
+    return NormalizePath(mine, paths.text) == 0 && NormalizePath(changed, textPath) == 0 && strcmp(mine, changed) == 0;
 }

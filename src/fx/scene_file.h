@@ -12,3 +12,10 @@ int LoadSceneFile(const char* text, Scene* scene, bool* loaded, SceneTextOptions
 
 // Deletes the cache of the scene the first word names, so the next load builds it again.
 void RemoveSceneCache(const char* text);
+
+// Builds the scene that the word names again from its text into scene (a new, empty one) and
+// then writes its cache; a text that does not build leaves the cache as it was. 0 / -1.
+int RebuildSceneFile(const char* word, Scene* scene, SceneTextOptions options = {});
+
+// True when the word names the scene text at textPath (a path below the demo directory).
+bool SceneFileIs(const char* word, const char* textPath);

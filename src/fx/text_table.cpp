@@ -16,7 +16,10 @@ namespace {
 constexpr char kDefaultTextExtension[] = ".txt";
 constexpr int32_t kMaxTextPath = 256;
 
-HandleTable<std::unique_ptr<TextRecord>> records(1);
+using RecordTable = HandleTable<std::unique_ptr<TextRecord>>;
+
+RecordTable records(1);
+uint32_t generation = 0;
 
 // A colour component as the file stores it: a float cell. An integer's cell is taken as the
 // float its bits make (about 0 for small numbers), as the format has always read it; anything
@@ -88,13 +91,13 @@ bool TextsFileName(const char* path, char (&name)[kMaxTextPath]) {
     return true;
 }
 
-// Every TEXT tag at the top of the document, in file order, becomes a record.
-int Read(const MarkupDocument& document) {
+// Every TEXT tag at the top of the document, in file order, becomes a record of the table.
+int Read(const MarkupDocument& document, RecordTable& table = records) {
     if (document.Root() == nullptr) return -1;
     for (const auto& child : document.Root()->children) {
         if (!child->IsTag("TEXT")) continue;
         std::unique_ptr<TextRecord> record = ReadRecord(*child);
-        if (record != nullptr) records.Add(std::move(record));
+        if (record != nullptr) table.Add(std::move(record));
     }
     return 0;
 }
@@ -128,7 +131,23 @@ int Parse(const char* text) {
     return Read(document);
 }
 
-void Release() { records = HandleTable<std::unique_ptr<TextRecord>>(1); }
+int Reload(const char* path) {
+    char name[kMaxTextPath];
+    if (!TextsFileName(path, name)) return -1;
+    MarkupDocument document;
+    RecordTable fresh(1);
+    if (document.LoadFile(name) != 0 || Read(document, fresh) != 0) return -1;
+    records = std::move(fresh);
+    ++generation;
+    return 0;
+}
+
+void Release() {
+    records = RecordTable(1);
+    ++generation;
+}
+
+uint32_t Generation() { return generation; }
 
 const TextRecord* Find(const char* id) {
     if (id == nullptr) return nullptr;

@@ -34,8 +34,14 @@ bool FileExists(const char* path);
 int Load(const char* path);
 // The same from the texts file's contents already in memory.
 int Parse(const char* text);
+// Reads the texts file again while the demo runs: the new records replace the table only
+// when the whole file reads; otherwise the old ones stay. 0 / -1.
+int Reload(const char* path);
 // Frees every record and empties the table.
 void Release();
+// Bumped whenever the records are freed or replaced (Load, Parse, Reload, Release): a text
+// effect that keeps a record's address looks it up again when this has changed.
+uint32_t Generation();
 // The first record, in file order, whose id equals id exactly; null when none does.
 const TextRecord* Find(const char* id);
 // Number of records held.

@@ -1,5 +1,6 @@
 #include "render/image_manager.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -7,6 +8,9 @@
 #include "files/path.h"
 #include "platform/base/handle_table.h"
 #include "render/display_device.h"
+#include "render/picture_change.h"
+#include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "render/resource_manager.h"
 
 namespace ImageManager {
@@ -107,6 +111,30 @@ void SetDrawStates(uint32_t colour) {
     SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 }
 
+// Cuts a picture into a new tiled image. Null when memory or a texture runs out.
+std::unique_ptr<TiledImage> Build(const Image& picture) {
+    auto image = std::make_unique<TiledImage>();
+    image->width = picture.Width();
+    image->height = picture.Height();
+    image->tilesX = TileCount(image->width);
+    image->tilesY = TileCount(image->height);
+    image->hasAlpha = picture.Format().alphaMask != 0;
+
+    Image working;
+    const ImageDesc desc{image->width, image->height, 0, image->hasAlpha ? FormatA8R8G8B8 : FormatX8R8G8B8};
+    if (working.Create(desc, nullptr, nullptr) != 0 || working.Resample(picture) != 0) return nullptr;
+
+    const size_t tileCount = static_cast<size_t>(image->tilesX) * image->tilesY;
+    image->tiles.reset(new (std::nothrow) int[tileCount]);
+    if (!image->tiles) return nullptr;
+    if (MakeTiles(*image, working) != 0) return nullptr;
+    return image;
+}
+
+void KeepName(char (&destination)[kMaxImageName], const char* text) {
+    snprintf(destination, sizeof destination, "%s", text);
+}
+
 }  // namespace
 
 int Init() {
@@ -136,24 +164,34 @@ int Load(const char* path, const Image* picture) {
         if (decoded.Load(path, true) != 0) return -1;
         picture = &decoded;
     }
-    auto image = std::make_unique<TiledImage>();
-    image->width = picture->Width();
-    image->height = picture->Height();
-    image->tilesX = TileCount(image->width);
-    image->tilesY = TileCount(image->height);
-    image->hasAlpha = picture->Format().alphaMask != 0;
-
-    Image working;
-    const ImageDesc desc{image->width, image->height, 0, image->hasAlpha ? FormatA8R8G8B8 : FormatX8R8G8B8};
-    if (working.Create(desc, nullptr, nullptr) != 0 || working.Resample(*picture) != 0) return -1;
-    decoded.Release();
-
-    const size_t tileCount = static_cast<size_t>(image->tilesX) * image->tilesY;
-    image->tiles.reset(new (std::nothrow) int[tileCount]);
-    if (!image->tiles) return -1;
-    if (MakeTiles(*image, working) != 0) return -1;
+    std::unique_ptr<TiledImage> image = Build(*picture);
+    if (!image) return -1;
     std::memcpy(image->name, key, sizeof image->name);
+    KeepName(image->path, path);
     return Table().Add(std::move(image));
+}
+
+int Reload(const char* changedPath) {
+    ImageTable& table = Table();
+    int replaced = 0;
+    for (int i = table.First(); i != -1; i = table.Next(i)) {
+        std::unique_ptr<TiledImage>& entry = *table.Get(i);
+        // A picture handed over in memory has no file to read again.
+        if (entry->path[0] == '\0' || !ChangeAffectsPicture(entry->path, changedPath)) continue;
+        Image decoded;
+        std::unique_ptr<TiledImage> image = decoded.Load(entry->path, true) == 0 ? Build(decoded) : nullptr;
+        if (!image) {
+            ErrorBox("Error loading %s", entry->path);
+            return -1;
+        }
+        std::memcpy(image->name, entry->name, sizeof image->name);
+        std::memcpy(image->path, entry->path, sizeof image->path);
+        ReleaseTiles(*entry, entry->tilesX * entry->tilesY);
+        entry = std::move(image);
+        Trace("Reloaded picture %s\n", entry->path);
+        ++replaced;
+    }
+    return replaced;
 }
 
 const TiledImage* Get(int index) {

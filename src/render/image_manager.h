@@ -20,6 +20,7 @@ struct TiledImage {
     bool hasAlpha = false;
     std::unique_ptr<int[]> tiles;  // texture slots, row by row: j * tilesX + i
     char name[kMaxImageName] = {};  // base name, in the caller's letter case
+    char path[kMaxImageName] = {};  // the name it was loaded from, for reloading
 };
 
 // The pre-transformed vertex of screen quads (28 bytes).
@@ -54,6 +55,9 @@ int Init();
 // The index of the picture with path's base name (ignoring case), loading it on first use from
 // `picture` when given, else from the file. -1 on failure.
 int Load(const char* path, const Image* picture);
+// Loads again every picture that the changed file is, each keeping its index and name. The
+// number replaced, or -1 after the message when one does not load: it keeps its old picture.
+int Reload(const char* changedPath);
 // Draws the picture now with its top-left corner at (x, y) in virtual units. -1 for an index
 // that holds no picture, else 0.
 int Draw(int index, float x, float y, int blendMode, uint32_t colour);

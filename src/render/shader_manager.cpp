@@ -16,29 +16,6 @@ namespace {
 std::unique_ptr<ShaderTable> shaders;
 int32_t nullShader = -1;
 
-void ReleasePassTextures(Shader* shader) {
-    for (uint32_t p = 0; p < shader->passCount; ++p) {
-        ShaderPass& pass = shader->passes[p];
-        if (pass.texture != -1) TextureManager::Release(pass.texture);
-        pass.texture = -1;
-    }
-}
-
-// Loads every pass texture of a shader that holds none; on a failure the ones already loaded
-// are released again. 0 / -1.
-int LoadPassTextures(Shader* shader) {
-    for (uint32_t p = 0; p < shader->passCount; ++p) {
-        ShaderPass& pass = shader->passes[p];
-        if (!pass.textureName) continue;
-        pass.texture = TextureManager::Load(pass.textureName);
-        if (pass.texture == -1) {
-            ReleasePassTextures(shader);
-            return -1;
-        }
-    }
-    return 0;
-}
-
 // The passes of the built-in kinds; false for an unknown kind or when memory runs out.
 bool FillBuiltInPasses(Shader* shader, ShaderKind kind, const char* texture, const char* secondTexture,
                        D3DCOLOR color) {
@@ -91,6 +68,28 @@ bool EqualsUpperCased(const char* key, const char* name) {
 }  // namespace
 
 ShaderTable* GetShaderTable() { return shaders.get(); }
+
+void ReleasePassTextures(Shader* shader) {
+    for (uint32_t p = 0; p < shader->passCount; ++p) {
+        ShaderPass& pass = shader->passes[p];
+        if (pass.texture != -1) TextureManager::Release(pass.texture);
+        pass.texture = -1;
+    }
+}
+
+int LoadPassTextures(Shader* shader) {
+    for (uint32_t p = 0; p < shader->passCount; ++p) {
+        ShaderPass& pass = shader->passes[p];
+        if (!pass.textureName) continue;
+        pass.texture = TextureManager::Load(pass.textureName);
+        if (pass.texture == -1) {
+            ReleasePassTextures(shader);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 
 char* CopyText(const char* text) {
     if (!text) return nullptr;

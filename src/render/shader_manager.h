@@ -4,6 +4,7 @@
 // in use. Meshes keep shader indices, which stay valid until Shutdown.
 
 #include <cstdint>
+#include <memory>
 
 #include "render/shader.h"
 
@@ -37,6 +38,14 @@ int ParseDirectory(const char* directory);
 int ParseFile(const char* path);
 // Builds one shader from a "SHADER" tag: its index, or -1.
 int32_t ParseShader(const MarkupNode* node);
+// Builds one shader from a "SHADER" tag outside the table (no name check): null after the
+// message when it has no name or a pass cannot be read.
+std::unique_ptr<Shader> BuildShader(const MarkupNode* node);
+// Reads a shader script again while the demo runs. Each shader it defines replaces the one
+// of its name in place, keeping its index and references (so materials and queued items
+// stay valid); new names are added; shaders the file no longer defines stay. Nothing changes
+// unless the whole file parses and the textures of the shaders in use load. 0 / -1.
+int ReloadFile(const char* path);
 
 // Index of the shader named name (compared upper-cased), or -1.
 int32_t Find(const char* name);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <memory>
 
 #include "files/file_system.h"
@@ -8,6 +9,7 @@
 #include "render/shader_pass_parser.h"
 #include "render/shader_table.h"
 #include "render/shader_words.h"
+#include "files/path.h"
 #include "markup/markup.h"
 
 namespace ShaderManager {
@@ -46,39 +48,58 @@ void ParseShaderKeywords(const MarkupNode* node, Shader* shader) {
 
 }  // namespace
 
-int32_t ParseShader(const MarkupNode* node) {
-    ShaderTable* table = GetShaderTable();
-    if (!table || !node) return -1;
+std::unique_ptr<Shader> BuildShader(const MarkupNode* node) {
+    if (!node) return nullptr;
     const char* written = NameOf(node);
     if (!written) {
         ErrorBox("Error: Shader has no name");
-        return -1;
+        return nullptr;
     }
-    // Built aside and added only once every pass has parsed.
     auto shader = std::make_unique<Shader>();
     shader->name = CopyText(written);
-    if (!shader->name) return -1;
+    if (!shader->name) return nullptr;
     UpperCase(shader->name);
-    if (Find(shader->name) != -1) {
-        ErrorBox("Error: Shader %s has already been parsed", written);
-        Trace("Failed to parse shader %s\n", written);
-        return -1;
-    }
-
     uint32_t passCount = 0;
     for (const auto& child : node->children) passCount += child->IsTag("PASS") ? 1 : 0;
     if (passCount > 0) {
         shader->passes = new (std::nothrow) ShaderPass[passCount];
-        if (!shader->passes) return -1;
+        if (!shader->passes) return nullptr;
     }
     shader->passCount = passCount;
     uint32_t next = 0;
     for (const auto& child : node->children) {
         if (!child->IsTag("PASS")) continue;
-        if (ParseShaderPass(child.get(), &shader->passes[next++]) != 0) return -1;
+        if (ParseShaderPass(child.get(), &shader->passes[next++]) != 0) return nullptr;
     }
     ParseShaderKeywords(node, shader.get());
+    return shader;
+}
 
+int32_t ParseShader(const MarkupNode* node) {
+    ShaderTable* table = GetShaderTable();
+    if (!table || !node) return -1;
+    const char* written = NameOf(node);
+    if (written) {
+        // A second shader of a name is refused before any of its passes is read.
+        char key[kMaxPath];
+        if (strlen(written) < sizeof key) {
+            strcpy(key, written);
+            UpperCase(key);
+            if (Find(key) != -1) {
+                ErrorBox("Error: Shader %s has already been parsed", written);
+                Trace("Failed to parse shader %s\n", written);
+                return -1;
+            }
+        }
+    }
+    // Built aside and added only once every pass has parsed.
+    std::unique_ptr<Shader> shader = BuildShader(node);
+    if (!shader) return -1;
+    if (Find(shader->name) != -1) {
+        ErrorBox("Error: Shader %s has already been parsed", written);
+        Trace("Failed to parse shader %s\n", written);
+        return -1;
+    }
     const char* name = shader->name;
     const int32_t index = table->Add(std::move(shader));
     Trace("Parsed shader %s\n", name);

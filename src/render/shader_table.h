@@ -15,3 +15,9 @@ ShaderTable* GetShaderTable();
 char* CopyText(const char* text);
 // ASCII upper case in place.
 void UpperCase(char* text);
+
+// Loads every pass texture of a shader that holds none; on a failure the ones already loaded
+// are released again. 0 / -1.
+int LoadPassTextures(Shader* shader);
+// Releases every pass texture the shader holds.
+void ReleasePassTextures(Shader* shader);

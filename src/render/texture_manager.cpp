@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "files/path.h"
+#include "platform/base/error_box.h"
 #include "platform/base/handle_table.h"
+#include "platform/base/trace.h"
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
+#include "render/picture_change.h"
 #include "render/resource_manager.h"
 
 namespace TextureManager {
@@ -82,6 +85,28 @@ int Load(const char* name) {
     entry->slot = slot;
     entry->refCount = 1;
     return Table().Add(std::move(entry));
+}
+
+int Reload(const char* changedPath) {
+    auto& table = Table();
+    int replaced = 0;
+    for (int i = table.First(); i != -1; i = table.Next(i)) {
+        NamedTexture& entry = **table.Get(i);
+        char path[kMaxPath];
+        if (!TextureFileName(entry.name.c_str(), path) || !ChangeAffectsPicture(path, changedPath)) continue;
+        // The new picture is made into a texture of its own before the old one goes.
+        Image picture;
+        const int slot = picture.Load(path, true) == 0 ? ResourceManager::CreateTexture(picture, ChooseFormat(picture)) : -1;
+        if (slot == -1) {
+            ErrorBox("Error loading texture %s", path);
+            return -1;
+        }
+        ResourceManager::ReleaseSlot(entry.slot);
+        entry.slot = slot;
+        Trace("Reloaded texture %s\n", path);
+        ++replaced;
+    }
+    return replaced;
 }
 
 int Release(int index) {

@@ -28,6 +28,11 @@ int Load(const char* name);
 // entry, else 0.
 int Release(int index);
 
+// Loads again every texture whose picture the changed file is, each keeping its index (the
+// shader passes hold it). The number replaced, or -1 after the message when a picture does
+// not load: that texture keeps its old picture.
+int Reload(const char* changedPath);
+
 // The entry, or null for -1 or a free entry; its texture slot (-1 likewise).
 const NamedTexture* Get(int index);
 int GetSlot(int index);

@@ -89,6 +89,17 @@ void Scene::SetNoise(float nx, float ny, float nz, float start, float duration) 
     noiseDuration = duration;
 }
 
+void Scene::TakeContents(Scene& built) {
+    meshes.swap(built.meshes);
+    lights.swap(built.lights);
+    cameras.swap(built.cameras);
+    posRotControllers.swap(built.posRotControllers);
+    floatControllers.swap(built.floatControllers);
+    if (currentCamera < 0 || static_cast<size_t>(currentCamera) >= cameras.size()) currentCamera = 0;
+    // The new meshes, lights and cameras start their animation where the old ones did.
+    SetStartTime(startTime);
+}
+
 void Scene::RegisterVoxelElements() {
     for (auto& mesh : meshes) {
         if (!mesh->geometry) continue;

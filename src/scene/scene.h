@@ -41,6 +41,11 @@ public:
     // Shake amplitudes along the camera's right, up and forward axes, fading out over duration.
     void SetNoise(float nx, float ny, float nz, float start, float duration);
 
+    // Takes the meshes, lights, cameras and controllers of a scene built again, giving this
+    // one's to it; what the scene effect set (fog, viewport, shake, times) stays. The current
+    // camera stays when the new scene has one of that index, else it is the first.
+    void TakeContents(Scene& built);
+
     // Hands every element whose shader is marked for the voxelizer to it, mesh by mesh.
     void RegisterVoxelElements();
 

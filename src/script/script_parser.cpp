@@ -242,11 +242,11 @@ void TraceEffects(const EffectRegistry& effects) {
     Trace("Enumerating ended...\n");
 }
 
-bool Append(ScriptState& state, ScriptCommand* command) {
+bool Append(ScriptCommandNode** head, ScriptCommandNode** tail, ScriptCommand* command) {
     ScriptCommandNode* node = new (std::nothrow) ScriptCommandNode{command, nullptr};
     if (!node) return false;
-    if (state.tail) state.tail->next = node; else state.head = node;
-    state.tail = node;
+    if (*tail) (*tail)->next = node; else *head = node;
+    *tail = node;
     return true;
 }
 
@@ -254,11 +254,7 @@ bool Append(ScriptState& state, ScriptCommand* command) {
 
 namespace ScriptParser {
 
-int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
-    ScriptState& state = GetScriptState();
-    StartEmpty(state, loop, preloaded, effects);
-    TraceEffects(effects);
-
+int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head, ScriptCommandNode** tail) {
     ScriptTokenizer tokenizer(text);
     while (const char* word = tokenizer.Next(false)) {
         const Keyword* keyword = FindKeyword(word);
@@ -279,12 +275,21 @@ int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
             delete command;
             return Fail();
         }
-        if (!Append(state, command)) {
+        if (!Append(head, tail, command)) {
             delete command;
             ErrorBox("%s : %s", "Failed to allocate command", "Script Parse Error");
             return Fail();
         }
     }
+    return 0;
+}
+
+int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
+    ScriptState& state = GetScriptState();
+    StartEmpty(state, loop, preloaded, effects);
+    TraceEffects(effects);
+    // A script that failed keeps what it parsed, but nothing of it runs.
+    if (ParseCommands(text, effects, &state.head, &state.tail) != 0) return -1;
     state.cursor = state.head;
     return 0;
 }

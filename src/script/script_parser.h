@@ -2,6 +2,7 @@
 // Reads a script text into the command list of the script runtime.
 
 #include "fx/effect_registry.h"
+#include "script/script_command.h"
 
 namespace ScriptParser {
 
@@ -12,5 +13,10 @@ namespace ScriptParser {
 // parsed so far stay until the script is unloaded).
 int Parse(char* text, bool loop, bool preloaded,
           EffectRegistry& effects = EffectRegistry::Program());
+
+// Parses the text into a command list of its own, appended at *tail (head and tail start
+// null for a new list), leaving the runtime's script as it is. 0, or -1 after the messages
+// (the commands parsed so far stay in the list; the caller deletes it).
+int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head, ScriptCommandNode** tail);
 
 }  // namespace ScriptParser

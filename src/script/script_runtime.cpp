@@ -287,6 +287,22 @@ int Unload() {
     return 0;
 }
 
+void ReplaceCommands(ScriptCommandNode* head, ScriptCommandNode* tail) {
+    ScriptState& state = GetScriptState();
+    DeleteCommands(state);
+    state.head = head;
+    state.tail = tail;
+    state.cursor = head;
+    state.waiting = false;
+    state.waitStart = 0.0f;
+}
+
+void DeleteCommandList(ScriptCommandNode* head) {
+    ScriptState list;
+    list.head = head;
+    DeleteCommands(list);
+}
+
 void SetCatchUp(bool on) {
     ScriptState& state = GetScriptState();
     if (!on) {

@@ -12,6 +12,12 @@ int Step();
 int Reset();
 // Deletes the commands and the script's tunes, shuts every effect, unregisters the listeners.
 int Unload();
+// Puts a new command list in the place of the script's (the old commands are deleted, the
+// cursor is on the first new one and no wait is pending); tunes, music, options and effects
+// stay as they are. The caller catches the time line up again.
+void ReplaceCommands(ScriptCommandNode* head, ScriptCommandNode* tail);
+// Deletes a command list that never became the script's (a reload that failed).
+void DeleteCommandList(ScriptCommandNode* head);
 // Catch-up runs the commands as of earlier points of the time line (see RunToTime).
 void SetCatchUp(bool on);
 bool CatchUp();

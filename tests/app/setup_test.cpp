@@ -187,6 +187,18 @@ TEST(PlayOptionsParsing, SetupOptionsMakeTheChoiceWithoutTheDialog) {
     EXPECT_FALSE(traced.anySetting) << "--trace alone still shows the dialog";
 }
 
+TEST(PlayOptionsParsing, WatchIsAnOptionOfPlayingOnly) {
+    int result = 0;
+    PlayOptions watched = Parse({"--watch", "demo"}, &result, kAcceptStart | kAcceptWatch);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(watched.watch);
+    EXPECT_FALSE(watched.anySetting) << "--watch alone still shows the dialog";
+    EXPECT_EQ(watched.demoDirectory, "demo");
+    EXPECT_FALSE(Parse({"demo"}, &result, kAcceptStart | kAcceptWatch).watch);
+    Parse({"--watch"}, &result, kAcceptSize | kAcceptTime);
+    EXPECT_EQ(result, -1) << "frame, render and check do not watch";
+}
+
 TEST(PlayOptionsParsing, RefusesBadValuesAndOptionsOfOtherCommands) {
     for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
              {"--bits", "24"}, {"--resolution", "320x200"}, {"--start", "-1"}, {"--start"}, {"--size", "10x10"},

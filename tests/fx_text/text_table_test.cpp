@@ -154,3 +154,39 @@ TEST_F(TextTableTest, FailuresLeaveAnEmptyTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reloading while text effects run: the records are replaced only by a file that reads whole,
+// and every replacement or release bumps the generation the effects look up again by.
+TEST_F(TextTableTest, ReloadReplacesTheRecordsAndBumpsTheGeneration) {
+    ASSERT_EQ(LoadTexts("<TEXT><ID>\"A\"</ID><DATA>\"one\"</DATA></TEXT>"), 0);
+    const uint32_t loaded = TextTable::Generation();
+    std::ofstream("data/texts/text.txt") << "<TEXT><ID>\"B\"</ID><DATA>\"two\"</DATA></TEXT>";
+    EXPECT_EQ(TextTable::Reload("data/texts/text.txt"), 0);
+    EXPECT_EQ(TextTable::Find("A"), nullptr);
+    ASSERT_NE(TextTable::Find("B"), nullptr);
+    EXPECT_EQ(TextTable::Find("B")->items[0]->characters, "two");
+    EXPECT_NE(TextTable::Generation(), loaded);
+    const uint32_t reloaded = TextTable::Generation();
+    TextTable::Release();
+    EXPECT_NE(TextTable::Generation(), reloaded);
+}
+
+TEST_F(TextTableTest, ReloadOfAFileThatDoesNotReadKeepsTheRecords) {
+    ASSERT_EQ(LoadTexts("<TEXT><ID>\"A\"</ID><DATA>\"one\"</DATA></TEXT>"), 0);
+    const TextRecord* record = TextTable::Find("A");
+    const uint32_t generation = TextTable::Generation();
+    for (const char* broken : {"<TEXT><ID>\"B\"</ID><DATA>\"unfinished", ""}) {
+        if (broken[0] != '\0') {
+            std::ofstream("data/texts/text.txt") << broken;
+        } else {
+            std::filesystem::remove("data/texts/text.txt");
+        }
+        EXPECT_EQ(TextTable::Reload("data/texts/text.txt"), -1) << broken;
+        EXPECT_EQ(TextTable::Find("A"), record);
+        EXPECT_EQ(TextTable::Generation(), generation);
+    }
+}
+
+}  // namespace
