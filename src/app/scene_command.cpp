@@ -21,8 +21,8 @@
 #include "scene/scene_cache.h"
 
 const char kSceneUsage[] =
-    "usage: tessaly scene compile TEXT [OUT.3PX] [--demo DIR] [--trace]\n"
-    "       tessaly scene info FILE [--demo DIR] [--trace]\n"
+    "usage: tessaly scene compile TEXT [OUT.3PX] [--font] [--demo DIR] [--trace]\n"
+    "       tessaly scene info FILE [--font] [--demo DIR] [--trace]\n"
     "       tessaly scene import MODEL [OUT.txt] [--demo DIR]\n"
     "\n"
     "Both run inside a demo directory (the current one, or DIR) with that demo's shader\n"
@@ -48,6 +48,7 @@ const char kSceneUsage[] =
     "           imported and what the scene format cannot carry. The library runs in a child\n"
     "           process: a model that crashes it ends the command with status 1.\n"
     "\n"
+    "  --font      the text is a font (FONT_00 to FONT_03 load it): it needs no camera\n"
     "  --demo DIR  the demo directory to work in (default: the current directory)\n"
     "  --trace     the engine's trace lines on stderr\n";
 
@@ -63,6 +64,7 @@ struct SceneArgs {
     std::string file;
     std::string out;
     std::string demo = ".";
+    SceneTextOptions textOptions;
 };
 
 int ParseSceneArgs(int argc, char** argv, SceneArgs* args) {
@@ -73,6 +75,8 @@ int ParseSceneArgs(int argc, char** argv, SceneArgs* args) {
         if (strcmp(arg, "--demo") == 0) {
             if (i + 1 >= argc) return CommandFailed(kName, "--demo needs a directory");
             args->demo = argv[++i];
+        } else if (strcmp(arg, "--font") == 0) {
+            args->textOptions.needsCamera = false;
         } else if (strcmp(arg, "--trace") == 0) {
             SetTraceSink(StderrTraceSink);
         } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -165,7 +169,7 @@ int Compile(const SceneArgs& args) {
         CloseSceneSession();
         return CommandFailed(kName, "cannot write %s", target.empty() ? args.file.c_str() : target.c_str());
     }
-    const int built = SceneBuild::LoadText(text.c_str(), stream);
+    const int built = SceneBuild::LoadText(text.c_str(), stream, args.textOptions);
     const int32_t size = stream->Tell();
     const int closed = stream->Close();
     delete stream;
@@ -218,7 +222,7 @@ int Info(const SceneArgs& args) {
             path = FindSceneFile(args.file, kSceneTextDirectory);
             MemoryStream cache;
             cache.Open("cache", "wb");
-            if (SceneBuild::LoadText(path.c_str(), &cache) != 0) {
+            if (SceneBuild::LoadText(path.c_str(), &cache, args.textOptions) != 0) {
                 status = CommandFailed(kName, "%s could not be read", path.c_str());
             } else {
                 cache.Open("cache", "rb");

@@ -163,6 +163,27 @@ TEST_F(SceneCommand, FailuresExitNonZeroWithTheirMessages) {
     EXPECT_FALSE(std::ifstream("demo/data/scenesbin/nocamera.3px").good());
 }
 
+TEST_F(SceneCommand, FontScenesNeedNoCameraWithFont) {
+    // A font: one glyph mesh and no camera, read as the font effects read it.
+    Write("demo/data/scenes/font.txt",
+          R"(<SCENE><MATERIAL><ID>1</ID><NAME>"Ink"</NAME><DIFFUSETEXTUREID>-1</DIFFUSETEXTUREID>)"
+          R"(<REFLECTIONTEXTUREID>-1</REFLECTIONTEXTUREID><DIFFUSECOLOR>1.0 1.0 1.0</DIFFUSECOLOR></MATERIAL>)"
+          R"(<MESH><ID>1</ID><NAME>"A"</NAME><POSITION>0.0 0.0 0.0</POSITION><ROTATION>0.0 0.0 0.0 1.0</ROTATION>)"
+          R"(<PIVOTPOSITION>0.0 0.0 0.0</PIVOTPOSITION><PIVOTROTATION>0.0 0.0 0.0 1.0</PIVOTROTATION>)"
+          R"(<MAXMESH><VERTICES>0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0</VERTICES><UVVERTICES></UVVERTICES>)"
+          R"(<COLORVERTICES></COLORVERTICES><FACES><VERTICESINDICES>0 1 2</VERTICESINDICES>)"
+          R"(<MATERIALINDICES>1</MATERIALINDICES></FACES></MAXMESH></MESH></SCENE>)");
+    EXPECT_EQ(Run("demo", "scene info font.txt"), 1);
+    EXPECT_NE(Err().find("Scene doesnt have a camera!!!"), std::string::npos) << Err();
+
+    ASSERT_EQ(Run("demo", "scene info --font font.txt"), 0) << Err();
+    EXPECT_NE(Out().find("  A: 1 elements, 3 vertices, 1 triangles"), std::string::npos) << Out();
+    EXPECT_NE(Out().find("cameras: 0\n"), std::string::npos) << Out();
+    ASSERT_EQ(Run("demo", "scene compile font.txt --font"), 0) << Err();
+    EXPECT_EQ(ReadCacheFile("demo/data/scenesbin/font.3px"), 0) << SceneCache::LastFailure();
+    EXPECT_EQ(scene_.meshes.size(), 1u);
+}
+
 TEST_F(SceneCommand, HelpDescribesEveryAction) {
     ASSERT_EQ(Run("demo", "scene --help"), 0);
     EXPECT_EQ(Out().rfind("usage: tessaly scene compile TEXT [OUT.3PX]", 0), 0u);
