@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/d3d/clipper.h"
-#include "platform/d3d/raster_threads.h"
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d/ref_device.h"
+#include "platform/d3d/tile_binning.h"
 
 namespace D3DReference {
 namespace {
@@ -214,6 +214,8 @@ struct DrawScratch {
     std::vector<uint32_t> triangles;
     std::vector<ClipVertex> vertices;
     std::vector<TriangleSetup> setups;
+    std::vector<uint32_t> order;
+    TileBins bins;
 };
 
 }  // namespace
@@ -306,13 +308,15 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     if (scratch.setups.empty()) return D3D_OK;
     const TriangleSetup* tris = scratch.setups.data();
     const size_t triCount = scratch.setups.size();
-    const bool threaded = pixels >= kThreadedPixels && RasterThreads::Count() > 1;
-    if (threaded && !SamplesOwnTarget(ps, *renderTarget_, tris, triCount)) {
-        const int parts = RasterThreads::Count();
-        RasterThreads::Run([&](int part) { Rasterizer::FillTriangles(ps, tris, triCount, part, parts); });
-    } else {
-        Rasterizer::FillTriangles(ps, tris, triCount, 0, 1);
+    if (SamplesOwnTarget(ps, *renderTarget_, tris, triCount)) {
+        // Reads its own writes: drawn whole triangle after whole triangle, as submitted.
+        scratch.order.resize(triCount);
+        for (size_t i = 0; i < triCount; ++i) scratch.order[i] = static_cast<uint32_t>(i);
+        Rasterizer::FillRect(ps, tris, scratch.order.data(), triCount, ps.x0, ps.y0, ps.x1, ps.y1);
+        return D3D_OK;
     }
+    BinTriangles(ps, tris, triCount, scratch.bins);
+    FillTiles(ps, tris, scratch.bins, pixels >= kThreadedPixels);
     return D3D_OK;
 }
 

@@ -153,11 +153,12 @@ inline uint32_t Sample(const Sampler& s, float u, float v, float lod) {
     return LerpPacked(c0, SampleLevel(s, c.level1, c.filter, u, v), c.fraction);
 }
 
-// Samples n pixels whose coordinates step linearly (an affine triangle's span): u = u0 + i * du,
-// v = v0 + i * dv, with the level choice fixed for the span. Texel positions are stepped in
-// fixed point, so no float conversion is needed per pixel.
+// Samples pixels skip..skip + n - 1 of a row of `total` pixels whose coordinates step linearly
+// (an affine triangle's row): u = u0 + i * du, v = v0 + i * dv, with the level choice fixed for
+// the row. Texel positions are stepped in fixed point from the row's first pixel, so no float
+// conversion is needed per pixel and a pixel's texels do not depend on where the row is cut.
 void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv,
-                      int n, uint32_t* out);
+                      int total, int skip, int n, uint32_t* out);
 
 // Samples n pixels at their own coordinates (a perspective span), each with the level choice
 // given for it. `out` must have room for n + kSpanPadding pixels.

@@ -1,0 +1,71 @@
+#include "platform/d3d/tile_binning.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/d3d/raster_threads.h"
+
+namespace D3DReference {
+
+void BinTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, TileBins& bins) {
+    bins.col0 = ps.x0 >> kTileShift;
+    bins.row0 = ps.y0 >> kTileShift;
+    bins.cols = ((ps.x1 - 1) >> kTileShift) - bins.col0 + 1;
+    bins.rows = ((ps.y1 - 1) >> kTileShift) - bins.row0 + 1;
+    bins.x1 = ps.x1;
+    bins.y1 = ps.y1;
+    const size_t tiles = static_cast<size_t>(bins.cols) * static_cast<size_t>(bins.rows);
+    bins.first.assign(tiles + 1, 0);
+    // Counting sort: tile sizes first, then each triangle into its tiles in draw order.
+    auto forEachTile = [&](const TriangleSetup& t, auto&& visit) {
+        if (t.xMin > t.xMax) return;
+        const int c0 = (t.xMin >> kTileShift) - bins.col0, c1 = (t.xMax >> kTileShift) - bins.col0;
+        const int r0 = (t.yMin >> kTileShift) - bins.row0, r1 = (t.yMax >> kTileShift) - bins.row0;
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * static_cast<size_t>(bins.cols) + c);
+        }
+    };
+    for (size_t i = 0; i < count; ++i) forEachTile(tris[i], [&](size_t tile) { ++bins.first[tile + 1]; });
+    bins.used.clear();
+    for (size_t tile = 0; tile < tiles; ++tile) {
+        if (bins.first[tile + 1] != 0) bins.used.push_back(static_cast<uint32_t>(tile));
+        bins.first[tile + 1] += bins.first[tile];
+    }
+    bins.entries.resize(bins.first[tiles]);
+    thread_local std::vector<uint32_t> next;
+    next.assign(bins.first.begin(), bins.first.end() - 1);
+    for (size_t i = 0; i < count; ++i) {
+        forEachTile(tris[i], [&](size_t tile) { bins.entries[next[tile]++] = static_cast<uint32_t>(i); });
+    }
+}
+
+namespace {
+
+void FillTile(const PixelState& ps, const TriangleSetup* tris, const TileBins& bins, uint32_t tile) {
+    const int c = static_cast<int>(tile % static_cast<uint32_t>(bins.cols)) + bins.col0;
+    const int r = static_cast<int>(tile / static_cast<uint32_t>(bins.cols)) + bins.row0;
+    const int x0 = std::max(c << kTileShift, ps.x0), y0 = std::max(r << kTileShift, ps.y0);
+    const int x1 = std::min((c + 1) << kTileShift, bins.x1), y1 = std::min((r + 1) << kTileShift, bins.y1);
+    const uint32_t begin = bins.first[tile], end = bins.first[tile + 1];
+    Rasterizer::FillRect(ps, tris, bins.entries.data() + begin, end - begin, x0, y0, x1, y1);
+}
+
+}  // namespace
+
+void FillTiles(const PixelState& ps, const TriangleSetup* tris, const TileBins& bins, bool threaded) {
+    const size_t used = bins.used.size();
+    if (!threaded || used <= 1 || RasterThreads::Count() <= 1) {
+        for (uint32_t tile : bins.used) FillTile(ps, tris, bins, tile);
+        return;
+    }
+    // Tiles are handed out one at a time, so a thread that drew cheap tiles takes more.
+    std::atomic<size_t> next{0};
+    RasterThreads::Run([&](int) {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < used;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            FillTile(ps, tris, bins, bins.used[i]);
+        }
+    });
+}
+
+}  // namespace D3DReference
