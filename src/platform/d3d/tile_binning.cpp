@@ -7,7 +7,10 @@
 
 namespace D3DReference {
 
-void BinTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, TileBins& bins) {
+void BinTriangles(const PixelState& ps, BinnedTriangles& run) {
+    TileBins& bins = run.bins;
+    const TriangleSetup* tris = run.setups.data();
+    const size_t count = run.setups.size();
     bins.col0 = ps.x0 >> kTileShift;
     bins.row0 = ps.y0 >> kTileShift;
     bins.cols = ((ps.x1 - 1) >> kTileShift) - bins.col0 + 1;
@@ -26,11 +29,7 @@ void BinTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count,
         }
     };
     for (size_t i = 0; i < count; ++i) forEachTile(tris[i], [&](size_t tile) { ++bins.first[tile + 1]; });
-    bins.used.clear();
-    for (size_t tile = 0; tile < tiles; ++tile) {
-        if (bins.first[tile + 1] != 0) bins.used.push_back(static_cast<uint32_t>(tile));
-        bins.first[tile + 1] += bins.first[tile];
-    }
+    for (size_t tile = 0; tile < tiles; ++tile) bins.first[tile + 1] += bins.first[tile];
     bins.entries.resize(bins.first[tiles]);
     thread_local std::vector<uint32_t> next;
     next.assign(bins.first.begin(), bins.first.end() - 1);
@@ -41,29 +40,46 @@ void BinTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count,
 
 namespace {
 
-void FillTile(const PixelState& ps, const TriangleSetup* tris, const TileBins& bins, uint32_t tile) {
-    const int c = static_cast<int>(tile % static_cast<uint32_t>(bins.cols)) + bins.col0;
-    const int r = static_cast<int>(tile / static_cast<uint32_t>(bins.cols)) + bins.row0;
+void FillTile(const PixelState& ps, const BinnedTriangles* runs, int runCount, uint32_t tile) {
+    const TileBins& grid = runs[0].bins;
+    const int c = static_cast<int>(tile % static_cast<uint32_t>(grid.cols)) + grid.col0;
+    const int r = static_cast<int>(tile / static_cast<uint32_t>(grid.cols)) + grid.row0;
     const int x0 = std::max(c << kTileShift, ps.x0), y0 = std::max(r << kTileShift, ps.y0);
-    const int x1 = std::min((c + 1) << kTileShift, bins.x1), y1 = std::min((r + 1) << kTileShift, bins.y1);
-    const uint32_t begin = bins.first[tile], end = bins.first[tile + 1];
-    Rasterizer::FillRect(ps, tris, bins.entries.data() + begin, end - begin, x0, y0, x1, y1);
+    const int x1 = std::min((c + 1) << kTileShift, grid.x1), y1 = std::min((r + 1) << kTileShift, grid.y1);
+    for (int i = 0; i < runCount; ++i) {
+        const TileBins& bins = runs[i].bins;
+        const uint32_t begin = bins.first[tile], end = bins.first[tile + 1];
+        if (begin == end) continue;
+        Rasterizer::FillRect(ps, runs[i].setups.data(), bins.entries.data() + begin, end - begin, x0, y0, x1, y1);
+    }
 }
 
 }  // namespace
 
-void FillTiles(const PixelState& ps, const TriangleSetup* tris, const TileBins& bins, bool threaded) {
-    const size_t used = bins.used.size();
-    if (!threaded || used <= 1 || RasterThreads::Count() <= 1) {
-        for (uint32_t tile : bins.used) FillTile(ps, tris, bins, tile);
+void FillTiles(const PixelState& ps, const BinnedTriangles* runs, int runCount, bool threaded) {
+    const TileBins& grid = runs[0].bins;
+    const size_t tiles = static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows);
+    thread_local std::vector<uint32_t> used;
+    used.clear();
+    for (size_t tile = 0; tile < tiles; ++tile) {
+        for (int i = 0; i < runCount; ++i) {
+            if (runs[i].bins.first[tile] != runs[i].bins.first[tile + 1]) {
+                used.push_back(static_cast<uint32_t>(tile));
+                break;
+            }
+        }
+    }
+    if (!threaded || used.size() <= 1 || RasterThreads::Count() <= 1) {
+        for (uint32_t tile : used) FillTile(ps, runs, runCount, tile);
         return;
     }
     // Tiles are handed out one at a time, so a thread that drew cheap tiles takes more.
     std::atomic<size_t> next{0};
+    const std::vector<uint32_t>& list = used;
     RasterThreads::Run([&](int) {
-        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < used;
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < list.size();
              i = next.fetch_add(1, std::memory_order_relaxed)) {
-            FillTile(ps, tris, bins, bins.used[i]);
+            FillTile(ps, runs, runCount, list[i]);
         }
     });
 }

@@ -21,13 +21,20 @@ struct TileBins {
     int x1 = 0, y1 = 0;             // the scissor's right and bottom edges (exclusive)
     std::vector<uint32_t> first;    // cols * rows + 1 offsets into entries
     std::vector<uint32_t> entries;  // triangle indices, tile after tile, in draw order
-    std::vector<uint32_t> used;     // the tiles with at least one triangle, in row order
 };
 
-// Bins count triangles over the scissor of ps.
-void BinTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, TileBins& bins);
+// A run of a draw's consecutive triangles after set-up, binned on its own.
+struct BinnedTriangles {
+    std::vector<TriangleSetup> setups;
+    float pixels = 0.0f;  // covered area
+    TileBins bins;
+};
 
-// Fills every binned tile, on all raster threads or only on the calling one.
-void FillTiles(const PixelState& ps, const TriangleSetup* tris, const TileBins& bins, bool threaded);
+// Bins the run's triangles over the scissor of ps.
+void BinTriangles(const PixelState& ps, BinnedTriangles& run);
+
+// Fills every binned tile, on all raster threads or only on the calling one; within a tile the
+// runs are drawn in order, so the triangles keep the draw's order.
+void FillTiles(const PixelState& ps, const BinnedTriangles* runs, int runCount, bool threaded);
 
 }  // namespace D3DReference
