@@ -118,11 +118,15 @@ struct TriangleSetup {
     float pixels;  // covered area, to decide whether sharing the rows pays
 };
 
-// The loop that computes stage 0 for the given operations and arguments.
-CombineMode ClassifyCombine(const PixelState& ps);
-
-// Chooses the span kernels for the states of ps (call after filling them in).
+// Chooses the span kernels for the states of ps (call after filling them in), from the AVX2 set
+// when the processor has AVX2 and SetKernelInstructionSet allows it, else from the SSE2 set.
 void SelectSpanKernels(PixelState& ps);
+namespace Sse2 {
+void SelectSpanKernels(PixelState& ps);
+}
+namespace Avx2 {
+void SelectSpanKernels(PixelState& ps);
+}
 
 class Rasterizer {
 public:

@@ -10,7 +10,9 @@
 #include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/span_kernels.h"
 
+TESSALY_KERNELS_BEGIN
 namespace D3DReference {
+namespace TESSALY_KERNEL_NS {
 namespace {
 
 // Written so that a NaN or huge value never reaches the float-to-int conversion.
@@ -397,8 +399,7 @@ Operand OpOperand(DWORD op, DWORD arg1, DWORD arg2) {
     }
 }
 
-}  // namespace
-
+// The loop that computes stage 0 for the given operations and arguments.
 CombineMode ClassifyCombine(const PixelState& ps) {
     if (ps.colorOp == D3DTOP_DISABLE) return CombineMode::kDiffuse;
     const Operand color = OpOperand(ps.colorOp, ps.colorArg1, ps.colorArg2);
@@ -412,6 +413,8 @@ CombineMode ClassifyCombine(const PixelState& ps) {
     }
     return CombineMode::kGeneric;
 }
+
+}  // namespace
 
 ShadeFn SelectShadeKernel(const PixelState& ps, bool perspective) {
     const bool depth = ps.zTest || ps.zWrite || ps.stencil;
@@ -427,4 +430,6 @@ void SelectSpanKernels(PixelState& ps) {
     ps.write = SelectWriteKernel(ps);
 }
 
+}  // namespace TESSALY_KERNEL_NS
 }  // namespace D3DReference
+TESSALY_KERNELS_END

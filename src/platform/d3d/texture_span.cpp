@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "platform/d3d/packed_simd.h"
+#include "platform/d3d/span_kernels.h"
 #include "platform/d3d/texture_sampler.h"
 
+TESSALY_KERNELS_BEGIN
 namespace D3DReference {
+namespace TESSALY_KERNEL_NS {
 namespace {
 
 constexpr int kStepFractionBits = 16;
@@ -363,4 +366,6 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
     }
 }
 
+}  // namespace TESSALY_KERNEL_NS
 }  // namespace D3DReference
+TESSALY_KERNELS_END
