@@ -11,10 +11,10 @@ void BinTriangles(const PixelState& ps, BinnedTriangles& run) {
     TileBins& bins = run.bins;
     const TriangleSetup* tris = run.setups.data();
     const size_t count = run.setups.size();
-    bins.col0 = ps.x0 >> kTileShift;
-    bins.row0 = ps.y0 >> kTileShift;
-    bins.cols = ((ps.x1 - 1) >> kTileShift) - bins.col0 + 1;
-    bins.rows = ((ps.y1 - 1) >> kTileShift) - bins.row0 + 1;
+    bins.col0 = ps.x0 >> kTileShiftX;
+    bins.row0 = ps.y0 >> kTileShiftY;
+    bins.cols = ((ps.x1 - 1) >> kTileShiftX) - bins.col0 + 1;
+    bins.rows = ((ps.y1 - 1) >> kTileShiftY) - bins.row0 + 1;
     bins.x1 = ps.x1;
     bins.y1 = ps.y1;
     const size_t tiles = static_cast<size_t>(bins.cols) * static_cast<size_t>(bins.rows);
@@ -22,8 +22,8 @@ void BinTriangles(const PixelState& ps, BinnedTriangles& run) {
     // Counting sort: tile sizes first, then each triangle into its tiles in draw order.
     auto forEachTile = [&](const TriangleSetup& t, auto&& visit) {
         if (t.xMin > t.xMax) return;
-        const int c0 = (t.xMin >> kTileShift) - bins.col0, c1 = (t.xMax >> kTileShift) - bins.col0;
-        const int r0 = (t.yMin >> kTileShift) - bins.row0, r1 = (t.yMax >> kTileShift) - bins.row0;
+        const int c0 = (t.xMin >> kTileShiftX) - bins.col0, c1 = (t.xMax >> kTileShiftX) - bins.col0;
+        const int r0 = (t.yMin >> kTileShiftY) - bins.row0, r1 = (t.yMax >> kTileShiftY) - bins.row0;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * static_cast<size_t>(bins.cols) + c);
         }
@@ -44,8 +44,8 @@ void FillTile(const PixelState& ps, const BinnedTriangles* runs, int runCount, u
     const TileBins& grid = runs[0].bins;
     const int c = static_cast<int>(tile % static_cast<uint32_t>(grid.cols)) + grid.col0;
     const int r = static_cast<int>(tile / static_cast<uint32_t>(grid.cols)) + grid.row0;
-    const int x0 = std::max(c << kTileShift, ps.x0), y0 = std::max(r << kTileShift, ps.y0);
-    const int x1 = std::min((c + 1) << kTileShift, grid.x1), y1 = std::min((r + 1) << kTileShift, grid.y1);
+    const int x0 = std::max(c << kTileShiftX, ps.x0), y0 = std::max(r << kTileShiftY, ps.y0);
+    const int x1 = std::min((c + 1) << kTileShiftX, grid.x1), y1 = std::min((r + 1) << kTileShiftY, grid.y1);
     for (int i = 0; i < runCount; ++i) {
         const TileBins& bins = runs[i].bins;
         const uint32_t begin = bins.first[tile], end = bins.first[tile + 1];

@@ -11,9 +11,11 @@
 
 namespace D3DReference {
 
-// Tiles are kTileSize pixels square, aligned to multiples of kTileSize on the target.
-constexpr int kTileShift = 6;
-constexpr int kTileSize = 1 << kTileShift;
+// Tiles are 1 << kTileShiftX pixels wide and 1 << kTileShiftY tall, aligned to multiples of
+// their size on the target: wide, because every cut of a row costs a span set-up, and short
+// enough that a frame has dozens of tiles to share out.
+constexpr int kTileShiftX = 8;
+constexpr int kTileShiftY = 5;
 
 struct TileBins {
     int col0 = 0, row0 = 0;  // the first tile column and row of the grid
