@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -170,6 +171,8 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
                    ((mask & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u) |
                    ((mask & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
     SelectSpanKernels(ps);
+    static std::atomic<uint64_t> draws{0};
+    ps.drawId = ++draws;
     return ps;
 }
 

@@ -101,6 +101,9 @@ struct PixelState {
     // of affine [0] and perspective [1] triangles, and the write.
     ShadeFn shade[2] = {nullptr, nullptr};
     WriteFn write = nullptr;
+
+    // Tells draws apart, so that per-thread caches of one draw are never taken for another's.
+    uint64_t drawId = 0;
 };
 
 // A triangle after set-up: integer edge functions and attribute planes.

@@ -193,6 +193,36 @@ void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, i
     }
 }
 
+// The level choices of the upper row of a quad row, kept for the lower row: both compute the
+// same values, so the lower row of the same triangle copies them when its pixels were covered.
+struct QuadRowCache {
+    uint64_t drawId = 0;
+    const TriangleSetup* triangle = nullptr;
+    int quadY = -1;
+    int x0 = 0;
+    int count = 0;
+    std::vector<LevelChoice> choices;
+};
+
+void QuadLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    thread_local QuadRowCache cache;
+    const int quadY = y & ~1;
+    if (cache.drawId == ps.drawId && cache.triangle == &t && cache.quadY == quadY && xl >= cache.x0 &&
+        xl + n <= cache.x0 + cache.count) {
+        std::copy_n(cache.choices.begin() + (xl - cache.x0), n, out);
+        return;
+    }
+    ChooseQuadLevels(ps.sampler, t, y, xl, n, out);
+    if ((y & 1) != 0) return;
+    cache.drawId = ps.drawId;
+    cache.triangle = &t;
+    cache.quadY = quadY;
+    cache.x0 = xl;
+    cache.count = n;
+    if (cache.choices.size() < static_cast<size_t>(n)) cache.choices.resize(static_cast<size_t>(n));
+    std::copy_n(out, n, cache.choices.begin());
+}
+
 // One row span. kPersp: perspective-correct attributes (else affine); kTex: a texture is
 // sampled; kDepth: depth or stencil testing; kLate: any of specular, fog, alpha test, stencil
 // or depth write, the stages after the combine.
@@ -303,7 +333,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
         }
         LevelChoice* choices = scratch.choices.data();
         if (ps.sampler.needsLod) {
-            ChooseQuadLevels(ps.sampler, t, y, xl, n, choices);
+            QuadLevels(ps, t, y, xl, n, choices);
         } else {
             std::fill(choices, choices + n, ChooseLevels(ps.sampler, 0.0f));
         }
