@@ -150,19 +150,24 @@ TEST_F(TextureTest, QuadLevelsOfOneDrawAreNotTakenByTheNext) {
     // The small texture's floor alone, starting on row 1 (the lower row of the first quads).
     UseTexture(small, D3DTEXF_POINT, D3DTEXF_POINT);
     Fill(0);
+    const uint32_t background = Pixel(0, 0);
     ASSERT_EQ(DrawTL(floor(0.5f), {0, 1, 2}), D3D_OK);
     const std::vector<uint32_t> alone = Pixels();
-    // The same after the big texture's floor from row 0.
+    // The same after a sliver of the big texture's floor on row 0 alone, whose upper-row choices
+    // are the last any thread kept.
     Fill(0);
     UseTexture(big, D3DTEXF_POINT, D3DTEXF_POINT);
-    ASSERT_EQ(DrawTL(floor(-0.5f), {0, 1, 2}), D3D_OK);
+    const std::vector<d3dtest::TLVertex> sliver = {{-0.5f, -0.5f, 0.5f, 0.1f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                                   {63.5f, -0.5f, 0.5f, 0.1f, 0xFFFFFFFFu, 40.0f, 0.0f},
+                                                   {-0.5f, 1.0f, 0.5f, 1.9f, 0xFFFFFFFFu, 0.0f, 9.0f}};
+    ASSERT_EQ(DrawTL(sliver, {0, 1, 2}), D3D_OK);
     UseTexture(small, D3DTEXF_POINT, D3DTEXF_POINT);
     ASSERT_EQ(DrawTL(floor(0.5f), {0, 1, 2}), D3D_OK);
     const std::vector<uint32_t> after = Pixels();
     for (size_t i = 0; i < alone.size(); ++i) {
-        if (alone[i] != 0) EXPECT_EQ(after[i], alone[i]) << "pixel " << i % kWidth << "," << i / kWidth;
+        if (alone[i] != background) EXPECT_EQ(after[i], alone[i]) << "pixel " << i % kWidth << "," << i / kWidth;
     }
-    EXPECT_NE(alone[kWidth], 0u);
+    EXPECT_NE(alone[kWidth], background);
     device_->SetTexture(0, nullptr);
     big->Release();
     small->Release();
