@@ -3,9 +3,11 @@
 #include "fx/effect.h"
 #include "fx/effect_registry.h"
 #include "fx/filter_effect.h"
+#include "fx/font_effect.h"
 #include "fx/image_sequence_effect.h"
 #include "fx/music_track_effect.h"
 #include "fx/scene_effect.h"
+#include "fx/text_effect.h"
 #include "fx/voxel_effect.h"
 
 // Every effect class defines its static instances here, at its place in this order, because
@@ -17,6 +19,7 @@
 //   "IMAGE_00" to "IMAGE_31"
 //   "FILTER"
 //   "TEXT_00" to "TEXT_06"
+//   "FONT_00" to "FONT_03" (the glyph tables the texts draw with)
 // A class adds its header above and its instances below, e.g.
 //   VoxelEffect g_voxel("VOXEL");
 
@@ -98,6 +101,19 @@ ImageEffect g_image30("IMAGE_30");
 ImageEffect g_image31("IMAGE_31");
 
 FilterEffect g_filter("FILTER");
+
+TextEffect g_text00("TEXT_00");
+TextEffect g_text01("TEXT_01");
+TextEffect g_text02("TEXT_02");
+TextEffect g_text03("TEXT_03");
+TextEffect g_text04("TEXT_04");
+TextEffect g_text05("TEXT_05");
+TextEffect g_text06("TEXT_06");
+
+FontEffect g_font00("FONT_00");
+FontEffect g_font01("FONT_01");
+FontEffect g_font02("FONT_02");
+FontEffect g_font03("FONT_03");
 
 int32_t LinkEffectInstances() {
     int32_t count = 0;

@@ -1,6 +1,7 @@
 #include "fx/scene_effect.h"
 
 #include "fx/scene_command.h"
+#include "fx/scene_file.h"
 
 namespace {
 
@@ -117,4 +118,11 @@ int32_t SceneEffect::GetLoadHelp(const HelpEntry** table) {
 int32_t SceneEffect::GetCommandHelp(const HelpEntry** table) {
     if (table) *table = kCommandHelp;
     return static_cast<int32_t>(sizeof kCommandHelp / sizeof kCommandHelp[0]);
+}
+
+int SceneEffect::Load(const char* text) { return LoadSceneFile(text, &scene, &loaded); }
+
+int SceneEffect::Reload(const char* text) {
+    RemoveSceneCache(text);
+    return Effect::Reload(text);
 }

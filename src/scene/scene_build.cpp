@@ -58,7 +58,7 @@ const MarkupNode* LoadScene(const char* path, MarkupTagFilter filter, MarkupDocu
 
 }  // namespace
 
-int SceneBuild::ReadText(const char* path) {
+int SceneBuild::ReadText(const char* path, SceneTextOptions options) {
     MarkupDocument document;
     const char* message = nullptr;
     const MarkupNode* scene = LoadScene(path, nullptr, &document, &message);
@@ -73,7 +73,7 @@ int SceneBuild::ReadText(const char* path) {
             return -1;
         }
     }
-    if (cameras.empty()) {
+    if (options.needsCamera && cameras.empty()) {
         ErrorBox("Scene doesnt have a camera!!!");
         return -1;
     }

@@ -88,6 +88,13 @@ struct OwnedFloatController {
 // Frame rate of the controllers when the text gives none.
 constexpr int32_t kDefaultFrameRate = 30;
 
+// What the caller needs of a scene text beyond its format.
+struct SceneTextOptions {
+    // A scene drawn through its own camera must have one; a font's glyphs are seen through the
+    // camera of the scene that carries the text, so a font scene needs none.
+    bool needsCamera = true;
+};
+
 struct SceneBuild {
     int32_t frameRate = kDefaultFrameRate;  // samples per second of every controller
     float ambient[3] = {0.0f, 0.0f, 0.0f};  // given to every light
@@ -107,11 +114,11 @@ struct SceneBuild {
 
     // Reads the scene text at path into this (empty) build: 0, or -1 after showing the message
     // of the first step that failed. Nothing is written anywhere.
-    int ReadText(const char* path);
+    int ReadText(const char* path, SceneTextOptions options = {});
 
     // Reads the scene text at path and writes its binary cache into stream: 0, or -1 after the
     // failing step's message (nothing is then written to the stream).
-    static int LoadText(const char* path, Stream* stream);
+    static int LoadText(const char* path, Stream* stream, SceneTextOptions options = {});
 
     // Runs only the texture and material steps of the reader on the scene text at path, so that
     // a scene read from its cache finds the same material shaders as the run that wrote the

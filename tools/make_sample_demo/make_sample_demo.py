@@ -7,7 +7,9 @@ MP3 with lame. The script shows every blend mode of the image-sequence effect, v
 fades, over about a minute of music, and the post-processing filter: its background colour, colour
 fades and a few of its distortions, and a 3D part (sample_scene.py): a keyframed hierarchy with
 two cameras, lights, fog, a textured material and a scripted chrome shader, shaken and morphed by
-the script on the beat. Run it again after changing it and commit the result:
+the script on the beat; then a text part (text_scene.py): a 3D text in a block font
+(block_font.py) fading in letter by letter on a moving ribbon, a gem drawn as unit cubes by the
+voxelizer and the "VOXEL" showcase. Run it again after changing it and commit the result:
 
     tools/make_sample_demo/make_sample_demo.py [OUTPUT_DIR]   (default: demos/sample)
 
@@ -23,6 +25,7 @@ import sys
 import tempfile
 
 import sample_scene
+import text_scene
 
 WIDTH, HEIGHT = 640, 480
 BPM = 120
@@ -174,6 +177,10 @@ FXLOAD IMAGE_04 1 1 checker
 FXLOAD IMAGE_05 2 0.5 disc _
 FXLOAD FILTER RENDERTARGET
 FXLOAD ESCENA_00 SAMPLE.TXT
+FXLOAD ESCENA_01 BANNER.TXT
+FXLOAD FONT_00 FONT.TXT
+FXLOAD TEXT_00
+FXLOAD VOXEL
 
 // The music and the sky behind everything: the frame rises out of black over a deep blue
 // background while the sky fades in.
@@ -254,6 +261,26 @@ FXSTOP IMAGE_04
 FXSTOP IMAGE_05
 FXSTOP ESCENA_00
 
+// A 3D text in the block font fades in letter by letter on a swaying ribbon (the texts file's
+// GREETING: two lines, the second in two colours) above a gem that the voxelizer draws as
+// unit cubes.
+FXCOMMAND ESCENA_01 LAYER 2
+FXSTART ESCENA_01
+FXCOMMAND TEXT_00 LAYER 3
+FXCOMMAND TEXT_00 SETFONT FONT_00
+FXCOMMAND TEXT_00 SETTARGET ESCENA_01 RIBBON
+FXCOMMAND TEXT_00 SETTEXT GREETING
+FXCOMMAND TEXT_00 SETSCALE 0.4
+FXCOMMAND TEXT_00 FADEIN 3
+FXSTART TEXT_00
+SYNCTIME 45
+// The voxelizer's own showcase: a slice of a disc of cubes turns over the picture.
+FXCOMMAND VOXEL LAYER 11
+FXSTART VOXEL
+SYNCTIME 48
+FXSTOP VOXEL
+FXCOMMAND TEXT_00 FADEOUT 2
+
 // The title comes back out of a blur while the rings turn back the way they came.
 FXCOMMAND FILTER BLUR FADEIN 2 1
 FXCOMMAND IMAGE_02 VELOCITY -80 0
@@ -261,6 +288,10 @@ FXCOMMAND IMAGE_01 POSITIONALL 140 180
 FXCOMMAND IMAGE_01 BLEND NORMAL
 FXCOMMAND IMAGE_01 FADEIN 2
 FXSTART IMAGE_01
+SYNCTIME 50
+// The text has faded out: its scene leaves the title alone.
+FXSTOP TEXT_00
+FXSTOP ESCENA_01
 SYNCTIME 52
 FXCOMMAND IMAGE_00 FADEOUT 6
 FXCOMMAND IMAGE_01 FADEOUT 6
@@ -297,6 +328,7 @@ def main():
         write_tga(os.path.join(images, "disc.tga"), 128, 128, disc(128))
         make_tune(os.path.join(music, "tune.mp3"), work)
     sample_scene.write(out, write_tga)
+    text_scene.write(out)
     with open(os.path.join(out, "data", "script.txt"), "w", newline="\r\n") as f:
         f.write(SCRIPT)
     print("sample demo written to", out)

@@ -1,5 +1,4 @@
-// Loading a scene effect: the scene comes from its binary cache, written from the scene text
-// when it is missing or cannot be read.
+#include "fx/scene_file.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,9 +7,7 @@
 #include "files/memory_stream.h"
 #include "files/path.h"
 #include "fx/command_words.h"
-#include "fx/scene_effect.h"
 #include "platform/base/trace.h"
-#include "scene/scene_build.h"
 #include "scene/scene_cache.h"
 
 namespace {
@@ -59,13 +56,13 @@ bool SaveCache(const char* path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-int SceneEffect::Load(const char* text) {
+int LoadSceneFile(const char* text, Scene* scene, bool* loaded, SceneTextOptions options) {
     CommandWords words(text);
     char word[CommandWords::kWordSize];
     if (!words.Next(word)) return -1;
     ScenePaths paths;
     if (!MakePaths(word, &paths)) return -1;
-    loaded = false;
+    *loaded = false;
     const bool hasText = Exists(paths.text);
 
     if (Stream* cache = FileSystem::Open(paths.cache, "rb")) {
@@ -77,11 +74,11 @@ int SceneEffect::Load(const char* text) {
             Trace("Materials of %s could not be read: the materials of %s are found by shader name\n", paths.text,
                   paths.cache);
         }
-        const int read = SceneCache::Read(&scene, cache);
+        const int read = SceneCache::Read(scene, cache);
         FileSystem::Close(cache);
         if (read == 0) {
-            loaded = true;
-            scene.RegisterVoxelElements();
+            *loaded = true;
+            scene->RegisterVoxelElements();
             return 0;
         }
         // An unreadable cache goes; the text, when there is one, makes it again right away.
@@ -92,24 +89,23 @@ int SceneEffect::Load(const char* text) {
 
     MemoryStream built;
     built.Open(paths.cache, "wb");
-    if (SceneBuild::LoadText(paths.text, &built) != 0) return -1;
+    if (SceneBuild::LoadText(paths.text, &built, options) != 0) return -1;
     if (!SaveCache(paths.cache, built.Bytes())) {
         Trace("Scene cache %s could not be written: %s is read from memory\n", paths.cache, paths.text);
     }
     built.Open(paths.cache, "rb");
-    if (SceneCache::Read(&scene, &built) != 0) {
+    if (SceneCache::Read(scene, &built) != 0) {
         FileSystem::Remove(paths.cache);
         return -1;
     }
-    loaded = true;
-    scene.RegisterVoxelElements();
+    *loaded = true;
+    scene->RegisterVoxelElements();
     return 0;
 }
 
-int SceneEffect::Reload(const char* text) {
+void RemoveSceneCache(const char* text) {
     CommandWords words(text);
     char word[CommandWords::kWordSize];
     ScenePaths paths;
     if (words.Next(word) && MakePaths(word, &paths)) FileSystem::Remove(paths.cache);
-    return Effect::Reload(text);
 }

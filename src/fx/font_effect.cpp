@@ -1,0 +1,47 @@
+#include "fx/font_effect.h"
+
+#include "fx/scene_file.h"
+
+namespace {
+
+const HelpEntry kLoadHelp[] = {
+    {"filename.txt",
+     "loads a font from the scene data/scenes/filename.txt (cached in data/scenesbin/).\r\n"
+     "Each mesh is a glyph: named by its character, or CHAR_code for any code"},
+};
+
+}  // namespace
+
+FontEffect::FontEffect(const char* name, EffectRegistry& registry) : Effect(name, registry) {}
+
+FontEffect::~FontEffect() { Shut(); }
+
+int FontEffect::Load(const char* text) {
+    glyphs = FontGlyphs{};
+    SceneTextOptions options;
+    options.needsCamera = false;
+    if (LoadSceneFile(text, &scene, &loaded, options) != 0) {
+        loaded = false;
+        return -1;
+    }
+    BuildFontGlyphs(scene, &glyphs);
+    return 0;
+}
+
+int FontEffect::Shut() {
+    // The glyphs point into the scene's meshes, so they go first.
+    glyphs = FontGlyphs{};
+    scene.Clear();
+    loaded = false;
+    return 0;
+}
+
+int FontEffect::Reload(const char* text) {
+    RemoveSceneCache(text);
+    return Effect::Reload(text);
+}
+
+int32_t FontEffect::GetLoadHelp(const HelpEntry** table) {
+    if (table) *table = kLoadHelp;
+    return static_cast<int32_t>(sizeof kLoadHelp / sizeof kLoadHelp[0]);
+}

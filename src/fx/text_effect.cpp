@@ -1,0 +1,105 @@
+#include "fx/text_effect.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "fx/command_words.h"
+#include "fx/font_effect.h"
+#include "fx/scene_effect.h"
+#include "fx/text_table.h"
+#include "platform/base/error_box.h"
+#include "platform/base/trace.h"
+
+namespace {
+
+const HelpEntry kCommandHelp[] = {
+    {"SETFONT fontname", "sets the font effect (FONT_00..FONT_03) whose glyphs draw the text"},
+    {"SETTARGET scenename objectname", "lays the text out on the object objectname of the scene effect scenename"},
+    {"SETTEXT id", "shows the text with that id in data/texts/text.txt (the id may have blanks)"},
+    {"FADEIN time", "fades the text in, character after character, in time seconds"},
+    {"FADEOUT time", "fades the text out, character after character, in time seconds"},
+    {"SETSCALE scale", "scales the glyphs, the advances and the line steps"},
+};
+
+constexpr char kSeparators[] = " \t";
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// The text after the first word and the one separator that follows it.
+const char* RestAfterFirstWord(const char* text) {
+    const char* p = text + strspn(text, kSeparators);
+    p += strcspn(p, kSeparators);
+    if (IsSeparator(*p)) ++p;
+    return p;
+}
+
+}  // namespace
+
+TextEffect::TextEffect(const char* name, EffectRegistry& registry) : Effect(name, registry), registry_(registry) {}
+
+int TextEffect::Load(const char*) {
+    warmUp_ = true;
+    return 0;
+}
+
+int TextEffect::Start(float) {
+    reported_ = 0;
+    return 0;
+}
+
+void TextEffect::Report(uint32_t problem, const char* format, ...) {
+    if (warmUp_ || (reported_ & problem) != 0) return;
+    reported_ |= problem;
+    char message[kErrorBoxTextSize];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    Trace("%s\n", message);
+}
+
+int TextEffect::Command(float time, const char* text) {
+    Effect::Command(time, text);
+    if (!text) return 0;
+    CommandWords words(text);
+    char word[CommandWords::kWordSize];
+    if (!words.Next(word)) return 0;
+
+    if (strcmp(word, "SETFONT") == 0) {
+        words.Next(word);
+        // Only a font effect carries glyphs; any other effect counts as no font.
+        font = dynamic_cast<FontEffect*>(registry_.Find(word));
+    } else if (strcmp(word, "SETTARGET") == 0) {
+        words.Next(word);
+        target = dynamic_cast<SceneEffect*>(registry_.Find(word));
+        if (!target) {
+            ErrorBox("Escena %s no existe!", word);
+            return -1;
+        }
+        words.Next(word);
+        snprintf(objectName, sizeof objectName, "%s", word);
+    } else if (strcmp(word, "SETTEXT") == 0) {
+        const char* id = RestAfterFirstWord(text);
+        if (!TextTable::Find(id)) {
+            ErrorBox("Texto con id %s no existe!", id);
+            hasText = false;
+            return -1;
+        }
+        textId = id;
+        hasText = true;
+    } else if (strcmp(word, "FADEIN") == 0 || strcmp(word, "FADEOUT") == 0) {
+        fadeIn = strcmp(word, "FADEIN") == 0;
+        fadeOut = !fadeIn;
+        fadeDuration = words.NextFloat(0.0f);
+        fadeStart = time;
+    } else if (strcmp(word, "SETSCALE") == 0) {
+        scale = words.NextFloat(0.0f);
+    }
+    return 0;
+}
+
+int32_t TextEffect::GetCommandHelp(const HelpEntry** table) {
+    if (table) *table = kCommandHelp;
+    return static_cast<int32_t>(sizeof kCommandHelp / sizeof kCommandHelp[0]);
+}

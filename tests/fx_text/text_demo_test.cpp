@@ -1,0 +1,54 @@
+// A text played by the tessaly binary: the texts file read at start-up, a font and a stage
+// preloaded, the text wired by the script after the preload, drawn in its colours, and the
+// preload's warm-up render reporting nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/demo_fixture.h"
+#include "text_fixture.h"
+
+namespace {
+
+using namespace texttest;
+
+// The frame's pixels as 0xRRGGBB, decoded by ImageMagick.
+std::vector<uint32_t> DecodePng(const std::string& png) {
+    const std::string raw = png + ".rgb";
+    EXPECT_EQ(RunCommand("convert " + png + " -depth 8 rgb:" + raw).status, 0);
+    const std::string bytes = scenetest::ReadBytes(raw.c_str());
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        pixels.push_back((static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16) |
+                         (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8) |
+                         static_cast<uint8_t>(bytes[i + 2]));
+    }
+    return pixels;
+}
+
+TEST(TextDemo, ATextWiredAfterThePreloadIsDrawnWithoutComplaint) {
+    TestDemo demo(
+        "FXLOAD ESCENA_00 STAGE.TXT\r\nFXLOAD FONT_00 FONT.TXT\r\nFXLOAD TEXT_00\r\n"
+        "FXCOMMAND TEXT_00 SETFONT FONT_00\r\nFXCOMMAND TEXT_00 SETTARGET ESCENA_00 PANEL\r\n"
+        "FXCOMMAND TEXT_00 SETTEXT HELLO THERE\r\nFXCOMMAND TEXT_00 FADEIN 0\r\nFXSTART TEXT_00\r\nSYNCTIME 10\r\n");
+    demo.Write("data/scenes/stage.txt", StageText());
+    demo.Write("data/scenes/font.txt", FontText());
+    demo.Write("data/texts/text.txt",
+               Tag("TEXT", Tag("ID", "\"HELLO THERE\"") + Tag("DATA", "\"A\"" + Tag("COLOR", "1.0 0.0 0.0") + "\"b\"")));
+    const std::string png = demo.Path() + "/text.png";
+    const RunResult r = RunCommand(TessalyBinary() + " frame --trace --time 1 --out " + png + " " + demo.Path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("no existe"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no tiene"), std::string::npos) << r.output;
+    const std::vector<uint32_t> frame = DecodePng(png);
+    ASSERT_EQ(frame.size(), 640u * 480u);
+    const auto at = [&](float x, float z) { return frame[static_cast<size_t>(ScreenY(z)) * 640 + ScreenX(x)]; };
+    EXPECT_EQ(at(0.5f, 0.5f), kWhite) << "A";
+    EXPECT_EQ(at(2.5f, 0.5f), kRed) << "b, after the colour";
+    EXPECT_EQ(at(1.25f, 0.5f), kBlack);
+}
+
+}  // namespace
