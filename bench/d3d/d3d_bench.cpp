@@ -1,11 +1,13 @@
 // Throughput of the reference device on the demo's heavy cases: full-screen textured and
 // additive fills, a perspective floor, a lit textured mesh, a scene-like mix of them and a
 // render-target mip-chain build. The argument is the
-// number of raster threads.
+// number of raster threads; TESSALY_KERNELS=sse2 in the environment holds the device to its
+// SSE2 kernels (AVX2 is taken when the processor has it).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +41,10 @@ class Bench {
 public:
     Bench() {
         D3DReference::SetAdapter(D3DReference::DefaultAdapter());
+        const char* kernels = std::getenv("TESSALY_KERNELS");
+        D3DReference::SetKernelInstructionSet(kernels && std::strcmp(kernels, "sse2") == 0
+                                                  ? D3DReference::KernelInstructionSet::kSse2
+                                                  : D3DReference::KernelInstructionSet::kAvx2);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kScreenWidth;

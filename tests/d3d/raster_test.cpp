@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "d3d_fixture.h"
 
@@ -267,13 +270,121 @@ TEST_F(RasterTest, ViewportScissorsPreTransformedGeometry) {
     EXPECT_EQ(device_->SetViewport(&tooBig), D3DERR_INVALIDCALL);
 }
 
-TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
+// Geometry of the drawing-path cases below.
+enum class Geometry {
+    kPerspective,  // 300 overlapping screen-space triangles with varied 1/w
+    kAffine,       // the same triangles with 1/w = 1 (stepped texture coordinates)
+    kLitSheet,     // two bumpy 24 x 24-cell sheets in perspective, lit by two lights (set up on every thread)
+};
+
+struct PathCase {
+    const char* what;
+    Geometry geometry;
+    bool textured;
+    DWORD mip;
+    DWORD src, dest;  // blending when src is not 0
+    bool depth;
+    DWORD tableFog, vertexFog;
+    bool specular;
+};
+
+// The screen-space triangles: on a 160 x 160 target they cross tiles and reach past the edges;
+// texture coordinates on both sides of zero reach both the vector and the scalar addressing.
+std::vector<TLVertex> ScatteredTriangles(bool affine) {
+    std::vector<TLVertex> v;
+    uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const float x = static_cast<float>(next() % 200) - 20.0f, y = static_cast<float>(next() % 200) - 20.0f;
+        const float rhw = 1.0f / (1.0f + static_cast<float>(next() % 4));
+        const DWORD color = next();
+        const float u = static_cast<float>(next() % 800) / 100.0f - 2.0f;
+        const float t = static_cast<float>(next() % 800) / 100.0f - 2.0f;
+        v.push_back({x, y, static_cast<float>(next() % 100) / 100.0f, affine ? 1.0f : rhw, color, u, t});
+    }
+    return v;
+}
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz;
+    DWORD color;
+    float u, v;
+};
+
+constexpr int kSheetCells = 24;
+
+// Two bumpy layers, the second a little above the first: they cross, and the second half of
+// the draw (another thread's run of triangles) blends over the first.
+std::vector<LitVertex> LitSheet(std::vector<uint16_t>& idx) {
+    constexpr int side = kSheetCells + 1;
+    std::vector<LitVertex> v;
+    for (int layer = 0; layer < 2; ++layer) {
+        const auto base = static_cast<uint16_t>(v.size());
+        for (int j = 0; j < side; ++j) {
+            for (int i = 0; i < side; ++i) {
+                // Rising away from the eye, so that it fills most of the target.
+                const float x = (static_cast<float>(i) / kSheetCells - 0.5f) * 6.0f;
+                const float z = static_cast<float>(j) / kSheetCells * 3.0f + 0.5f;
+                const float y = 0.2f * std::sin(x * 3.0f + layer) * std::cos(z * 2.0f) - 1.2f + 0.8f * z + 0.1f * layer;
+                const float nx = -0.6f * std::cos(x * 3.0f) * std::cos(z * 2.0f), nz = 0.4f * std::sin(x * 3.0f);
+                const float len = std::sqrt(nx * nx + 1.0f + nz * nz);
+                v.push_back({x, y, z, nx / len, 1.0f / len, nz / len, layer ? 0x80A0C0E0u : 0xFFC0A080u,
+                             static_cast<float>(i) / 6.0f, static_cast<float>(j + 3 * layer) / 6.0f});
+            }
+        }
+        for (int j = 0; j < kSheetCells; ++j) {
+            for (int i = 0; i < kSheetCells; ++i) {
+                const auto a = static_cast<uint16_t>(base + j * side + i), c = static_cast<uint16_t>(a + side);
+                for (uint16_t k : {a, c, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), c,
+                                   static_cast<uint16_t>(c + 1)}) {
+                    idx.push_back(k);
+                }
+            }
+        }
+    }
+    return v;
+}
+
+void SetUpLights(IDirect3DDevice8* device) {
+    D3DMATRIX proj{};
+    proj._11 = 1.0f;
+    proj._22 = 1.0f;
+    proj._33 = 100.0f / 99.9f;
+    proj._34 = 1.0f;
+    proj._43 = -0.1f * 100.0f / 99.9f;
+    device->SetTransform(D3DTS_PROJECTION, &proj);
+    D3DMATERIAL8 m{};
+    m.Diffuse = {1, 1, 1, 1};
+    m.Ambient = {1, 1, 1, 1};
+    m.Specular = {1, 1, 1, 1};
+    m.Power = 8.0f;
+    device->SetMaterial(&m);
+    for (DWORD i = 0; i < 2; ++i) {
+        D3DLIGHT8 l{};
+        l.Type = i == 0 ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT;
+        l.Diffuse = {0.6f, 0.5f, 0.4f, 1.0f};
+        l.Specular = {0.5f, 0.5f, 0.5f, 1.0f};
+        l.Direction = {0.3f, -1.0f, 0.2f};
+        l.Position = {0.0f, 1.0f, 2.0f};
+        l.Range = 100.0f;
+        l.Attenuation0 = 1.0f;
+        device->SetLight(i, &l);
+        device->LightEnable(i, TRUE);
+    }
+    device->SetRenderState(D3DRS_AMBIENT, 0x00202020u);
+}
+
+// Every pixel has one owner, whether the draw runs on one thread or two and on the SSE2 or the
+// AVX2 kernels, so every configuration must draw the same bytes.
+TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     constexpr UINT kSize = 160;
     IDirect3DSurface8* target = nullptr;
     ASSERT_EQ(device_->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target), D3D_OK);
     IDirect3DSurface8* back = nullptr;
     device_->GetRenderTarget(&back);
-    ASSERT_EQ(device_->SetRenderTarget(target, nullptr), D3D_OK);
     // A mip-mapped texture of varied texels for the textured cases.
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
@@ -288,43 +399,69 @@ TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
         }
         texture->UnlockRect(level);
     }
-    std::vector<TLVertex> v;
-    std::vector<uint16_t> idx;
-    uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
+    const std::vector<TLVertex> perspective = ScatteredTriangles(false), affine = ScatteredTriangles(true);
+    std::vector<uint16_t> scatteredIdx(perspective.size());
+    for (size_t i = 0; i < scatteredIdx.size(); ++i) scatteredIdx[i] = static_cast<uint16_t>(i);
+    std::vector<uint16_t> sheetIdx;
+    const std::vector<LitVertex> sheet = LitSheet(sheetIdx);
+    SetUpLights(device_);
+
+    const PathCase cases[] = {
+        {"untextured, source alpha", Geometry::kPerspective, false, D3DTEXF_NONE, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA, false, D3DFOG_NONE, D3DFOG_NONE, false},
+        {"bilinear, point mip, additive", Geometry::kPerspective, true, D3DTEXF_POINT, D3DBLEND_ONE, D3DBLEND_ONE,
+         false, D3DFOG_NONE, D3DFOG_NONE, false},
+        {"trilinear, depth, source alpha", Geometry::kPerspective, true, D3DTEXF_LINEAR, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA, true, D3DFOG_NONE, D3DFOG_NONE, false},
+        {"affine bilinear, opaque, depth", Geometry::kAffine, true, D3DTEXF_NONE, 0, 0, true, D3DFOG_NONE,
+         D3DFOG_NONE, false},
+        {"affine trilinear, additive", Geometry::kAffine, true, D3DTEXF_LINEAR, D3DBLEND_ONE, D3DBLEND_ONE, false,
+         D3DFOG_NONE, D3DFOG_NONE, false},
+        {"table fog, depth, opaque", Geometry::kPerspective, true, D3DTEXF_POINT, 0, 0, true, D3DFOG_LINEAR,
+         D3DFOG_NONE, false},
+        {"lit sheet, depth, point mip", Geometry::kLitSheet, true, D3DTEXF_POINT, 0, 0, true, D3DFOG_NONE,
+         D3DFOG_NONE, false},
+        {"lit sheet, specular, vertex fog, trilinear", Geometry::kLitSheet, true, D3DTEXF_LINEAR, 0, 0, true,
+         D3DFOG_NONE, D3DFOG_LINEAR, true},
+        {"lit sheet untextured, exponential table fog, blended", Geometry::kLitSheet, false, D3DTEXF_NONE,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, D3DFOG_EXP, D3DFOG_NONE, false},
     };
-    for (uint16_t i = 0; i < 300; ++i) {
-        const float x = static_cast<float>(next() % 200) - 20.0f, y = static_cast<float>(next() % 200) - 20.0f;
-        const float rhw = 1.0f / (1.0f + static_cast<float>(next() % 4));
-        const DWORD color = next();
-        // Coordinates on both sides of zero reach both the vector and the scalar addressing.
-        const float u = static_cast<float>(next() % 800) / 100.0f - 2.0f;
-        const float t = static_cast<float>(next() % 800) / 100.0f - 2.0f;
-        v.push_back({x, y, static_cast<float>(next() % 100) / 100.0f, rhw, color, u, t});
-        idx.push_back(i);
+    struct Config {
+        D3DReference::KernelInstructionSet set;
+        int threads;
+    };
+    const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
+                      D3DReference::KernelInstructionSet::kAvx2;
+    if (!avx2) std::printf("This processor has no AVX2: only the SSE2 kernels are compared.\n");
+    std::vector<Config> configs = {{D3DReference::KernelInstructionSet::kSse2, 1},
+                                   {D3DReference::KernelInstructionSet::kSse2, 2}};
+    if (avx2) {
+        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1});
+        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 2});
     }
-    struct Case {
-        const char* what;
-        bool textured;
-        DWORD mip;
-        DWORD src, dest;
-        bool depth;
-    };
-    const Case cases[] = {
-        {"untextured, source alpha", false, D3DTEXF_NONE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
-        {"bilinear, point mip, additive", true, D3DTEXF_POINT, D3DBLEND_ONE, D3DBLEND_ONE, false},
-        {"trilinear, depth, source alpha", true, D3DTEXF_LINEAR, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
-    };
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(device_->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
-    for (const Case& c : cases) {
+    auto bits = [](float f) {
+        DWORD d;
+        std::memcpy(&d, &f, sizeof d);
+        return d;
+    };
+    for (const PathCase& c : cases) {
         device_->SetRenderTarget(target, c.depth ? depth : nullptr);
         device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.src != 0);
         device_->SetRenderState(D3DRS_SRCBLEND, c.src);
         device_->SetRenderState(D3DRS_DESTBLEND, c.dest);
+        device_->SetRenderState(D3DRS_FOGENABLE, c.tableFog != D3DFOG_NONE || c.vertexFog != D3DFOG_NONE);
+        device_->SetRenderState(D3DRS_FOGTABLEMODE, c.tableFog);
+        device_->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexFog);
+        device_->SetRenderState(D3DRS_FOGCOLOR, 0x00406080u);
+        device_->SetRenderState(D3DRS_FOGSTART, bits(0.3f));
+        device_->SetRenderState(D3DRS_FOGEND, bits(0.95f));
+        device_->SetRenderState(D3DRS_FOGDENSITY, bits(2.0f));
+        device_->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+        device_->SetRenderState(D3DRS_LIGHTING, c.geometry == Geometry::kLitSheet);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device_->SetTexture(0, c.textured ? texture : nullptr);
         device_->SetTextureStageState(0, D3DTSS_COLOROP, c.textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
         device_->SetTextureStageState(0, D3DTSS_COLORARG1, c.textured ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
@@ -332,16 +469,36 @@ TEST_F(RasterTest, ResultDoesNotDependOnTheNumberOfThreads) {
         device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
         device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         device_->SetTextureStageState(0, D3DTSS_MIPFILTER, c.mip);
-        std::vector<uint32_t> images[2];
-        for (int threads = 1; threads <= 2; ++threads) {
-            D3DReference::SetRasterThreads(threads);
+        std::vector<std::vector<uint32_t>> images;
+        for (const Config& config : configs) {
+            D3DReference::SetKernelInstructionSet(config.set);
+            D3DReference::SetRasterThreads(config.threads);
             device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
-            ASSERT_EQ(DrawTL(v, idx), D3D_OK);
-            images[threads - 1] = Pixels(target);
+            if (c.geometry == Geometry::kLitSheet) {
+                device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+                ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(sheet.size()),
+                                                          static_cast<UINT>(sheetIdx.size() / 3), sheetIdx.data(),
+                                                          D3DFMT_INDEX16, sheet.data(), sizeof(LitVertex)),
+                          D3D_OK);
+            } else {
+                ASSERT_EQ(DrawTL(c.geometry == Geometry::kAffine ? affine : perspective, scatteredIdx), D3D_OK);
+            }
+            images.push_back(Pixels(target));
         }
         D3DReference::SetRasterThreads(2);
-        EXPECT_EQ(images[0], images[1]) << c.what;
+        D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2);
+        // The picture is not trivial: the draw covered most of the target (enough to be shared
+        // among the threads).
+        const size_t changed = static_cast<size_t>(std::count_if(images[0].begin(), images[0].end(),
+                                                                 [](uint32_t p) { return p != 0xFF204060u; }));
+        EXPECT_GT(changed, images[0].size() / 2) << c.what;
+        for (size_t i = 1; i < images.size(); ++i) {
+            EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " differs from SSE2 on 1 thread";
+        }
     }
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device_->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device_->SetTexture(0, nullptr);
     device_->SetRenderTarget(back, nullptr);
     depth->Release();

@@ -136,6 +136,43 @@ TEST_F(TextureTest, PerspectiveLevelIsChosenPerQuad) {
     t->Release();
 }
 
+// The lower row of a quad reuses the level choices of the upper row of the same triangle; a
+// draw that starts on a lower row must not take those of the draw before it.
+TEST_F(TextureTest, QuadLevelsOfOneDrawAreNotTakenByTheNext) {
+    IDirect3DTexture8* big = SolidLevels(64, {0xFF010101u, 0xFF020202u, 0xFF030303u, 0xFF040404u, 0xFF050505u,
+                                              0xFF060606u, 0xFF070707u});
+    IDirect3DTexture8* small = SolidLevels(16, {0xFF000010u, 0xFF002000u, 0xFF300000u, 0xFF404040u, 0xFF505050u});
+    auto floor = [](float top) {
+        return std::vector<d3dtest::TLVertex>{{-0.5f, top, 0.5f, 0.1f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                              {31.5f, top, 0.5f, 0.1f, 0xFFFFFFFFu, 6.0f, 0.0f},
+                                              {-0.5f, top + 32.0f, 0.5f, 1.9f, 0xFFFFFFFFu, 0.0f, 6.0f / 1.9f}};
+    };
+    // The small texture's floor alone, starting on row 1 (the lower row of the first quads).
+    UseTexture(small, D3DTEXF_POINT, D3DTEXF_POINT);
+    Fill(0);
+    const uint32_t background = Pixel(0, 0);
+    ASSERT_EQ(DrawTL(floor(0.5f), {0, 1, 2}), D3D_OK);
+    const std::vector<uint32_t> alone = Pixels();
+    // The same after a sliver of the big texture's floor on row 0 alone, whose upper-row choices
+    // are the last any thread kept.
+    Fill(0);
+    UseTexture(big, D3DTEXF_POINT, D3DTEXF_POINT);
+    const std::vector<d3dtest::TLVertex> sliver = {{-0.5f, -0.5f, 0.5f, 0.1f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                                   {63.5f, -0.5f, 0.5f, 0.1f, 0xFFFFFFFFu, 40.0f, 0.0f},
+                                                   {-0.5f, 1.0f, 0.5f, 1.9f, 0xFFFFFFFFu, 0.0f, 9.0f}};
+    ASSERT_EQ(DrawTL(sliver, {0, 1, 2}), D3D_OK);
+    UseTexture(small, D3DTEXF_POINT, D3DTEXF_POINT);
+    ASSERT_EQ(DrawTL(floor(0.5f), {0, 1, 2}), D3D_OK);
+    const std::vector<uint32_t> after = Pixels();
+    for (size_t i = 0; i < alone.size(); ++i) {
+        if (alone[i] != background) EXPECT_EQ(after[i], alone[i]) << "pixel " << i % kWidth << "," << i / kWidth;
+    }
+    EXPECT_NE(alone[kWidth], background);
+    device_->SetTexture(0, nullptr);
+    big->Release();
+    small->Release();
+}
+
 TEST_F(TextureTest, HalfPixelOffsetReproducesTexelsUnderBilinearFiltering) {
     std::vector<uint32_t> texels(16);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0F1D2B);

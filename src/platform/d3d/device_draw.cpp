@@ -2,6 +2,8 @@
 // viewport mapping and rasterization.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -9,12 +11,15 @@
 #include "platform/d3d/raster_threads.h"
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d/ref_device.h"
+#include "platform/d3d/tile_binning.h"
 
 namespace D3DReference {
 namespace {
 
 // Below this many covered pixels a draw stays on one thread: waking the workers costs more.
 constexpr float kThreadedPixels = 16384.0f;
+// From this many triangles on, vertex processing and set-up are shared among the threads too.
+constexpr size_t kThreadedTriangles = 1024;
 
 float AsFloat(DWORD bits) {
     float f;
@@ -166,6 +171,8 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
                    ((mask & D3DCOLORWRITEENABLE_BLUE) ? 0x000000FFu : 0u) |
                    ((mask & D3DCOLORWRITEENABLE_ALPHA) ? 0xFF000000u : 0u);
     SelectSpanKernels(ps);
+    static std::atomic<uint64_t> draws{0};
+    ps.drawId = ++draws;
     return ps;
 }
 
@@ -213,8 +220,86 @@ bool SamplesOwnTarget(const PixelState& ps, const RefSurface& target, const Tria
 struct DrawScratch {
     std::vector<uint32_t> triangles;
     std::vector<ClipVertex> vertices;
-    std::vector<TriangleSetup> setups;
+    std::vector<uint32_t> order;
+    BinnedTriangles chunks[kMaxRasterThreads];
 };
+
+// Where a draw's triangles come from: index triples into the processed vertices, which start
+// at vertex `lo`.
+struct PolygonSource {
+    const D3DVIEWPORT8& viewport;
+    bool pretransformed;
+    const uint32_t* triangles;
+    const ClipVertex* vertices;
+    uint32_t lo;
+};
+
+// Calls emit(screen, n, flatFrom, edges, points) with triangle t of the source after clipping,
+// as a convex polygon in screen space; flatFrom is the triangle's first vertex as given, edges
+// and points flag what wireframe and point fill draw. Nothing for a triangle clipped away.
+template <typename Emit>
+void ForPolygon(const PolygonSource& src, size_t t, Emit&& emit) {
+    static const auto allDrawn = [] {
+        std::array<bool, kMaxClipVertices> all{};
+        all.fill(true);
+        return all;
+    }();
+    ScreenVertex screen[kMaxClipVertices];
+    const ClipVertex* c[3];
+    for (int k = 0; k < 3; ++k) c[k] = &src.vertices[src.triangles[3 * t + k] - src.lo];
+    if (!src.pretransformed && (c[0]->outcode & c[1]->outcode & c[2]->outcode) != 0) return;
+    if (src.pretransformed || (c[0]->outcode | c[1]->outcode | c[2]->outcode) == 0) {
+        for (int k = 0; k < 3; ++k) screen[k] = ToScreen(*c[k], src.viewport, src.pretransformed);
+        emit(screen, 3, screen[0], allDrawn.data(), allDrawn.data());
+        return;
+    }
+    ClipPolygon polygon;
+    const int n = ClipTriangle(*c[0], *c[1], *c[2], polygon);
+    if (n < 3) return;
+    for (int k = 0; k < n; ++k) screen[k] = ToScreen(polygon.vertices[k], src.viewport, false);
+    const ScreenVertex flatFrom = ToScreen(*c[0], src.viewport, false);
+    emit(screen, n, flatFrom, polygon.originalEdge, polygon.originalVertex);
+}
+
+// Sets up triangles [begin, end) of the source for solid fill, each polygon as a fan.
+void SetupTriangles(const PixelState& ps, const PolygonSource& src, size_t begin, size_t end, BinnedTriangles& out) {
+    out.setups.clear();
+    out.pixels = 0.0f;
+    for (size_t t = begin; t < end; ++t) {
+        ForPolygon(src, t, [&](const ScreenVertex* screen, int n, const ScreenVertex& flatFrom, const bool*,
+                               const bool*) {
+            for (int k = 2; k < n; ++k) {
+                TriangleSetup& setup = out.setups.emplace_back();
+                if (!Rasterizer::Setup(ps, screen[0], screen[k - 1], screen[k], setup, &flatFrom)) {
+                    out.setups.pop_back();
+                    continue;
+                }
+                out.pixels += setup.pixels;
+            }
+        });
+    }
+}
+
+// Wireframe and point fill, drawn at once polygon after polygon.
+void DrawOutlines(const PixelState& ps, const PolygonSource& src, size_t count) {
+    for (size_t t = 0; t < count; ++t) {
+        ForPolygon(src, t, [&](const ScreenVertex* screen, int n, const ScreenVertex& flatFrom, const bool* edges,
+                               const bool* points) {
+            // The polygon is planar: any of its fan triangles shades every edge and vertex.
+            TriangleSetup setup;
+            bool set = false;
+            for (int k = 2; k < n && !set; ++k) {
+                set = Rasterizer::Setup(ps, screen[0], screen[k - 1], screen[k], setup, &flatFrom);
+            }
+            if (!set) return;
+            if (ps.fill == D3DFILL_WIREFRAME) {
+                Rasterizer::DrawEdges(ps, setup, screen, n, edges);
+            } else {
+                Rasterizer::DrawPoints(ps, setup, screen, n, points);
+            }
+        });
+    }
+}
 
 }  // namespace
 
@@ -249,70 +334,60 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     const int count = static_cast<int>(hi - lo + 1);
     scratch.vertices.resize(static_cast<size_t>(count));
     const VertexSetup setup = PrepareVertexSetup(state_);
-    ProcessVertices(state_, setup, layout, vertices + static_cast<size_t>(lo) * stride, stride, count,
-                    scratch.vertices.data());
-
     const PixelState ps = BuildPixelState(state_, *renderTarget_, depthStencil_);
-    if (ps.x0 >= ps.x1 || ps.y0 >= ps.y1) return D3D_OK;
-    const D3DVIEWPORT8& vp = state_.viewport;
-    scratch.setups.clear();
-    float pixels = 0.0f;
-    const bool solid = ps.fill == D3DFILL_SOLID;
-    ClipPolygon polygon;
-    ScreenVertex screen[kMaxClipVertices];
-    bool allDrawn[kMaxClipVertices];
-    std::fill(allDrawn, allDrawn + kMaxClipVertices, true);
-    // Draws the convex polygon screen[0..n) as a fan; flatFrom is the triangle's first vertex as
-    // given, edges and vertices flag what wireframe and point fill draw.
-    auto emit = [&](int n, const ScreenVertex& flatFrom, const bool* edges, const bool* points) {
-        if (solid) {
-            for (int k = 2; k < n; ++k) {
-                TriangleSetup t;
-                if (!Rasterizer::Setup(ps, screen[0], screen[k - 1], screen[k], t, &flatFrom)) continue;
-                pixels += t.pixels;
-                scratch.setups.push_back(t);
-            }
-            return;
-        }
-        // The polygon is planar: any of its fan triangles shades every edge and vertex.
-        TriangleSetup t;
-        bool set = false;
-        for (int k = 2; k < n && !set; ++k) set = Rasterizer::Setup(ps, screen[0], screen[k - 1], screen[k], t, &flatFrom);
-        if (!set) return;
-        if (ps.fill == D3DFILL_WIREFRAME) {
-            Rasterizer::DrawEdges(ps, t, screen, n, edges);
-        } else {
-            Rasterizer::DrawPoints(ps, t, screen, n, points);
-        }
-    };
-
-    for (size_t t = 0; t + 2 < scratch.triangles.size(); t += 3) {
-        const ClipVertex* c[3];
-        for (int k = 0; k < 3; ++k) c[k] = &scratch.vertices[scratch.triangles[t + k] - lo];
-        const bool pretransformed = layout.pretransformed;
-        if (!pretransformed && (c[0]->outcode & c[1]->outcode & c[2]->outcode) != 0) continue;
-        if (pretransformed || (c[0]->outcode | c[1]->outcode | c[2]->outcode) == 0) {
-            for (int k = 0; k < 3; ++k) screen[k] = ToScreen(*c[k], vp, pretransformed);
-            emit(3, screen[0], allDrawn, allDrawn);
-            continue;
-        }
-        const int n = ClipTriangle(*c[0], *c[1], *c[2], polygon);
-        if (n < 3) continue;
-        for (int k = 0; k < n; ++k) screen[k] = ToScreen(polygon.vertices[k], vp, false);
-        const ScreenVertex flatFrom = ToScreen(*c[0], vp, false);
-        emit(n, flatFrom, polygon.originalEdge, polygon.originalVertex);
-    }
-
-    if (scratch.setups.empty()) return D3D_OK;
-    const TriangleSetup* tris = scratch.setups.data();
-    const size_t triCount = scratch.setups.size();
-    const bool threaded = pixels >= kThreadedPixels && RasterThreads::Count() > 1;
-    if (threaded && !SamplesOwnTarget(ps, *renderTarget_, tris, triCount)) {
-        const int parts = RasterThreads::Count();
-        RasterThreads::Run([&](int part) { Rasterizer::FillTriangles(ps, tris, triCount, part, parts); });
+    const size_t triangleCount = scratch.triangles.size() / 3;
+    // Big solid draws run their vertices and set-up on every raster thread too: each thread takes
+    // a run of triangles and bins it on its own, and tiles draw the runs in order.
+    const int parts = ps.fill == D3DFILL_SOLID && triangleCount >= kThreadedTriangles ? RasterThreads::Count() : 1;
+    const uint8_t* first = vertices + static_cast<size_t>(lo) * stride;
+    ClipVertex* processed = scratch.vertices.data();
+    if (parts > 1) {
+        RasterThreads::Run([&](int part) {
+            const int begin = static_cast<int>(static_cast<int64_t>(count) * part / parts);
+            const int end = static_cast<int>(static_cast<int64_t>(count) * (part + 1) / parts);
+            ProcessVertices(state_, setup, layout, first + static_cast<size_t>(begin) * stride, stride, end - begin,
+                            processed + begin);
+        });
     } else {
-        Rasterizer::FillTriangles(ps, tris, triCount, 0, 1);
+        ProcessVertices(state_, setup, layout, first, stride, count, processed);
     }
+    if (ps.x0 >= ps.x1 || ps.y0 >= ps.y1) return D3D_OK;
+
+    const PolygonSource source{state_.viewport, layout.pretransformed, scratch.triangles.data(), processed, lo};
+    if (ps.fill != D3DFILL_SOLID) {
+        DrawOutlines(ps, source, triangleCount);
+        return D3D_OK;
+    }
+    BinnedTriangles* chunks = scratch.chunks;
+    auto setupPart = [&](int part) {
+        const size_t begin = triangleCount * static_cast<size_t>(part) / static_cast<size_t>(parts);
+        const size_t end = triangleCount * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+        SetupTriangles(ps, source, begin, end, chunks[part]);
+        BinTriangles(ps, chunks[part]);
+    };
+    if (parts > 1) {
+        RasterThreads::Run(setupPart);
+    } else {
+        setupPart(0);
+    }
+    float pixels = 0.0f;
+    bool readsTarget = false;
+    for (int part = 0; part < parts; ++part) {
+        pixels += chunks[part].pixels;
+        readsTarget = readsTarget || SamplesOwnTarget(ps, *renderTarget_, chunks[part].setups.data(),
+                                                      chunks[part].setups.size());
+    }
+    if (readsTarget) {
+        // Reads its own writes: drawn whole triangle after whole triangle, as submitted.
+        for (int part = 0; part < parts; ++part) {
+            const size_t n = chunks[part].setups.size();
+            scratch.order.resize(n);
+            for (size_t i = 0; i < n; ++i) scratch.order[i] = static_cast<uint32_t>(i);
+            Rasterizer::FillRect(ps, chunks[part].setups.data(), scratch.order.data(), n, ps.x0, ps.y0, ps.x1, ps.y1);
+        }
+        return D3D_OK;
+    }
+    FillTiles(ps, chunks, parts, pixels >= kThreadedPixels);
     return D3D_OK;
 }
 

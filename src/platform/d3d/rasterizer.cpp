@@ -6,8 +6,8 @@
 
 #include "platform/d3d/texture_sampler.h"
 
-// The traversal stage: which pixels of each row a triangle covers, which thread owns each row,
-// and the wireframe and point fill modes. Shading and writing are the per-draw span kernels.
+// The traversal stage: which pixels of each row of a tile a triangle covers, and the wireframe
+// and point fill modes. Shading and writing are the per-draw span kernels.
 
 namespace D3DReference {
 namespace {
@@ -27,28 +27,27 @@ RowScratch& Scratch(size_t width) {
     return scratch;
 }
 
-void ShadeAndWrite(const PixelState& ps, const TriangleSetup& t, int y, int xl, int xr) {
-    RowScratch& s = Scratch(static_cast<size_t>(xr - xl + 1));
-    const int alive = ps.shade[t.perspective ? 1 : 0](ps, t, y, xl, xr, s.src.data(), s.live.data());
+void ShadeAndWrite(const PixelState& ps, const TriangleSetup& t, const RowSpan& span) {
+    RowScratch& s = Scratch(static_cast<size_t>(span.xr - span.xl + 1));
+    const int alive = ps.shade[t.perspective ? 1 : 0](ps, t, span, s.src.data(), s.live.data());
     if (alive == 0) return;
-    ps.write(ps, y, xl, xr, s.src.data(), s.live.data(), alive == xr - xl + 1);
+    ps.write(ps, span.y, span.xl, span.xr, s.src.data(), s.live.data(), alive == span.xr - span.xl + 1);
 }
 
 void PlotPixel(const PixelState& ps, const TriangleSetup& t, int x, int y) {
     if (x < ps.x0 || x >= ps.x1 || y < ps.y0 || y >= ps.y1) return;
-    ShadeAndWrite(ps, t, y, x, x);
+    ShadeAndWrite(ps, t, RowSpan{y, x, x, x, x});
 }
 
 }  // namespace
 
-void Rasterizer::FillTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, int part, int parts) {
+void Rasterizer::FillRect(const PixelState& ps, const TriangleSetup* tris, const uint32_t* list, size_t count, int x0,
+                          int y0, int x1, int y1) {
     for (size_t n = 0; n < count; ++n) {
-        const TriangleSetup& t = tris[n];
-        for (int y = t.yMin; y <= t.yMax; ++y) {
-            if (parts > 1 && (y / kRowBand) % parts != part) {
-                y = (y / kRowBand + 1) * kRowBand - 1;  // skip to the end of this band
-                continue;
-            }
+        const TriangleSetup& t = tris[list[n]];
+        const int yEnd = std::min(t.yMax, y1 - 1);
+        for (int y = std::max(t.yMin, y0); y <= yEnd; ++y) {
+            // The row's extent within the scissor, before the tile cuts it.
             int64_t lo = ps.x0, hi = ps.x1 - 1;
             bool empty = false;
             for (int e = 0; e < 3; ++e) {
@@ -63,7 +62,10 @@ void Rasterizer::FillTriangles(const PixelState& ps, const TriangleSetup* tris, 
                 }
             }
             if (empty || lo > hi) continue;
-            ShadeAndWrite(ps, t, y, static_cast<int>(lo), static_cast<int>(hi));
+            RowSpan span{y, static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(std::max<int64_t>(lo, x0)),
+                         static_cast<int>(std::min<int64_t>(hi, x1 - 1))};
+            if (span.xl > span.xr) continue;
+            ShadeAndWrite(ps, t, span);
         }
     }
 }

@@ -2,7 +2,8 @@
 // Triangle rasterization by the platform's rules: pixel centres at integer coordinates,
 // top-left fill convention on 1/256-pixel fixed-point edges (so shared edges neither gap nor
 // overlap), perspective-correct attributes and scissoring to the viewport. The stages live in
-// triangle_setup.cpp (set-up), rasterizer.cpp (traversal and row ownership), span_shade.cpp
+// triangle_setup.cpp (set-up), tile_binning.cpp (binning into screen tiles and sharing them
+// among the threads), rasterizer.cpp (traversal of a tile), span_shade.cpp
 // (depth, colours, texture stage 0, specular, fog, alpha and stencil tests), texture_span.cpp
 // (sampling) and span_blend.cpp (blending and the colour write mask).
 
@@ -33,9 +34,18 @@ enum class CombineMode : uint8_t {
 struct PixelState;
 struct TriangleSetup;
 
-// A span kernel shades pixels xl..xr of row y into src and live (indexed from xl) and returns
+// The part xl..xr of a triangle's row y that one tile draws, and the whole row xs..xe within
+// the viewport. Attributes are stepped from xs, so a pixel gets the same value however its row
+// is cut into tiles.
+struct RowSpan {
+    int y;
+    int xs, xe;
+    int xl, xr;
+};
+
+// A span kernel shades pixels xl..xr of a row into src and live (indexed from xl) and returns
 // how many are still live; a write kernel blends them into the target.
-using ShadeFn = int (*)(const PixelState&, const TriangleSetup&, int y, int xl, int xr, uint32_t* src, uint8_t* live);
+using ShadeFn = int (*)(const PixelState&, const TriangleSetup&, const RowSpan& span, uint32_t* src, uint8_t* live);
 using WriteFn = void (*)(const PixelState&, int y, int xl, int xr, const uint32_t* src, const uint8_t* live,
                          bool allLive);
 
@@ -91,12 +101,16 @@ struct PixelState {
     // of affine [0] and perspective [1] triangles, and the write.
     ShadeFn shade[2] = {nullptr, nullptr};
     WriteFn write = nullptr;
+
+    // Tells draws apart, so that per-thread caches of one draw are never taken for another's.
+    uint64_t drawId = 0;
 };
 
 // A triangle after set-up: integer edge functions and attribute planes.
 struct TriangleSetup {
     int64_t edgeA[3], edgeB[3], edgeC[3];
     int yMin, yMax;
+    int xMin, xMax;  // bounding box columns within the scissor
     float refX, refY;
     float z0, dzdx, dzdy;
     float q0, dqdx, dqdy;
@@ -107,11 +121,15 @@ struct TriangleSetup {
     float pixels;  // covered area, to decide whether sharing the rows pays
 };
 
-// The loop that computes stage 0 for the given operations and arguments.
-CombineMode ClassifyCombine(const PixelState& ps);
-
-// Chooses the span kernels for the states of ps (call after filling them in).
+// Chooses the span kernels for the states of ps (call after filling them in), from the AVX2 set
+// when the processor has AVX2 and SetKernelInstructionSet allows it, else from the SSE2 set.
 void SelectSpanKernels(PixelState& ps);
+namespace Sse2 {
+void SelectSpanKernels(PixelState& ps);
+}
+namespace Avx2 {
+void SelectSpanKernels(PixelState& ps);
+}
 
 class Rasterizer {
 public:
@@ -121,10 +139,10 @@ public:
     static bool Setup(const PixelState& ps, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                       TriangleSetup& out, const ScreenVertex* flatFrom = nullptr);
 
-    // Fills the rows of the triangles that belong to band group `part` of `parts` (rows are
-    // dealt out in bands so every pixel has exactly one owner and the result never depends on
-    // how many threads drew it).
-    static void FillTriangles(const PixelState& ps, const TriangleSetup* tris, size_t count, int part, int parts);
+    // Fills the pixels of the listed triangles that lie in columns x0..x1 - 1 and rows
+    // y0..y1 - 1, triangle after triangle in list order.
+    static void FillRect(const PixelState& ps, const TriangleSetup* tris, const uint32_t* list, size_t count, int x0,
+                         int y0, int x1, int y1);
 
     // Wireframe and point fill modes over the n vertices of a convex polygon shaded by `tri`:
     // the edges i to i + 1 whose flag is set, or the vertices whose flag is set.
@@ -135,7 +153,6 @@ public:
 };
 
 constexpr int kSubpixelBits = 8;
-constexpr int kRowBand = 16;
 
 // Integer division rounding down and up, for edge functions of either sign.
 inline int64_t FloorDiv(int64_t a, int64_t b) {

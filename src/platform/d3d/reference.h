@@ -100,4 +100,11 @@ std::string LiveObjectReport();
 // The number of worker threads the rasterizer may use (1 = everything on the caller's thread).
 void SetRasterThreads(int count);
 
+// The instruction sets the rasterizer's span kernels are built for; both draw the same bytes.
+enum class KernelInstructionSet { kSse2, kAvx2 };
+
+// Chooses the kernels of the draws that follow: kAvx2 (the default) when the processor has
+// AVX2, else the SSE2 baseline. Returns the set now in use.
+KernelInstructionSet SetKernelInstructionSet(KernelInstructionSet wanted);
+
 }  // namespace D3DReference

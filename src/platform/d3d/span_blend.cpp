@@ -7,7 +7,9 @@
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d/span_kernels.h"
 
+TESSALY_KERNELS_BEGIN
 namespace D3DReference {
+namespace TESSALY_KERNEL_NS {
 namespace {
 
 // Per-channel saturating add, two channels per 16-bit lane: a lane that carries into bit 8
@@ -96,4 +98,6 @@ WriteFn SelectWriteKernel(const PixelState& ps) {
     return WriteSpan<BlendKind::kGeneral>;
 }
 
+}  // namespace TESSALY_KERNEL_NS
 }  // namespace D3DReference
+TESSALY_KERNELS_END

@@ -10,7 +10,9 @@
 #include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/span_kernels.h"
 
+TESSALY_KERNELS_BEGIN
 namespace D3DReference {
+namespace TESSALY_KERNEL_NS {
 namespace {
 
 // Written so that a NaN or huge value never reaches the float-to-int conversion.
@@ -191,17 +193,51 @@ void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, i
     }
 }
 
+// The level choices of the upper row of a quad row, kept for the lower row: both compute the
+// same values, so the lower row of the same triangle copies them when its pixels were covered.
+struct QuadRowCache {
+    uint64_t drawId = 0;
+    const TriangleSetup* triangle = nullptr;
+    int quadY = -1;
+    int x0 = 0;
+    int count = 0;
+    std::vector<LevelChoice> choices;
+};
+
+void QuadLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    thread_local QuadRowCache cache;
+    const int quadY = y & ~1;
+    if (cache.drawId == ps.drawId && cache.triangle == &t && cache.quadY == quadY && xl >= cache.x0 &&
+        xl + n <= cache.x0 + cache.count) {
+        std::copy_n(cache.choices.begin() + (xl - cache.x0), n, out);
+        return;
+    }
+    ChooseQuadLevels(ps.sampler, t, y, xl, n, out);
+    if ((y & 1) != 0) return;
+    cache.drawId = ps.drawId;
+    cache.triangle = &t;
+    cache.quadY = quadY;
+    cache.x0 = xl;
+    cache.count = n;
+    if (cache.choices.size() < static_cast<size_t>(n)) cache.choices.resize(static_cast<size_t>(n));
+    std::copy_n(out, n, cache.choices.begin());
+}
+
 // One row span. kPersp: perspective-correct attributes (else affine); kTex: a texture is
 // sampled; kDepth: depth or stencil testing; kLate: any of specular, fog, alpha test, stencil
 // or depth write, the stages after the combine.
 template <bool kPersp, bool kTex, bool kDepth, bool kLate>
-int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int xr, uint32_t* src, uint8_t* live) {
-    const int n = xr - xl + 1;
+int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span, uint32_t* src, uint8_t* live) {
+    const int y = span.y, xl = span.xl;
+    const int n = span.xr - xl + 1;
     if (n <= 0) return 0;
     thread_local SpanScratch scratch;
     scratch.Reserve(static_cast<size_t>(n));
     const float fy = static_cast<float>(y) - t.refY;
-    const float fx0 = static_cast<float>(xl) - t.refX;
+    // Pixel xl + i sits at fx0 + (skip + i) from the reference point, the same float sum
+    // whichever tile draws it.
+    const float fx0 = static_cast<float>(span.xs) - t.refX;
+    const int skip = xl - span.xs;
     const float zRow = t.z0 + t.dzdy * fy;
     const float qRow = t.q0 + t.dqdy * fy;
     float row[kAttrCount];
@@ -219,7 +255,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         alive = 0;
         const float dzdx = t.dzdx;
         for (int i = 0; i < n; ++i) {
-            const float z = zRow + dzdx * (fx0 + static_cast<float>(i));
+            const float z = zRow + dzdx * (fx0 + static_cast<float>(skip + i));
             depthPass[i] = 1;
             if (ps.zTest || ps.zWrite) {
                 zq[i] = QuantizeDepth(ps, z);
@@ -236,7 +272,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         // Plane steps in locals: the stores into the scratch arrays could alias them otherwise,
         // which keeps these loops from being vectorised.
         const float dqdx = t.dqdx;
-        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + dqdx * (fx0 + static_cast<float>(i)));
+        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + dqdx * (fx0 + static_cast<float>(skip + i)));
     }
 
     // Colours.
@@ -254,7 +290,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         const __m128 base = _mm_loadu_ps(&row[kAttrDiffuseR]), step = _mm_loadu_ps(&t.dadx[kAttrDiffuseR]);
         const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
         for (int i = 0; i < n; ++i) {
-            const __m128 fx = _mm_set1_ps(fx0 + static_cast<float>(i));
+            const __m128 fx = _mm_set1_ps(fx0 + static_cast<float>(skip + i));
             __m128 c = _mm_add_ps(base, _mm_mul_ps(step, fx));
             if constexpr (kPersp) c = _mm_mul_ps(c, _mm_set1_ps(ws[i]));
             // max(c, 0) is 0 for NaN, like ToChannel; then at most 255, rounded to nearest.
@@ -265,7 +301,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         }
         if (ps.specular) {
             for (int i = 0; i < n; ++i) {
-                const float fx = fx0 + static_cast<float>(i);
+                const float fx = fx0 + static_cast<float>(skip + i);
                 const float w = kPersp ? ws[i] : 1.0f;
                 specular[i] = PackChannels(ToChannel((row[kAttrSpecularR] + t.dadx[kAttrSpecularR] * fx) * w),
                                            ToChannel((row[kAttrSpecularG] + t.dadx[kAttrSpecularG] * fx) * w),
@@ -284,19 +320,20 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
         std::fill(texels, texels + n, 0xFFFFFFFFu);
     } else if constexpr (!kPersp) {
         SampleAffineSpan(ps.sampler, ChooseLevels(ps.sampler, t.lod), row[kAttrU] + t.dadx[kAttrU] * fx0,
-                         t.dadx[kAttrU], row[kAttrV] + t.dadx[kAttrV] * fx0, t.dadx[kAttrV], n, texels);
+                         t.dadx[kAttrU], row[kAttrV] + t.dadx[kAttrV] * fx0, t.dadx[kAttrV],
+                         span.xe - span.xs + 1, skip, n, texels);
     } else {
         float* us = scratch.u.data();
         float* vs = scratch.v.data();
         const float uRow = row[kAttrU], vRow = row[kAttrV], dudx = t.dadx[kAttrU], dvdx = t.dadx[kAttrV];
         for (int i = 0; i < n; ++i) {
-            const float fx = fx0 + static_cast<float>(i);
+            const float fx = fx0 + static_cast<float>(skip + i);
             us[i] = (uRow + dudx * fx) * ws[i];
             vs[i] = (vRow + dvdx * fx) * ws[i];
         }
         LevelChoice* choices = scratch.choices.data();
         if (ps.sampler.needsLod) {
-            ChooseQuadLevels(ps.sampler, t, y, xl, n, choices);
+            QuadLevels(ps, t, y, xl, n, choices);
         } else {
             std::fill(choices, choices + n, ChooseLevels(ps.sampler, 0.0f));
         }
@@ -326,9 +363,9 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, int y, int xl, int x
                     rc.b = Sat(rc.b + s.b);
                 }
                 if (ps.fog) {
-                    rc = ApplyFogFactor(ps, rc, TableFog(ps, zRow + t.dzdx * (fx0 + static_cast<float>(i))));
+                    rc = ApplyFogFactor(ps, rc, TableFog(ps, zRow + t.dzdx * (fx0 + static_cast<float>(skip + i))));
                 } else if (ps.vertexFog) {
-                    const float fx = fx0 + static_cast<float>(i);
+                    const float fx = fx0 + static_cast<float>(skip + i);
                     const float factor = (row[kAttrFog] + t.dadx[kAttrFog] * fx) * (kPersp ? ws[i] : 1.0f);
                     rc = ApplyFogFactor(ps, rc, ToChannel(factor));
                 }
@@ -392,8 +429,7 @@ Operand OpOperand(DWORD op, DWORD arg1, DWORD arg2) {
     }
 }
 
-}  // namespace
-
+// The loop that computes stage 0 for the given operations and arguments.
 CombineMode ClassifyCombine(const PixelState& ps) {
     if (ps.colorOp == D3DTOP_DISABLE) return CombineMode::kDiffuse;
     const Operand color = OpOperand(ps.colorOp, ps.colorArg1, ps.colorArg2);
@@ -407,6 +443,8 @@ CombineMode ClassifyCombine(const PixelState& ps) {
     }
     return CombineMode::kGeneric;
 }
+
+}  // namespace
 
 ShadeFn SelectShadeKernel(const PixelState& ps, bool perspective) {
     const bool depth = ps.zTest || ps.zWrite || ps.stencil;
@@ -422,4 +460,6 @@ void SelectSpanKernels(PixelState& ps) {
     ps.write = SelectWriteKernel(ps);
 }
 
+}  // namespace TESSALY_KERNEL_NS
 }  // namespace D3DReference
+TESSALY_KERNELS_END

@@ -153,17 +153,6 @@ inline uint32_t Sample(const Sampler& s, float u, float v, float lod) {
     return LerpPacked(c0, SampleLevel(s, c.level1, c.filter, u, v), c.fraction);
 }
 
-// Samples n pixels whose coordinates step linearly (an affine triangle's span): u = u0 + i * du,
-// v = v0 + i * dv, with the level choice fixed for the span. Texel positions are stepped in
-// fixed point, so no float conversion is needed per pixel.
-void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv,
-                      int n, uint32_t* out);
-
-// Samples n pixels at their own coordinates (a perspective span), each with the level choice
-// given for it. `out` must have room for n + kSpanPadding pixels.
-void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const float* us, const float* vs,
-                  uint32_t* out);
-
 // Spare pixels at the end of span buffers, so four-pixel steps may read past the last pixel.
 constexpr int kSpanPadding = 8;
 

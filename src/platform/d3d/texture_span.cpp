@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "platform/d3d/packed_simd.h"
+#include "platform/d3d/span_kernels.h"
 #include "platform/d3d/texture_sampler.h"
 
+TESSALY_KERNELS_BEGIN
 namespace D3DReference {
+namespace TESSALY_KERNEL_NS {
 namespace {
 
 constexpr int kStepFractionBits = 16;
@@ -151,12 +154,14 @@ AffineKernel PickAffine(bool linear, AxisKind u, AxisKind v, bool fixedRow) {
     }
 }
 
-void SampleLevelSpan(const Sampler& s, int level, DWORD filter, double u0, double du, double v0, double dv, int n,
-                     uint32_t* out) {
+void SampleLevelSpan(const Sampler& s, int level, DWORD filter, double u0, double du, double v0, double dv, int skip,
+                     int n, uint32_t* out) {
     const SamplerLevel& l = s.levels[level];
     const bool linear = filter != D3DTEXF_POINT && filter != D3DTEXF_NONE;
-    const Axis ax = MakeAxis(u0, du, l.width, s.addressU, linear);
-    const Axis ay = MakeAxis(v0, dv, l.height, s.addressV, linear);
+    Axis ax = MakeAxis(u0, du, l.width, s.addressU, linear);
+    Axis ay = MakeAxis(v0, dv, l.height, s.addressV, linear);
+    ax.start += ax.step * skip;
+    ay.start += ay.step * skip;
     PickAffine(linear, KindOf(ax), KindOf(ay), ay.step == 0)(l, ax, ay, n, out);
 }
 
@@ -295,14 +300,14 @@ bool IsLinear(DWORD filter) { return filter != D3DTEXF_POINT && filter != D3DTEX
 
 }  // namespace
 
-void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv, int n,
-                      uint32_t* out) {
-    const double reach = std::fabs(u0) + std::fabs(du) * n + std::fabs(v0) + std::fabs(dv) * n;
+void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv,
+                      int total, int skip, int n, uint32_t* out) {
+    const double reach = std::fabs(u0) + std::fabs(du) * total + std::fabs(v0) + std::fabs(dv) * total;
     const double size = static_cast<double>(s.levels[0].width + s.levels[0].height);
     if (!(reach * size < kMaxSpanTexels)) {
         // Far outside any sensible range: sample each pixel the slow way.
         for (int i = 0; i < n; ++i) {
-            const float u = static_cast<float>(u0 + du * i), v = static_cast<float>(v0 + dv * i);
+            const float u = static_cast<float>(u0 + du * (skip + i)), v = static_cast<float>(v0 + dv * (skip + i));
             const uint32_t c0 = SampleLevel(s, choice.level0, choice.filter, u, v);
             out[i] = choice.fraction == 0 ? c0
                                           : LerpPacked(c0, SampleLevel(s, choice.level1, choice.filter, u, v),
@@ -310,11 +315,11 @@ void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, do
         }
         return;
     }
-    SampleLevelSpan(s, choice.level0, choice.filter, u0, du, v0, dv, n, out);
+    SampleLevelSpan(s, choice.level0, choice.filter, u0, du, v0, dv, skip, n, out);
     if (choice.fraction == 0) return;
     thread_local std::vector<uint32_t> second;
     if (second.size() < static_cast<size_t>(n)) second.resize(static_cast<size_t>(n));
-    SampleLevelSpan(s, choice.level1, choice.filter, u0, du, v0, dv, n, second.data());
+    SampleLevelSpan(s, choice.level1, choice.filter, u0, du, v0, dv, skip, n, second.data());
     for (int i = 0; i < n; ++i) out[i] = LerpPacked(out[i], second[static_cast<size_t>(i)], choice.fraction);
 }
 
@@ -361,4 +366,6 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
     }
 }
 
+}  // namespace TESSALY_KERNEL_NS
 }  // namespace D3DReference
+TESSALY_KERNELS_END

@@ -47,6 +47,9 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
     const int64_t yMax = std::min<int64_t>(FloorDiv(maxY, one), ps.y1 - 1);
     if (yMin > yMax) return false;
     if (CeilDiv(minX, one) > ps.x1 - 1 || FloorDiv(maxX, one) < ps.x0) return false;
+    // Empty (xMin > xMax) for a sliver between two pixel centres, which fills nothing.
+    out.xMin = static_cast<int>(std::max<int64_t>(CeilDiv(minX, one), ps.x0));
+    out.xMax = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, one), ps.x1 - 1));
     out.yMin = static_cast<int>(yMin);
     out.pixels = static_cast<float>(area) / (2.0f * kSubpixelScale * kSubpixelScale);
     out.yMax = static_cast<int>(yMax);
