@@ -467,6 +467,39 @@ TEST_F(LiveReloadTest, ScriptReloadLeavesAMusicTrackWhereTheDemoIs) {
     EXPECT_NEAR(BASS_ChannelGetPosition(track->stream), expected, before * 0.002);
 }
 
+// The channel that sounds now with the song's stereo (the other file is mono), or null.
+const Channel* SoundingStereoStream() {
+    std::lock_guard<std::recursive_mutex> lock(Mixer::Lock());
+    const Channel* sounding = nullptr;
+    Mixer::ForEachChannel([&](Channel& channel) {
+        if (!channel.IsModule() && channel.state == ChannelState::Playing && !(channel.Flags() & BASS_SAMPLE_MONO)) {
+            sounding = &channel;
+        }
+    });
+    return sounding;
+}
+
+// A music track stops the whole output in play; a reload stops and starts it without that.
+TEST_F(LiveReloadTest, ScriptReloadWithAMusicTrackLeavesTheTunePlayingUntouched) {
+    const std::string music = std::string(kSongScript) + "FXLOAD MP301 MP3 other.mp3\r\nFXSTART MP301\r\n";
+    Start(music + PictureScript("IMAGE_00", "RED"), WriteSongDemo, AudioOutputKind::Capture);
+    auto* track = dynamic_cast<MusicTrackEffect*>(EffectRegistry::Program().Find("MP301"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->playing);
+    const Channel* const tune = SoundingStereoStream();
+    ASSERT_NE(tune, nullptr);
+    const float played = MusicPlayer::GetStreamTime();
+
+    demo_->Write("data/script.txt", music + PictureScript("IMAGE_00", "GREEN"));
+    Pump();
+    EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
+    EXPECT_EQ(Mixer::GetOutputState(), OutputState::Running);
+    EXPECT_TRUE(track->playing);
+    EXPECT_EQ(BASS_ChannelIsActive(track->stream), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(SoundingStereoStream(), tune) << "the tune's channel was neither stopped nor opened again";
+    EXPECT_FLOAT_EQ(MusicPlayer::GetStreamTime(), played);
+}
+
 TEST_F(LiveReloadTest, ChangedTextsFileReplacesTheTableAndBumpsItsGeneration) {
     Start(PictureScript("IMAGE_00", "RED"), [](const TestDemo& d) {
         d.WriteTga("data/images/red.tga", 64, 64, 0xFFFF0000u);
