@@ -21,6 +21,9 @@ packages=(
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   # fast compression of the PNG frames of 'tessaly render'
   libdeflate-dev
+  # 'tessaly scene import' reads models through the Open Asset Import Library; its tests use
+  # the library's own test models
+  libassimp-dev assimp-testmodels
 )
 
 if [ "$(id -u)" -ne 0 ]; then

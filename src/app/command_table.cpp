@@ -16,7 +16,7 @@ const Command kCommands[] = {
     {"check", "start a demo without window or sound and report every message", kCheckUsage, RunCheckCommand},
     {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
     {"image", "decode a picture as the engine does and write it as PNG", kImageUsage, RunImageCommand},
-    {"scene", "compile a scene text into its .3PX cache, or describe a scene", kSceneUsage, RunSceneCommand},
+    {"scene", "compile a scene text into its .3PX cache, describe a scene, import a model", kSceneUsage, RunSceneCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/command.h"
+#include "app/scene_import_command.h"
 #include "app/scene_info.h"
 #include "app/scene_session.h"
 #include "files/disk_stream.h"
@@ -22,6 +23,7 @@
 const char kSceneUsage[] =
     "usage: tessaly scene compile TEXT [OUT.3PX] [--demo DIR] [--trace]\n"
     "       tessaly scene info FILE [--demo DIR] [--trace]\n"
+    "       tessaly scene import MODEL [OUT.txt] [--demo DIR]\n"
     "\n"
     "Both run inside a demo directory (the current one, or DIR) with that demo's shader\n"
     "scripts, textures and \"data.dat\" on a headless device, so materials resolve exactly as\n"
@@ -37,6 +39,14 @@ const char kSceneUsage[] =
     "  info     describes a scene text (read as the engine reads it the first time) or a\n"
     "           .3PX cache: meshes with their elements, vertices, triangles and shaders,\n"
     "           cameras, lights, and the controllers with their owners and durations.\n"
+    "  import   converts a model of today's modelling tools (glTF 2.0 .gltf/.glb, OBJ, 3DS,\n"
+    "           COLLADA, FBX and every other format the Open Asset Import Library reads)\n"
+    "           into a scene text, by default data/scenes/<model name>.txt in the demo; its\n"
+    "           textures go to the data/textures/ folder of the demo that OUT.txt lies in\n"
+    "           (OUT.txt must lie in a demo's data/scenes/). Materials and textures are named\n"
+    "           after the model, since shader names are shared by all scenes. Prints what was\n"
+    "           imported and what the scene format cannot carry. The library runs in a child\n"
+    "           process: a model that crashes it ends the command with status 1.\n"
     "\n"
     "  --demo DIR  the demo directory to work in (default: the current directory)\n"
     "  --trace     the engine's trace lines on stderr\n";
@@ -73,12 +83,12 @@ int ParseSceneArgs(int argc, char** argv, SceneArgs* args) {
             return CommandFailed(kName, "too many arguments; see 'tessaly scene --help'");
         }
     }
-    if (count == 0) return CommandFailed(kName, "missing action (compile or info); see 'tessaly scene --help'");
+    if (count == 0) return CommandFailed(kName, "missing action (compile, info or import); see 'tessaly scene --help'");
     args->action = positional[0];
-    if (args->action != "compile" && args->action != "info") {
+    if (args->action != "compile" && args->action != "info" && args->action != "import") {
         return CommandFailed(kName, "unknown action %s; see 'tessaly scene --help'", args->action.c_str());
     }
-    const int most = args->action == "compile" ? 3 : 2;
+    const int most = args->action == "info" ? 2 : 3;
     if (count < 2 || count > most) {
         return CommandFailed(kName, "wrong number of arguments for %s; see 'tessaly scene --help'",
                              args->action.c_str());
@@ -230,5 +240,6 @@ int Info(const SceneArgs& args) {
 int RunSceneCommand(int argc, char** argv) {
     SceneArgs args;
     if (ParseSceneArgs(argc, argv, &args) != 0) return 1;
+    if (args.action == "import") return RunSceneImport(args.file, args.out, args.demo) == 0 ? 0 : 1;
     return args.action == "compile" ? Compile(args) : Info(args);
 }

@@ -148,7 +148,7 @@ TEST_F(SceneCommand, FailuresExitNonZeroWithTheirMessages) {
          "tessaly scene: old.3px is not a readable scene cache (another version)\n"},
         {"a cut cache", "scene info short.3px",
          "tessaly scene: short.3px is not a readable scene cache (mesh count larger than the file)\n"},
-        {"no action", "scene", "tessaly scene: missing action (compile or info); see 'tessaly scene --help'\n"},
+        {"no action", "scene", "tessaly scene: missing action (compile, info or import); see 'tessaly scene --help'\n"},
         {"an unknown action", "scene draw x", "tessaly scene: unknown action draw; see 'tessaly scene --help'\n"},
         {"info with two files", "scene info a b",
          "tessaly scene: wrong number of arguments for info; see 'tessaly scene --help'\n"},
@@ -163,12 +163,14 @@ TEST_F(SceneCommand, FailuresExitNonZeroWithTheirMessages) {
     EXPECT_FALSE(std::ifstream("demo/data/scenesbin/nocamera.3px").good());
 }
 
-TEST_F(SceneCommand, HelpDescribesBothActions) {
+TEST_F(SceneCommand, HelpDescribesEveryAction) {
     ASSERT_EQ(Run("demo", "scene --help"), 0);
     EXPECT_EQ(Out().rfind("usage: tessaly scene compile TEXT [OUT.3PX]", 0), 0u);
     EXPECT_NE(Out().find("tessaly scene info FILE"), std::string::npos);
+    EXPECT_NE(Out().find("tessaly scene import MODEL [OUT.txt]"), std::string::npos);
     ASSERT_EQ(Run("demo", "--help"), 0);
-    EXPECT_NE(Out().find("  scene    compile a scene text into its .3PX cache, or describe a scene\n"), std::string::npos);
+    EXPECT_NE(Out().find("  scene    compile a scene text into its .3PX cache, describe a scene, import a model\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "app/scene_import_command.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/command.h"
+#include "platform/base/child_process.h"
+#include "platform/model/model_bytes.h"
+#include "platform/model/model_import.h"
+#include "scene/scene_import.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kName = "scene";
+// The child's first byte says whether what follows is the model or the library's reason.
+constexpr uint8_t kImported = 0;
+constexpr uint8_t kRefused = 1;
+
+int ImportInChild(const std::string& path, int fd) {
+    Model model;
+    std::string why;
+    std::vector<uint8_t> bytes;
+    if (ImportModel(path.c_str(), &model, &why) != 0) {
+        bytes.push_back(kRefused);
+        bytes.insert(bytes.end(), why.begin(), why.end());
+    } else {
+        SerializeModel(model, &bytes);
+        bytes.insert(bytes.begin(), kImported);
+    }
+    return WriteAllToPipe(fd, bytes.data(), bytes.size()) == 0 ? 0 : 1;
+}
+
+// The model through the child process, or -1 after saying why.
+int ImportModelSafely(const std::string& path, Model* model) {
+    std::vector<uint8_t> bytes;
+    const ChildOutcome outcome =
+        RunInChild([&path](int fd) { return ImportInChild(path, fd); }, kMaxImportBytes, kImportSeconds, &bytes);
+    switch (outcome.end) {
+        case ChildEnd::kSignalled:
+            CommandFailed(kName, "the import library crashed reading %s (%s); nothing was written", path.c_str(),
+                          strsignal(outcome.status));
+            return -1;
+        case ChildEnd::kTimedOut:
+            CommandFailed(kName, "the import library took more than %d seconds reading %s and was stopped", kImportSeconds,
+                          path.c_str());
+            return -1;
+        case ChildEnd::kTooLarge:
+            CommandFailed(kName, "%s gives more than %zu MB of model and textures; refused", path.c_str(),
+                          kMaxImportBytes >> 20);
+            return -1;
+        case ChildEnd::kCannotStart:
+            CommandFailed(kName, "cannot start the import of %s", path.c_str());
+            return -1;
+        case ChildEnd::kExited:
+            break;
+    }
+    if (outcome.status != 0 || bytes.empty()) {
+        CommandFailed(kName, "the import of %s ended without a result", path.c_str());
+        return -1;
+    }
+    if (bytes[0] == kRefused) {
+        CommandFailed(kName, "cannot import %s: %s", path.c_str(), std::string(bytes.begin() + 1, bytes.end()).c_str());
+        return -1;
+    }
+    std::string why;
+    if (ParseModel(bytes.data() + 1, bytes.size() - 1, model, &why) != 0) {
+        CommandFailed(kName, "the import of %s sent unreadable data (%s)", path.c_str(), why.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+bool WriteFile(const fs::path& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::string LowerText(std::string text) {
+    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The demo a scene text belongs to: the folder above data/scenes/, when the text lies there.
+bool DemoOfSceneText(const fs::path& text, fs::path* demo) {
+    const fs::path scenes = text.parent_path();
+    const fs::path data = scenes.parent_path();
+    if (LowerText(scenes.filename().string()) != "scenes" || LowerText(data.filename().string()) != "data") return false;
+    *demo = data.parent_path();
+    return true;
+}
+
+}  // namespace
+
+int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory) {
+    std::error_code error;
+    if (!fs::is_regular_file(modelPath, error)) return CommandFailed(kName, "cannot open %s", modelPath.c_str());
+    const std::string modelName = LowerText(fs::path(modelPath).stem().string());
+    const fs::path out = fs::weakly_canonical(fs::absolute(outPath.empty() ? fs::path(demoDirectory) / "data" / "scenes" / (modelName + ".txt")
+                                                      : fs::path(outPath)), error);
+    fs::path demo;
+    if (!DemoOfSceneText(out, &demo)) {
+        return CommandFailed(kName, "%s must lie in the data/scenes/ folder of a demo, where the engine finds it",
+                             out.c_str());
+    }
+
+    Model model;
+    if (ImportModelSafely(modelPath, &model) != 0) return 1;
+    SceneImport::Options options;
+    options.modelName = modelName;
+    SceneImport::Result result;
+    std::string why;
+    if (SceneImport::Convert(model, options, &result, &why) != 0) {
+        return CommandFailed(kName, "%s cannot be converted: %s", modelPath.c_str(), why.c_str());
+    }
+
+    const fs::path textures = demo / "data" / "textures";
+    fs::create_directories(out.parent_path(), error);
+    if (!result.textures.empty()) fs::create_directories(textures, error);
+    for (const SceneImport::TextureFile& texture : result.textures) {
+        if (!WriteFile(textures / texture.fileName, texture.bytes.data(), texture.bytes.size())) {
+            return CommandFailed(kName, "cannot write %s", (textures / texture.fileName).c_str());
+        }
+    }
+    if (!WriteFile(out, result.text.data(), result.text.size())) return CommandFailed(kName, "cannot write %s", out.c_str());
+    // The engine never compares a cache with its text: an old cache would hide the new import.
+    const fs::path cache = demo / "data" / "scenesbin" / (LowerText(out.stem().string()) + ".3px");
+    const bool staleCache = fs::remove(cache, error);
+
+    printf("%s -> %s\n", modelPath.c_str(), out.c_str());
+    for (const SceneImport::TextureFile& texture : result.textures) {
+        printf("texture -> %s\n", (textures / texture.fileName).c_str());
+    }
+    if (staleCache) printf("removed the old cache %s\n", cache.c_str());
+    fputs(SceneImport::DescribeSummary(result.summary).c_str(), stdout);
+    return fflush(stdout) == 0 ? 0 : CommandFailed(kName, "cannot write the summary");
+}

@@ -1,0 +1,147 @@
+#include "scene/import_textures.h"
+
+#include <cstring>
+
+#include "files/memory_stream.h"
+#include "render/image.h"
+#include "render/image_decoders.h"
+#include "render/png_reader.h"
+
+namespace SceneImport {
+
+namespace {
+
+constexpr uint8_t kPngMagic[4] = {0x89, 'P', 'N', 'G'};
+constexpr uint8_t kJpegMagic[3] = {0xFF, 0xD8, 0xFF};
+constexpr uint8_t kBmpMagic[2] = {'B', 'M'};
+constexpr size_t kTgaHeader = 18;
+constexpr uint8_t kTgaTrueColour = 2;
+constexpr uint8_t kTgaTopLeftWithAlpha = 0x28;
+// Largest texture side the import writes; the engine would cut larger ones to its device's limit.
+constexpr uint32_t kMaxTextureSide = 2048;
+// Largest PNG picture the import decodes (4096 x 4096; it writes 2048 x 2048 at most anyway).
+constexpr uint64_t kMaxTexturePixels = uint64_t{4096} * 4096;
+
+// The power of two nearest to a side (in proportion), at most kMaxTextureSide.
+uint32_t PowerOfTwoSide(uint32_t side) {
+    uint32_t power = 1;
+    while (power < side && power < kMaxTextureSide) power *= 2;
+    // Between power / 2 and power: the nearer one, compared in proportion.
+    if (power > side && power / 2 >= 1 && static_cast<uint64_t>(side) * side < uint64_t{power} * power / 2) power /= 2;
+    return power;
+}
+
+bool Starts(const std::vector<uint8_t>& bytes, const uint8_t* magic, size_t length) {
+    return bytes.size() >= length && memcmp(bytes.data(), magic, length) == 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TgaFromBgra(const uint8_t* bgra, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> out(kTgaHeader, 0);
+    out[2] = kTgaTrueColour;
+    out[12] = static_cast<uint8_t>(width);
+    out[13] = static_cast<uint8_t>(width >> 8);
+    out[14] = static_cast<uint8_t>(height);
+    out[15] = static_cast<uint8_t>(height >> 8);
+    out[16] = 32;
+    out[17] = kTgaTopLeftWithAlpha;
+    out.insert(out.end(), bgra, bgra + size_t{width} * height * 4);
+    return out;
+}
+
+int ConvertTexture(const ModelTexture& texture, std::vector<uint8_t>* bytes, std::string* extension,
+                   std::string* why) {
+    const std::vector<uint8_t>& in = texture.bytes;
+    if (in.empty()) {
+        *why = "the file was not found beside the model";
+        return -1;
+    }
+    // The picture as the engine would decode it; raw and PNG pixels are wrapped as 32-bit ARGB
+    // (blue, green, red, alpha bytes in memory).
+    Image picture;
+    std::vector<uint8_t> bgra;
+    const char* kept = nullptr;  // the extension when the file can be copied as it is
+    if (texture.width != 0 || texture.height != 0) {
+        if (!IsSensibleImageSize(texture.width, texture.height) ||
+            in.size() != size_t{texture.width} * texture.height * 4) {
+            *why = "the embedded picture is not as large as it says";
+            return -1;
+        }
+        bgra = in;
+        const ImageDesc desc{texture.width, texture.height, texture.width * 4, FormatA8R8G8B8};
+        picture.Create(desc, bgra.data(), nullptr);
+    } else if (Starts(in, kPngMagic, sizeof kPngMagic)) {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        if (DecodePngBgra(in.data(), in.size(), kMaxTexturePixels, &bgra, &width, &height) != 0) {
+            *why = "the PNG file does not decode or has more than 16 megapixels";
+            return -1;
+        }
+        const ImageDesc desc{width, height, width * 4, FormatA8R8G8B8};
+        picture.Create(desc, bgra.data(), nullptr);
+    } else {
+        struct Kind {
+            bool matches;
+            int (*decode)(Stream&, Image&);
+            const char* extension;
+            const char* refusal;
+        };
+        const Kind kinds[] = {
+            {Starts(in, kJpegMagic, sizeof kJpegMagic), DecodeJpeg, "jpg", "a JPEG file the engine cannot decode"},
+            {Starts(in, kBmpMagic, sizeof kBmpMagic), DecodeBmp, "bmp",
+             "a bitmap the engine cannot read (only uncompressed 8- and 24-bit ones)"},
+            {texture.hint == "tga", DecodeTga, "tga", "a Targa file the engine cannot read (only 24- and 32-bit ones)"},
+        };
+        for (const Kind& kind : kinds) {
+            if (!kind.matches) continue;
+            MemoryStream stream(in.data(), in.size());
+            if (kind.decode(stream, picture) != 0) {
+                *why = kind.refusal;
+                return -1;
+            }
+            kept = kind.extension;
+            break;
+        }
+        if (!kept) {
+            *why = "a picture format the engine cannot read" +
+                   (texture.hint.empty() ? std::string() : " (" + texture.hint + ")");
+            return -1;
+        }
+    }
+    const uint32_t width = PowerOfTwoSide(picture.Width());
+    const uint32_t height = PowerOfTwoSide(picture.Height());
+    if (kept && width == picture.Width() && height == picture.Height()) {
+        *bytes = in;
+        *extension = kept;
+        return 0;
+    }
+    // The engine's textures have sides that are powers of two: anything else is resampled.
+    Image full;
+    const Image* source = &picture;
+    if (kept) {  // decoded files come in their own formats; raw and PNG pixels are ARGB already
+        const ImageDesc fullDesc{picture.Width(), picture.Height(), 0, FormatA8R8G8B8};
+        if (full.Create(fullDesc, nullptr, nullptr) != 0 || full.Convert(picture) != 0) {
+            *why = "the picture cannot be converted";
+            return -1;
+        }
+        source = &full;
+    }
+    Image sized;
+    const ImageDesc sizedDesc{width, height, 0, FormatA8R8G8B8};
+    if (sized.Create(sizedDesc, nullptr, nullptr) != 0 || sized.Resample(*source) != 0) {
+        *why = "the picture cannot be converted";
+        return -1;
+    }
+    std::vector<uint8_t> rows;
+    rows.reserve(size_t{width} * height * 4);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = sized.PixelAddress(0, y);
+        rows.insert(rows.end(), row, row + size_t{width} * 4);
+    }
+    *bytes = TgaFromBgra(rows.data(), width, height);
+    *extension = "tga";
+    return 0;
+}
+
+}  // namespace SceneImport
