@@ -12,6 +12,7 @@
 #include "fx/effect.h"
 #include "fx/font_effect.h"
 #include "fx/key_table.h"
+#include "fx/music_track_effect.h"
 #include "fx/scene_effect.h"
 #include "fx/text_table.h"
 #include "platform/base/error_box.h"
@@ -138,14 +139,19 @@ int InstallScript(const std::string& text, float now) {
         ScriptRuntime::DeleteCommandList(head);
         return -1;
     }
+    // The music plays on through the swap: music tracks stopping here hold only themselves.
+    MusicTrackEffect::KeepOutputRunning(true);
     ShutEveryEffect();
     ScriptRuntime::ReplaceCommands(head, tail);
+    int result = 0;
     if (DemoControl::Preload() != 0) {
         ErrorBox("Failed to preload fx");
-        return -2;
+        result = -2;
+    } else {
+        DemoControl::RunToTime(now);
     }
-    DemoControl::RunToTime(now);
-    return 0;
+    MusicTrackEffect::KeepOutputRunning(false);
+    return result;
 }
 
 int ReloadScript(float now) {

@@ -17,6 +17,8 @@ constexpr char kWordSeparators[] = " \t";
 // A track started in the frame its FXSTART falls due is already this far into its file.
 constexpr float kStartLead = 0.3f;
 
+bool g_keepOutputRunning = false;
+
 const HelpEntry kLoadHelp[] = {{"MP3 filename", "loads music from data/music"}};
 const HelpEntry kCommandHelp[] = {{"No commands available", "no commands available"}};
 
@@ -133,12 +135,16 @@ int MusicTrackEffect::Start(float time) {
 
 int MusicTrackEffect::Stop() {
     if ((flags & kFlagLoaded) && playing) {
-        // The whole output stops: every other track and the script's music fall silent too.
-        BASS_Stop();
+        // In play the whole output stops: every other track and the script's music fall
+        // silent too. A reload holds this track alone.
+        if (g_keepOutputRunning) BASS_ChannelPause(stream);
+        else BASS_Stop();
         playing = false;
     }
     return 0;
 }
+
+void MusicTrackEffect::KeepOutputRunning(bool on) { g_keepOutputRunning = on; }
 
 int MusicTrackEffect::Reset() {
     Stop();

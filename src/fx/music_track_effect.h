@@ -24,6 +24,10 @@ public:
     int32_t GetLoadHelp(const HelpEntry** table) override;
     int32_t GetCommandHelp(const HelpEntry** table) override;
 
+    // While on, a track that stops holds its own channel only, instead of the whole output:
+    // a reload of the script stops and starts its effects while the music plays on.
+    static void KeepOutputRunning(bool on);
+
     // Set once Load has read the file.
     static constexpr int32_t kFlagLoaded = 1;
 

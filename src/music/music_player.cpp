@@ -111,6 +111,8 @@ int MusicPlayer::StopModule() {
     return 0;
 }
 
+bool MusicPlayer::ModuleIsPlaying() { return g_playing && BASS_ChannelIsActive(g_module) == BASS_ACTIVE_PLAYING; }
+
 void MusicPlayer::SetSyncListener(MusicSyncListener* listener) {
     g_listener.store(listener, std::memory_order_release);
 }
@@ -160,6 +162,8 @@ float MusicPlayer::GetStreamTime() {
     if (bytesPerSecond == 0) return 0.0f;
     return static_cast<float>(position) / static_cast<float>(bytesPerSecond);
 }
+
+bool MusicPlayer::StreamIsPlaying() { return g_playing && BASS_ChannelIsActive(g_stream) == BASS_ACTIVE_PLAYING; }
 
 int MusicPlayer::Pause() {
     // Only the script's own music holds: the output and the music-track effects run on, so

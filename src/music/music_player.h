@@ -25,6 +25,8 @@ int FreeModule();
 int PlayModule(bool loop);
 int SetModulePosition(int order, int row, bool loop);
 int StopModule();
+// Whether the module's channel is sounding now (not stopped, paused or at its end).
+bool ModuleIsPlaying();
 void SetSyncListener(MusicSyncListener* listener);
 
 int LoadStream(const void* data, uint32_t size);
@@ -33,6 +35,8 @@ int PlayStream();
 int StopStream();
 int SeekStream(float seconds);
 float GetStreamTime();
+// Whether the stream's channel is sounding now (not stopped, paused or at its end).
+bool StreamIsPlaying();
 
 // Holds the module or stream being played, alone; PlayModule or PlayStream resumes it.
 int Pause();

@@ -1,6 +1,7 @@
 #include "script/catch_up_music.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "fx/runtime_state.h"
@@ -14,6 +15,10 @@
 #include "script/tune.h"
 
 namespace {
+
+// A tune this close to where the time line wants it plays on: a seek would be heard more
+// than the difference.
+constexpr double kKeepWithin = 0.1;
 
 // What the music commands met so far would have left playing.
 struct Noted {
@@ -36,6 +41,29 @@ void StorePosition(int32_t order, int32_t row) {
 
 void FailedToPlay(const Tune& tune) { ErrorBox("%s : %s", tune.name, "Failed to play tune"); }
 
+// The tune that plays now is the one noted, still sounding, nearly where it would be by now
+// and (a module) looping as noted.
+bool PlaysOnAsNoted(const Tune& tune, float now) {
+    const ScriptState& state = GetScriptState();
+    const RuntimeState& shared = GetRuntimeState();
+    if (&tune != state.currentTune || shared.streamPlaying == g_noted.module) return false;
+    if (!g_noted.module) {
+        if (!MusicPlayer::StreamIsPlaying()) return false;
+        const double wanted = g_noted.seconds + std::max(now - g_noted.since, 0.0f);
+        return std::fabs(static_cast<double>(MusicPlayer::GetStreamTime()) - wanted) <= kKeepWithin;
+    }
+    if (!MusicPlayer::ModuleIsPlaying() || !g_noted.timeline || state.currentLoop != g_noted.loop) return false;
+    ModuleTimeline& timeline = *g_noted.timeline;
+    const ModuleTimeline::Place place = timeline.After(g_noted.order, g_noted.row, now - g_noted.since, g_noted.loop);
+    if (place.ended) return false;
+    // Before its first row is reported the module is at its start.
+    const int32_t order = std::max(shared.musicOrder.load(std::memory_order_relaxed), 0);
+    const int32_t row = std::max(shared.musicRow.load(std::memory_order_relaxed), 0);
+    // The row reported last may be the one before the place: rows are reported as they start.
+    if (place.order == order && (place.row == row || place.row == row + 1)) return true;
+    return std::fabs(timeline.SecondsAt(place.order, place.row) - timeline.SecondsAt(order, row)) <= kKeepWithin;
+}
+
 void StartModule(Tune& tune, float now) {
     if (!g_noted.timeline || MusicPlayer::LoadModule(tune.data, tune.size) != 0) {
         FailedToPlay(tune);
@@ -52,6 +80,7 @@ void StartModule(Tune& tune, float now) {
     }
     MusicPlayer::SetModulePosition(place.order, place.row, g_noted.loop);
     GetScriptState().currentTune = &tune;
+    GetScriptState().currentLoop = g_noted.loop;
 }
 
 void StartStream(Tune& tune, float now) {
@@ -70,10 +99,7 @@ void StartStream(Tune& tune, float now) {
 
 namespace CatchUpMusic {
 
-void Begin() {
-    StopCurrentTune();
-    Clear();
-}
+void Begin() { Clear(); }
 
 void Play(const ScriptCommand& command, float time) {
     Tune* tune = FindCommandTune(command);
@@ -103,6 +129,18 @@ void SkipToTime(const ScriptCommand& command, float time) {
     g_noted.seconds = command.seconds;
 }
 
+bool KeepsLoad(const ScriptCommand& command) {
+    const Tune* tune = command.tune ? TuneList::Find(command.tune->name) : nullptr;
+    // Once the catch-up has played the tune, a load stops it, as it does in play.
+    if (!tune || tune != GetScriptState().currentTune || tune == g_noted.tune || !tune->data) return false;
+    const bool stream = command.opcode == kOpLoadMp3;
+    if (stream != GetRuntimeState().streamPlaying) return false;
+    if (!(tune->kind & (stream ? Tune::kKindStream : Tune::kKindModule))) return false;
+    if (tune->file != CommandTuneFile(command)) return false;
+    Trace("%s keeps %s\n", tune->name, tune->file.c_str());
+    return true;
+}
+
 void Forget(const Tune* tune) {
     if (tune && tune == g_noted.tune) Clear();
 }
@@ -124,6 +162,12 @@ bool Reached(int32_t order, int32_t row, float now, float since, float* at) {
 
 void End(float now) {
     Tune* const tune = g_noted.tune;
+    if (tune && tune->data && PlaysOnAsNoted(*tune, now)) {
+        Trace("%s plays on\n", tune->name);
+        Clear();
+        return;
+    }
+    StopCurrentTune();
     if (tune) {
         Trace("PLAYMUSIC %s\n", tune->name);
         if (!tune->data) FailedToPlay(*tune);

@@ -10,13 +10,17 @@
 
 namespace CatchUpMusic {
 
-// Stops the tune that plays now: the restarted time line decides what plays.
+// The restarted time line decides what plays; the tune that plays now plays on meanwhile, so
+// that End can leave it untouched when the time line would have it play just like that.
 void Begin();
 // PLAYMUSIC, STOPMUSIC, SKIPTO and SKIPTOTIME met at time line point time.
 void Play(const ScriptCommand& command, float time);
 void Stop();
 void SkipTo(const ScriptCommand& command, float time);
 void SkipToTime(const ScriptCommand& command, float time);
+// LOADMP3 or LOADTRACK of the tune that plays now, from the file it was read from, as the
+// same kind of music: the data is kept and the command is skipped.
+bool KeepsLoad(const ScriptCommand& command);
 // LOADMP3, LOADTRACK or FREEMUSIC of a tune: its old data will not be played.
 void Forget(const Tune* tune);
 
@@ -24,7 +28,9 @@ void Forget(const Tune* tune);
 // then the time line point at which it did (never before since nor after now).
 bool Reached(int32_t order, int32_t row, float now, float since, float* at);
 
-// The catch-up is over at demo time now: plays what was noted.
+// The catch-up is over at demo time now: plays what was noted. The tune that played on is
+// left alone when it is the one noted and is (nearly) where the time line puts it; else it
+// is moved there, or stopped for another.
 void End(float now);
 // Forgets everything noted (the tunes are going away).
 void Clear();

@@ -22,6 +22,10 @@ Tune* FindCommandTune(const ScriptCommand& command) {
     return tune;
 }
 
+std::string CommandTuneFile(const ScriptCommand& command) {
+    return std::string(kMusicDirectory) + (command.text ? command.text : "");
+}
+
 void StopCurrentTune() {
     ScriptState& state = GetScriptState();
     if (!state.currentTune) return;
@@ -43,12 +47,13 @@ void RunLoadTune(const ScriptCommand& command) {
     Trace("LOADMP3 %s %s\n", tune->name, command.text);
     // A tune that is playing is stopped before its data goes.
     if (tune == GetScriptState().currentTune) StopCurrentTune();
-    const std::string path = std::string(kMusicDirectory) + command.text;
+    const std::string path = CommandTuneFile(command);
     if (tune->Load(path.c_str()) != 0) {
         ErrorBox("%s : %s", path.c_str(), "Error loading Music");
         return;
     }
     tune->kind |= command.opcode == kOpLoadMp3 ? Tune::kKindStream : Tune::kKindModule;
+    tune->file = path;
     GetRuntimeState().debugMusicTime = -1.0f;
 }
 
@@ -74,6 +79,7 @@ void RunPlayMusic(const ScriptCommand& command) {
             shared.musicRow.store(-1, std::memory_order_relaxed);
             MusicPlayer::PlayModule(command.loop);
             state.currentTune = tune;
+            state.currentLoop = command.loop;
             return;
         }
     } else if (tune->data && MusicPlayer::LoadStream(tune->data, tune->size) == 0) {
@@ -89,6 +95,7 @@ void RunPlayMusic(const ScriptCommand& command) {
 void RunSkipTo(const ScriptCommand& command) {
     if (GetScriptState().currentTune && !GetRuntimeState().streamPlaying) {
         MusicPlayer::SetModulePosition(command.order, command.row, false);
+        GetScriptState().currentLoop = false;
     }
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The script's music commands, run by ScriptRuntime::Step.
 
+#include <string>
+
 #include "script/script_command.h"
 
 class Tune;
 
 // The command's tune, or null after saying that it does not exist.
 Tune* FindCommandTune(const ScriptCommand& command);
+// The file a LOADMP3 or LOADTRACK reads.
+std::string CommandTuneFile(const ScriptCommand& command);
 void RunLoadTune(const ScriptCommand& command);
 void RunFreeMusic(const ScriptCommand& command);
 void RunPlayMusic(const ScriptCommand& command);

@@ -179,7 +179,10 @@ Flow Run(ScriptState& state, const ScriptCommand& command, float now) {
         // and played when the catch-up ends.
         case kOpLoadMp3:
         case kOpLoadTrack:
-            if (state.catchUp) CatchUpMusic::Forget(command.tune);
+            if (state.catchUp) {
+                if (CatchUpMusic::KeepsLoad(command)) return Flow::kNext;
+                CatchUpMusic::Forget(command.tune);
+            }
             RunLoadTune(command);
             return Flow::kNext;
         case kOpFreeMusic:
@@ -191,8 +194,9 @@ Flow Run(ScriptState& state, const ScriptCommand& command, float now) {
             else RunPlayMusic(command);
             return Flow::kNext;
         case kOpStopMusic:
+            // Catching up, the music that plays on is stopped, or not, when the catch-up ends.
             if (state.catchUp) CatchUpMusic::Stop();
-            StopCurrentTune();
+            else StopCurrentTune();
             return Flow::kNext;
         case kOpSkipTo:
             if (state.catchUp) CatchUpMusic::SkipTo(command, effectTime);

@@ -23,6 +23,7 @@ struct ScriptState {
     float waitStart = 0.0f;
 
     Tune* currentTune = nullptr;
+    bool currentLoop = false;  // the current tune (a module) loops
     bool statusDisplay = false;
 
     // The effects the script names; null for the program's (tests parse against their own).

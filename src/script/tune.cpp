@@ -59,6 +59,7 @@ int Tune::Load(const char* path) {
 void Tune::Free() {
     delete[] data;
     data = nullptr;
+    file.clear();
 }
 
 namespace TuneList {

@@ -5,6 +5,7 @@
 // the tunes live until the script is unloaded.
 
 #include <cstdint>
+#include <string>
 
 class Tune {
 public:
@@ -24,6 +25,9 @@ public:
     uint8_t* data = nullptr;  // owned
     char* name = nullptr;     // owned
     uint32_t kind = 0;
+    // The file the data was read from ("" without data): a reload of the script that loads
+    // the same file into a playing tune keeps the data instead of reading it again.
+    std::string file;
 };
 
 namespace TuneList {

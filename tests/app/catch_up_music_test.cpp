@@ -119,6 +119,18 @@ TEST_F(CatchUpMusicTest, RunToTimePassesTheSyncsTheModuleHasReachedAndPlaysOnFro
     EXPECT_TRUE(Active(g_second));
 }
 
+// Run to the time it is at, the module plays on as it was: not put back to the start of its row.
+TEST_F(CatchUpMusicTest, RunToTimeWhereTheModuleIsLeavesItPlaying) {
+    Start(kModuleScript);
+    Advance(kRowFrames * 5 + kRowFrames * 3 / 4);
+    ASSERT_EQ(Row(), 5);
+    EXPECT_EQ(DemoControl::RunToTime(0.0575f), 1);
+    EXPECT_TRUE(MusicPlayer::ModuleIsPlaying());
+    Advance(kRowFrames / 2);
+    EXPECT_EQ(Order(), 0);
+    EXPECT_EQ(Row(), 6) << "a quarter row of row 5 was left to play";
+}
+
 struct StreamCatchUp {
     const char* name;
     const char* script;

@@ -26,7 +26,11 @@
 #include "fx_scene/scene_fixture.h"
 #include "platform/base/app_listeners.h"
 #include "music/music_player.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/mixer.h"
 #include "render/shader_manager.h"
+#include "script/script_state.h"
+#include "script/tune.h"
 
 namespace {
 
@@ -340,22 +344,105 @@ std::string Song() {
     return std::string(bytes.begin(), bytes.end());
 }
 
-TEST_F(LiveReloadTest, ScriptReloadLeavesTheScriptsTuneWhereTheDemoIs) {
-    Start("LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\n" + PictureScript("IMAGE_00", "RED"),
-          [](const TestDemo& d) {
-              d.Write("data/music/song.mp3", Song());
-              d.WriteTga("data/images/red.tga", 64, 64, 0xFFFF0000u);
-              d.WriteTga("data/images/green.tga", 64, 64, 0xFF00FF00u);
-          },
-          AudioOutputKind::Capture);
-    ASSERT_TRUE(GetRuntimeState().streamPlaying);
-    EXPECT_NEAR(MusicPlayer::GetStreamTime(), kTime, 0.001f);
-    demo_->Write("data/script.txt", "LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\n" + PictureScript("IMAGE_00", "GREEN"));
+constexpr char kSongScript[] = "LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\n";
+
+void WriteSongDemo(const TestDemo& d) {
+    d.Write("data/music/song.mp3", Song());
+    // Another tune, told apart by its length: 12 s of mono.
+    const std::vector<uint8_t>& other = Mp3Tone(kRate, 1, kRate * 12).bytes;
+    d.Write("data/music/other.mp3", std::string(other.begin(), other.end()));
+    d.WriteTga("data/images/red.tga", 64, 64, 0xFFFF0000u);
+    d.WriteTga("data/images/green.tga", 64, 64, 0xFF00FF00u);
+}
+
+// The stream channel that sounds now (the tests play one at a time), or null.
+const Channel* SoundingStream() {
+    std::lock_guard<std::recursive_mutex> lock(Mixer::Lock());
+    const Channel* sounding = nullptr;
+    Mixer::ForEachChannel([&](Channel& channel) {
+        if (!channel.IsModule() && channel.state == ChannelState::Playing) sounding = &channel;
+    });
+    return sounding;
+}
+
+TEST_F(LiveReloadTest, ScriptReloadLeavesAnUnchangedTunePlayingUntouched) {
+    Start(std::string(kSongScript) + PictureScript("IMAGE_00", "RED"), WriteSongDemo, AudioOutputKind::Capture);
+    // The music lags the demo clock by half a frame: near enough to play on, and a seek would show.
+    ASSERT_EQ(AudioOutput::CaptureFrames(kRate / 50), kRate / 50);
+    const Channel* const channel = SoundingStream();
+    ASSERT_NE(channel, nullptr);
+    const Tune* const tune = TuneList::Find("SONG");
+    ASSERT_NE(tune, nullptr);
+    const uint8_t* const data = tune->data;
+    const float played = MusicPlayer::GetStreamTime();
+    EXPECT_NEAR(played, kTime + 0.02f, 0.001f);
+
+    demo_->Write("data/script.txt", std::string(kSongScript) + PictureScript("IMAGE_00", "GREEN"));
     Pump();
     EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
+    EXPECT_EQ(SoundingStream(), channel) << "the same channel plays on, never closed and opened again";
+    EXPECT_EQ(Mixer::GetOutputState(), OutputState::Running);
+    EXPECT_EQ(tune->data, data) << "the file is not read again";
+    EXPECT_EQ(GetScriptState().currentTune, tune);
     EXPECT_TRUE(GetRuntimeState().streamPlaying);
-    EXPECT_NEAR(MusicPlayer::GetStreamTime(), time_, 0.001f) << "the tune goes on from the demo's time, not its start";
+    EXPECT_FLOAT_EQ(MusicPlayer::GetStreamTime(), played) << "not moved to the demo's time";
+    ASSERT_EQ(AudioOutput::CaptureFrames(kRate / 10), kRate / 10);
+    EXPECT_NEAR(MusicPlayer::GetStreamTime(), played + 0.1f, 0.001f) << "and it goes on from there";
 }
+
+struct TuneChange {
+    const char* name;
+    const char* music;    // the music lines of the reloaded script
+    const char* tune;     // the tune that plays after it, or null for none
+    const char* file;     // that tune's file
+    float startedAt;      // the demo time from which it plays
+    bool sameData;        // the tune keeps the data it had
+};
+
+class ScriptReloadTuneTest : public LiveReloadTest, public testing::WithParamInterface<TuneChange> {};
+
+TEST_P(ScriptReloadTuneTest, PlaysWhatTheNewScriptPlaysWhereTheDemoIs) {
+    const TuneChange& change = GetParam();
+    Start(std::string(kSongScript) + PictureScript("IMAGE_00", "RED"), WriteSongDemo, AudioOutputKind::Capture);
+    const Channel* const before = SoundingStream();
+    ASSERT_NE(before, nullptr);
+    const uint8_t* const data = TuneList::Find("SONG")->data;
+
+    demo_->Write("data/script.txt", std::string(change.music) + PictureScript("IMAGE_00", "GREEN"));
+    Pump();
+    EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
+    const Tune* const playing = GetScriptState().currentTune;
+    if (!change.tune) {
+        EXPECT_EQ(playing, nullptr);
+        EXPECT_FALSE(GetRuntimeState().streamPlaying);
+        EXPECT_EQ(SoundingStream(), nullptr);
+        return;
+    }
+    ASSERT_NE(playing, nullptr);
+    EXPECT_STREQ(playing->name, change.tune);
+    EXPECT_STRCASEEQ(playing->file.c_str(), (std::string("data/Music/") + change.file).c_str());
+    EXPECT_EQ(playing->data == data, change.sameData);
+    EXPECT_TRUE(GetRuntimeState().streamPlaying);
+    EXPECT_NE(SoundingStream(), nullptr);
+    EXPECT_NEAR(MusicPlayer::GetStreamTime(), time_ - change.startedAt, 0.001f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptReloadTuneTest,
+    testing::Values(
+        TuneChange{"OtherFileSameName", "LOADMP3 SONG other.mp3\r\nPLAYMUSIC SONG ONCE\r\n", "SONG", "other.mp3", 0.0f,
+                   false},
+        TuneChange{"OtherName", "LOADMP3 TUNE other.mp3\r\nPLAYMUSIC TUNE ONCE\r\n", "TUNE", "other.mp3", 0.0f, false},
+        TuneChange{"SameTuneStartedLater", "LOADMP3 SONG song.mp3\r\nSYNCTIME 2\r\nPLAYMUSIC SONG ONCE\r\n", "SONG",
+                   "song.mp3", 2.0f, true},
+        TuneChange{"SameTuneSkipped", "LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\nSYNCTIME 1\r\nSKIPTOTIME 3\r\n",
+                   "SONG", "song.mp3", -2.0f, true},
+        TuneChange{"SameTuneStopped", "LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\nSYNCTIME 1\r\nSTOPMUSIC\r\n",
+                   nullptr, "", 0.0f, true},
+        TuneChange{"SameTuneLoadedAgainAfterPlaying",
+                   "LOADMP3 SONG song.mp3\r\nPLAYMUSIC SONG ONCE\r\nSYNCTIME 1\r\nLOADMP3 SONG song.mp3\r\n", nullptr, "",
+                   0.0f, false}),
+    [](const testing::TestParamInfo<TuneChange>& info) { return std::string(info.param.name); });
 
 TEST_F(LiveReloadTest, ScriptReloadLeavesAMusicTrackWhereTheDemoIs) {
     Start("FXLOAD MP301 MP3 song.mp3\r\nFXSTART MP301\r\n" + PictureScript("IMAGE_00", "RED"),
@@ -378,6 +465,39 @@ TEST_F(LiveReloadTest, ScriptReloadLeavesAMusicTrackWhereTheDemoIs) {
     const double lead = 0.3;
     const double expected = before * (time_ + lead) / (kTime + lead);
     EXPECT_NEAR(BASS_ChannelGetPosition(track->stream), expected, before * 0.002);
+}
+
+// The channel that sounds now with the song's stereo (the other file is mono), or null.
+const Channel* SoundingStereoStream() {
+    std::lock_guard<std::recursive_mutex> lock(Mixer::Lock());
+    const Channel* sounding = nullptr;
+    Mixer::ForEachChannel([&](Channel& channel) {
+        if (!channel.IsModule() && channel.state == ChannelState::Playing && !(channel.Flags() & BASS_SAMPLE_MONO)) {
+            sounding = &channel;
+        }
+    });
+    return sounding;
+}
+
+// A music track stops the whole output in play; a reload stops and starts it without that.
+TEST_F(LiveReloadTest, ScriptReloadWithAMusicTrackLeavesTheTunePlayingUntouched) {
+    const std::string music = std::string(kSongScript) + "FXLOAD MP301 MP3 other.mp3\r\nFXSTART MP301\r\n";
+    Start(music + PictureScript("IMAGE_00", "RED"), WriteSongDemo, AudioOutputKind::Capture);
+    auto* track = dynamic_cast<MusicTrackEffect*>(EffectRegistry::Program().Find("MP301"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->playing);
+    const Channel* const tune = SoundingStereoStream();
+    ASSERT_NE(tune, nullptr);
+    const float played = MusicPlayer::GetStreamTime();
+
+    demo_->Write("data/script.txt", music + PictureScript("IMAGE_00", "GREEN"));
+    Pump();
+    EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
+    EXPECT_EQ(Mixer::GetOutputState(), OutputState::Running);
+    EXPECT_TRUE(track->playing);
+    EXPECT_EQ(BASS_ChannelIsActive(track->stream), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(SoundingStereoStream(), tune) << "the tune's channel was neither stopped nor opened again";
+    EXPECT_FLOAT_EQ(MusicPlayer::GetStreamTime(), played);
 }
 
 TEST_F(LiveReloadTest, ChangedTextsFileReplacesTheTableAndBumpsItsGeneration) {
