@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/d3d/level_of_detail.h"
 #include "platform/d3d/packed_simd.h"
 #include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/span_kernels.h"
@@ -181,14 +182,15 @@ void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, i
         const __m128 ay = _mm_mul_ps(_mm_sub_ps(u01, u00), tw), by = _mm_mul_ps(_mm_sub_ps(v01, v00), th);
         const __m128 rx = _mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(bx, bx));
         const __m128 ry = _mm_add_ps(_mm_mul_ps(ay, ay), _mm_mul_ps(by, by));
-        alignas(16) float r[4];
-        _mm_store_ps(r, _mm_max_ps(rx, ry));  // rx when rx > ry, else ry (NaN included), as LodOf picks
+        // max: rx when rx > ry, else ry (NaN included), as LodOf picks.
+        const __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), Log2Lanes(_mm_max_ps(rx, ry)));
+        LevelChoice c[4];
+        ChooseLevelsLanes(s, lod, c);
         for (int k = 0; k < 4; ++k) {
             const int qx = x + 2 * k;
             if (qx >= end) break;
-            const LevelChoice c = ChooseLevels(s, 0.5f * std::log2(r[k]));
-            if (qx >= xl) out[qx - xl] = c;
-            if (qx + 1 < end) out[qx + 1 - xl] = c;
+            if (qx >= xl) out[qx - xl] = c[k];
+            if (qx + 1 < end) out[qx + 1 - xl] = c[k];
         }
     }
 }

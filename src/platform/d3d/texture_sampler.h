@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/d3d/d3d8_types.h"
+#include "platform/d3d/fast_log2.h"
 
 namespace D3DReference {
 
@@ -107,7 +108,7 @@ inline uint32_t SampleLevel(const Sampler& s, int level, DWORD filter, float u, 
 inline float LodOf(float dudx, float dvdx, float dudy, float dvdy) {
     const float rx = dudx * dudx + dvdx * dvdx;
     const float ry = dudy * dudy + dvdy * dvdy;
-    return 0.5f * std::log2(rx > ry ? rx : ry);
+    return 0.5f * Log2Scalar(rx > ry ? rx : ry);
 }
 
 // Which level(s) and filter a level of detail selects: level0 alone, or level0 and level1
