@@ -237,12 +237,28 @@ TEST_F(RasterTest, DepthWritesFollowTheWriteEnable) {
 TEST_F(RasterTest, AlphaTestComparesWithTheReference) {
     device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
-    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    Fill(0);
-    Quad(-0.5f, -0.5f, 7.5f, 15.5f, 0x80FFFFFFu);
-    Quad(7.5f, -0.5f, 15.5f, 15.5f, 0x81FFFFFFu);
-    EXPECT_EQ(Pixel(2, 2), 0xFF000000u);
-    EXPECT_EQ(Pixel(12, 2), 0xFFFFFFFFu);
+    struct Case {
+        DWORD func;
+        bool passes[3];  // alpha 0x7F, 0x80, 0x81
+    };
+    const Case cases[] = {
+        {D3DCMP_NEVER, {false, false, false}},      {D3DCMP_LESS, {true, false, false}},
+        {D3DCMP_EQUAL, {false, true, false}},       {D3DCMP_LESSEQUAL, {true, true, false}},
+        {D3DCMP_GREATER, {false, false, true}},     {D3DCMP_NOTEQUAL, {true, false, true}},
+        {D3DCMP_GREATEREQUAL, {false, true, true}}, {D3DCMP_ALWAYS, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        device_->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        Fill(0);
+        Quad(-0.5f, -0.5f, 4.5f, 15.5f, 0x7FFFFFFFu);
+        Quad(4.5f, -0.5f, 9.5f, 15.5f, 0x80FFFFFFu);
+        Quad(9.5f, -0.5f, 15.5f, 15.5f, 0x81FFFFFFu);
+        const int xs[] = {2, 7, 12};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(Pixel(xs[k], 2), c.passes[k] ? 0xFFFFFFFFu : 0xFF000000u) << "func " << c.func << " alpha "
+                                                                                 << 0x7F + k;
+        }
+    }
 }
 
 TEST_F(RasterTest, ColorWriteMaskKeepsMaskedChannels) {

@@ -247,6 +247,16 @@ TEST_F(TextureTest, StageOperationsCombineTheirArguments) {
          D3DTA_CURRENT, D3DTA_TEXTURE, (dif & 0xFFFFFFu) | (mod(dif, tex) & 0xFF000000u)},
         {"disabled leaves diffuse", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE,
          D3DTA_DIFFUSE, dif},
+        {"picture fade: colour by diffuse, alpha by factor", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, (mod(tex, dif) & 0xFFFFFFu) | (mod(tex, factor) & 0xFF000000u)},
+        {"subtract floors at zero", D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SUBTRACT, D3DTA_DIFFUSE,
+         D3DTA_TEXTURE, 0x00A00000u},
+        {"complemented arguments", D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE,
+         D3DTOP_SELECTARG1, D3DTA_TFACTOR | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, mod(~tex, dif) & 0xFFFFFFu},
+        {"alpha replicated into the colour", D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE,
+         D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, (mod(0x80808080u, dif) & 0xFFFFFFu) | (tex & 0xFF000000u)},
+        {"cleared temporary register", D3DTOP_ADD, D3DTA_TEMP, D3DTA_TEXTURE, D3DTOP_SELECTARG1,
+         D3DTA_TEMP | D3DTA_COMPLEMENT, D3DTA_TEXTURE, 0xFF000000u | (tex & 0xFFFFFFu)},
     };
     for (const Case& c : cases) {
         device_->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
@@ -265,6 +275,7 @@ TEST_F(TextureTest, StageOperationsCombineTheirArguments) {
     device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     Quad(-0.5f, -0.5f, 1.5f, 1.5f, dif);
     EXPECT_EQ(Pixels(target)[0], dif);
     IDirect3DSurface8* back = nullptr;

@@ -29,6 +29,8 @@ enum class CombineMode : uint8_t {
     kModulate,              // texture x diffuse for colour and alpha
     kModulateTextureAlpha,  // texture x diffuse, alpha of the texture
     kModulateDiffuseAlpha,  // texture x diffuse, alpha of the diffuse colour
+    kPacked,                // colour and alpha each a select, modulate, add or subtract of
+                            // whole packed arguments (PackedCombinable)
 };
 
 struct PixelState;
@@ -92,6 +94,8 @@ struct PixelState {
     bool alphaTest = false;
     DWORD alphaFunc = D3DCMP_ALWAYS;
     uint32_t alphaRef = 0;
+    // alphaPasses[a]: whether alpha a passes the test, filled with the kernels.
+    uint8_t alphaPasses[256] = {};
 
     bool blend = false;
     DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;

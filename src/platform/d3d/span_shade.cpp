@@ -86,6 +86,7 @@ struct SpanScratch {
     std::vector<uint32_t> diffuse;
     std::vector<uint32_t> specular;
     std::vector<uint32_t> texels;
+    std::vector<uint32_t> spare;
     std::vector<uint8_t> depthPass;
     std::vector<LevelChoice> choices;
 
@@ -101,13 +102,89 @@ struct SpanScratch {
         diffuse.resize(n);
         specular.resize(n);
         texels.resize(n);
+        spare.resize(n);
         choices.resize(n);
     }
 };
 
+// One argument of a packed operation: a span of colours, or one colour for the whole span.
+struct PackedArg {
+    const uint32_t* span = nullptr;
+    uint32_t constant = 0;
+};
+
+PackedArg PackedArgOf(DWORD arg, const PixelState& ps, const uint32_t* diffuse, const uint32_t* specular,
+                      const uint32_t* texels) {
+    PackedArg a;
+    switch (arg & D3DTA_SELECTMASK) {
+        case D3DTA_DIFFUSE:
+        case D3DTA_CURRENT: a.span = diffuse; break;
+        case D3DTA_TEXTURE: a.span = texels; break;
+        case D3DTA_SPECULAR: a.span = specular; break;
+        case D3DTA_TFACTOR: a.constant = ps.textureFactor; break;
+        default: break;  // TEMP starts cleared
+    }
+    if (arg & D3DTA_COMPLEMENT) a.constant = ~a.constant;  // applied to spans as they are read
+    return a;
+}
+
+template <bool kComplement>
+inline __m128i LoadArg(const PackedArg& a, int i) {
+    if (!a.span) return _mm_set1_epi32(static_cast<int>(a.constant));
+    const __m128i v = LoadPixels(a.span + i);
+    return kComplement ? _mm_xor_si128(v, _mm_set1_epi32(-1)) : v;
+}
+
+// out = op(a, b) over n pixels (rounded up to whole steps of four): every channel, as
+// ApplyOp computes it for the operations PackedCombinable admits.
+template <bool kComplementA, bool kComplementB>
+void PackedOpSpan(DWORD op, const PackedArg& a, const PackedArg& b, int n, uint32_t* out) {
+    switch (op) {
+        case D3DTOP_SELECTARG1:
+            for (int i = 0; i < n; i += 4) StorePixels(out + i, LoadArg<kComplementA>(a, i));
+            return;
+        case D3DTOP_SELECTARG2:
+            for (int i = 0; i < n; i += 4) StorePixels(out + i, LoadArg<kComplementB>(b, i));
+            return;
+        case D3DTOP_MODULATE:
+            for (int i = 0; i < n; i += 4) {
+                StorePixels(out + i, ModulatePixels(LoadArg<kComplementA>(a, i), LoadArg<kComplementB>(b, i)));
+            }
+            return;
+        case D3DTOP_ADD:
+            for (int i = 0; i < n; i += 4) {
+                StorePixels(out + i, _mm_adds_epu8(LoadArg<kComplementA>(a, i), LoadArg<kComplementB>(b, i)));
+            }
+            return;
+        default:  // D3DTOP_SUBTRACT
+            for (int i = 0; i < n; i += 4) {
+                StorePixels(out + i, _mm_subs_epu8(LoadArg<kComplementA>(a, i), LoadArg<kComplementB>(b, i)));
+            }
+            return;
+    }
+}
+
+void PackedOp(DWORD op, DWORD arg1, DWORD arg2, const PixelState& ps, const uint32_t* diffuse,
+              const uint32_t* specular, const uint32_t* texels, int n, uint32_t* out) {
+    const PackedArg a = PackedArgOf(arg1, ps, diffuse, specular, texels);
+    const PackedArg b = PackedArgOf(arg2, ps, diffuse, specular, texels);
+    const bool ca = (arg1 & D3DTA_COMPLEMENT) != 0 && a.span, cb = (arg2 & D3DTA_COMPLEMENT) != 0 && b.span;
+    if (ca) {
+        cb ? PackedOpSpan<true, true>(op, a, b, n, out) : PackedOpSpan<true, false>(op, a, b, n, out);
+    } else {
+        cb ? PackedOpSpan<false, true>(op, a, b, n, out) : PackedOpSpan<false, false>(op, a, b, n, out);
+    }
+}
+
+// Whether the stage-0 loop may read the specular colours.
+inline bool CombineReadsSpecular(const PixelState& ps) {
+    return ps.combine == CombineMode::kGeneric || ps.combine == CombineMode::kPacked;
+}
+
 // Texture stage 0 over a span: the common operations four pixels at a time, the rest per pixel.
+// `spare` has room for n + kSpanPadding pixels.
 void CombineSpan(const PixelState& ps, int n, const uint32_t* diffuse, const uint32_t* specular,
-                 const uint32_t* texels, const uint8_t* live, uint32_t* out) {
+                 const uint32_t* texels, const uint8_t* live, uint32_t* spare, uint32_t* out) {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     switch (ps.combine) {
         case CombineMode::kDiffuse:
@@ -135,6 +212,19 @@ void CombineSpan(const PixelState& ps, int n, const uint32_t* diffuse, const uin
                 StorePixels(out + i, _mm_or_si128(_mm_andnot_si128(alpha, m), _mm_and_si128(alpha, d)));
             }
             return;
+        case CombineMode::kPacked: {
+            PackedOp(ps.colorOp, ps.colorArg1, ps.colorArg2, ps, diffuse, specular, texels, n, out);
+            const uint32_t* alphaFrom = diffuse;  // a disabled alpha operation keeps the diffuse alpha
+            if (ps.alphaOp != D3DTOP_DISABLE) {
+                PackedOp(ps.alphaOp, ps.alphaArg1, ps.alphaArg2, ps, diffuse, specular, texels, n, spare);
+                alphaFrom = spare;
+            }
+            for (int i = 0; i < n; i += 4) {
+                const __m128i c = LoadPixels(out + i), a = LoadPixels(alphaFrom + i);
+                StorePixels(out + i, _mm_or_si128(_mm_andnot_si128(alpha, c), _mm_and_si128(alpha, a)));
+            }
+            return;
+        }
         case CombineMode::kGeneric:
             break;
     }
@@ -286,7 +376,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
         const uint32_t s = PackChannels(ToChannel(t.a0[kAttrSpecularR]), ToChannel(t.a0[kAttrSpecularG]),
                                         ToChannel(t.a0[kAttrSpecularB]), 0);
         std::fill(diffuse, diffuse + n, d);
-        if (ps.specular || ps.combine == CombineMode::kGeneric) std::fill(specular, specular + n, s);
+        if (ps.specular || CombineReadsSpecular(ps)) std::fill(specular, specular + n, s);
     } else {
         // The four diffuse channels of a pixel in one register, the same operations as ToChannel.
         const __m128 base = _mm_loadu_ps(&row[kAttrDiffuseR]), step = _mm_loadu_ps(&t.dadx[kAttrDiffuseR]);
@@ -309,7 +399,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
                                            ToChannel((row[kAttrSpecularG] + t.dadx[kAttrSpecularG] * fx) * w),
                                            ToChannel((row[kAttrSpecularB] + t.dadx[kAttrSpecularB] * fx) * w), 0);
             }
-        } else if (ps.combine == CombineMode::kGeneric) {
+        } else if (CombineReadsSpecular(ps)) {
             std::fill(specular, specular + n, 0u);
         }
     }
@@ -342,14 +432,23 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
         SampleSpanAt(ps.sampler, choices, n, us, vs, texels);
     }
 
-    CombineSpan(ps, n, diffuse, specular, texels, live, src);
+    CombineSpan(ps, n, diffuse, specular, texels, live, scratch.spare.data(), src);
 
     // Specular, fog, alpha test, stencil, depth write.
     if constexpr (kLate) {
-        if (!ps.specular && !ps.fog && !ps.vertexFog && !ps.alphaTest && !ps.stencil) {
-            // Only the depth write (the usual opaque 3D pass).
-            for (int i = 0; i < n; ++i) {
-                if (live[i]) depthRow[i] = zq[i];
+        if (!ps.specular && !ps.fog && !ps.vertexFog && !ps.stencil) {
+            // Only the alpha test, by table, and the depth write (the usual 2D and opaque 3D passes).
+            if (ps.alphaTest) {
+                alive = 0;
+                for (int i = 0; i < n; ++i) {
+                    live[i] = static_cast<uint8_t>(live[i] & ps.alphaPasses[src[i] >> 24]);
+                    alive += live[i];
+                }
+            }
+            if (ps.zWrite) {
+                for (int i = 0; i < n; ++i) {
+                    if (live[i]) depthRow[i] = zq[i];
+                }
             }
             return alive;
         }
@@ -431,6 +530,26 @@ Operand OpOperand(DWORD op, DWORD arg1, DWORD arg2) {
     }
 }
 
+bool PackedArgument(DWORD arg) {
+    const DWORD select = arg & D3DTA_SELECTMASK;
+    const bool known = select == D3DTA_DIFFUSE || select == D3DTA_CURRENT || select == D3DTA_TEXTURE ||
+                       select == D3DTA_TFACTOR || select == D3DTA_SPECULAR || select == D3DTA_TEMP;
+    return known && (arg & ~(D3DTA_SELECTMASK | D3DTA_COMPLEMENT)) == 0;
+}
+
+bool PackedOperation(DWORD op, DWORD arg1, DWORD arg2) {
+    const bool known = op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2 || op == D3DTOP_MODULATE ||
+                       op == D3DTOP_ADD || op == D3DTOP_SUBTRACT;
+    return known && PackedArgument(arg1) && PackedArgument(arg2);
+}
+
+// Whether stage 0 works on whole packed colours: the operations and arguments (complemented
+// or not) that treat every channel alike.
+bool PackedCombinable(const PixelState& ps) {
+    return PackedOperation(ps.colorOp, ps.colorArg1, ps.colorArg2) &&
+           (ps.alphaOp == D3DTOP_DISABLE || PackedOperation(ps.alphaOp, ps.alphaArg1, ps.alphaArg2));
+}
+
 // The loop that computes stage 0 for the given operations and arguments.
 CombineMode ClassifyCombine(const PixelState& ps) {
     if (ps.colorOp == D3DTOP_DISABLE) return CombineMode::kDiffuse;
@@ -443,7 +562,7 @@ CombineMode ClassifyCombine(const PixelState& ps) {
         if (alpha == Operand::kTexture) return CombineMode::kModulateTextureAlpha;
         if (alpha == Operand::kDiffuse) return CombineMode::kModulateDiffuseAlpha;
     }
-    return CombineMode::kGeneric;
+    return PackedCombinable(ps) ? CombineMode::kPacked : CombineMode::kGeneric;
 }
 
 }  // namespace
@@ -457,6 +576,9 @@ ShadeFn SelectShadeKernel(const PixelState& ps, bool perspective) {
 
 void SelectSpanKernels(PixelState& ps) {
     ps.combine = ClassifyCombine(ps);
+    if (ps.alphaTest) {
+        for (uint32_t a = 0; a < 256; ++a) ps.alphaPasses[a] = Compare(ps.alphaFunc, a, ps.alphaRef) ? 1 : 0;
+    }
     ps.shade[0] = SelectShadeKernel(ps, false);
     ps.shade[1] = SelectShadeKernel(ps, true);
     ps.write = SelectWriteKernel(ps);

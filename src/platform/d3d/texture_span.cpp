@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d/packed_simd.h"
@@ -87,11 +88,40 @@ void PointAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, u
     }
 }
 
+// Whether texel columns x0i .. x0i + 1 need no addressing for every x0i between the first and
+// last of a block (they step monotonically): then each texel pair is one 64-bit load.
+template <AxisKind K>
+inline bool PairsInside(int64_t first, int64_t last, const Axis& a) {
+    const int64_t lo = first < last ? first : last, hi = first < last ? last : first;
+    if constexpr (K == AxisKind::kClamp) {
+        return lo >= 0 && hi + 1 < a.size;
+    } else if constexpr (K == AxisKind::kWrapMask) {
+        return (lo & ~static_cast<int64_t>(a.mask)) == (hi & ~static_cast<int64_t>(a.mask)) && (hi & a.mask) != a.mask;
+    } else {
+        return false;
+    }
+}
+
+inline uint64_t LoadPair(const uint32_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Splits four texel pairs {left, right} into a vector of the left texels and one of the right.
+inline void SplitPairs(const uint64_t* pairs, __m128i& left, __m128i& right) {
+    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)));
+    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2)));
+    left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Bilinear sampling of an affine span on one level: (kind U, kind V, whether v is the same
 // for the whole span, as on screen-aligned quads, so the two texel rows are found once).
 template <AxisKind KU, AxisKind KV, bool kFixedRow>
 void LinearAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, uint32_t* out) {
     alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
+    alignas(16) uint64_t top[kBlock], bottom[kBlock];
     alignas(16) int32_t fx[kBlock], fy[kBlock];
     int64_t px = ax.start, py = ay.start;
     const int64_t fixedY = ay.start >> kStepFractionBits;
@@ -99,6 +129,39 @@ void LinearAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, 
     const uint32_t* fixedR1 = l.texels + AddressAxis<KV>((fixedY >> kFilterFractionBits) + 1, ay) * l.width;
     if (kFixedRow) std::fill(fy, fy + kBlock, static_cast<int32_t>(fixedY & (kFilterOne - 1)));
     for (int i = 0; i < n; i += kBlock) {
+        const int64_t firstX = (px >> kStepFractionBits) >> kFilterFractionBits;
+        const int64_t lastX = ((px + ax.step * (kBlock - 1)) >> kStepFractionBits) >> kFilterFractionBits;
+        if (PairsInside<KU>(firstX, lastX, ax)) {
+            for (int k = 0; k < kBlock; ++k, px += ax.step, py += ay.step) {
+                const int64_t sx = px >> kStepFractionBits;
+                fx[k] = static_cast<int32_t>(sx & (kFilterOne - 1));
+                const int x0 = KU == AxisKind::kWrapMask ? static_cast<int>((sx >> kFilterFractionBits) & ax.mask)
+                                                         : static_cast<int>(sx >> kFilterFractionBits);
+                const uint32_t* r0 = fixedR0;
+                const uint32_t* r1 = fixedR1;
+                if constexpr (!kFixedRow) {
+                    const int64_t sy = py >> kStepFractionBits;
+                    const int64_t y0i = sy >> kFilterFractionBits;
+                    fy[k] = static_cast<int32_t>(sy & (kFilterOne - 1));
+                    r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
+                    r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
+                }
+                top[k] = LoadPair(r0 + x0);
+                bottom[k] = LoadPair(r1 + x0);
+            }
+            __m128i vtl, vtr, vbl, vbr;
+            SplitPairs(top, vtl, vtr);
+            SplitPairs(bottom, vbl, vbr);
+            const __m128i c = BilerpPixels(vtl, vtr, vbl, vbr, fx, fy);
+            if (n - i >= kBlock) {
+                StorePixels(out + i, c);
+            } else {
+                alignas(16) uint32_t last[kBlock];
+                StorePixels(last, c);
+                std::copy(last, last + (n - i), out + i);
+            }
+            continue;
+        }
         for (int k = 0; k < kBlock; ++k, px += ax.step, py += ay.step) {
             const int64_t sx = px >> kStepFractionBits;
             const int64_t x0i = sx >> kFilterFractionBits;
