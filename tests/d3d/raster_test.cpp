@@ -302,6 +302,7 @@ struct PathCase {
     bool depth;
     DWORD tableFog, vertexFog;
     bool specular;
+    bool alphaTest = false;
 };
 
 // The screen-space triangles: on a 160 x 160 target they cross tiles and reach past the edges;
@@ -394,7 +395,8 @@ void SetUpLights(IDirect3DDevice8* device) {
 }
 
 // Every pixel has one owner, whether the draw runs on one thread or two and on the SSE2 or the
-// AVX2 kernels, so every configuration must draw the same bytes.
+// AVX2 kernels, and the packed late stages compute what the per-pixel ones do, so every
+// configuration must draw the same bytes.
 TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     constexpr UINT kSize = 160;
     IDirect3DSurface8* target = nullptr;
@@ -435,22 +437,30 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
          D3DFOG_NONE, D3DFOG_NONE, false},
         {"table fog, depth, opaque", Geometry::kPerspective, true, D3DTEXF_POINT, 0, 0, true, D3DFOG_LINEAR,
          D3DFOG_NONE, false},
+        {"table fog, depth, alpha test", Geometry::kPerspective, true, D3DTEXF_NONE, 0, 0, true, D3DFOG_LINEAR,
+         D3DFOG_NONE, false, true},
         {"lit sheet, depth, point mip", Geometry::kLitSheet, true, D3DTEXF_POINT, 0, 0, true, D3DFOG_NONE,
          D3DFOG_NONE, false},
         {"lit sheet, specular, vertex fog, trilinear", Geometry::kLitSheet, true, D3DTEXF_LINEAR, 0, 0, true,
          D3DFOG_NONE, D3DFOG_LINEAR, true},
         {"lit sheet untextured, exponential table fog, blended", Geometry::kLitSheet, false, D3DTEXF_NONE,
          D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, D3DFOG_EXP, D3DFOG_NONE, false},
+        {"lit sheet, specular, squared exponential fog, alpha test", Geometry::kLitSheet, true, D3DTEXF_POINT, 0, 0,
+         true, D3DFOG_EXP2, D3DFOG_NONE, true, true},
     };
+    // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
+    // stages after the combine through their per-pixel loop instead of the packed one.
     struct Config {
         D3DReference::KernelInstructionSet set;
         int threads;
+        bool perPixel = false;
     };
     const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
                       D3DReference::KernelInstructionSet::kAvx2;
     if (!avx2) std::printf("This processor has no AVX2: only the SSE2 kernels are compared.\n");
     std::vector<Config> configs = {{D3DReference::KernelInstructionSet::kSse2, 1},
-                                   {D3DReference::KernelInstructionSet::kSse2, 2}};
+                                   {D3DReference::KernelInstructionSet::kSse2, 2},
+                                   {D3DReference::KernelInstructionSet::kSse2, 1, true}};
     if (avx2) {
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 2});
@@ -476,6 +486,10 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         device_->SetRenderState(D3DRS_FOGEND, bits(0.95f));
         device_->SetRenderState(D3DRS_FOGDENSITY, bits(2.0f));
         device_->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+        device_->SetRenderState(D3DRS_ALPHAREF, 0x30);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
         device_->SetRenderState(D3DRS_LIGHTING, c.geometry == Geometry::kLitSheet);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device_->SetTexture(0, c.textured ? texture : nullptr);
@@ -489,6 +503,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         for (const Config& config : configs) {
             D3DReference::SetKernelInstructionSet(config.set);
             D3DReference::SetRasterThreads(config.threads);
+            device_->SetRenderState(D3DRS_STENCILENABLE, config.perPixel && c.depth);
             device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
             if (c.geometry == Geometry::kLitSheet) {
                 device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
@@ -509,10 +524,12 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                                                                  [](uint32_t p) { return p != 0xFF204060u; }));
         EXPECT_GT(changed, images[0].size() / 2) << c.what;
         for (size_t i = 1; i < images.size(); ++i) {
-            EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " differs from SSE2 on 1 thread";
+            EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " differs from SSE2 on 1 thread (configurations: SSE2 on 1 and 2 threads, per-pixel, AVX2 on 1 and 2)";
         }
     }
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
     device_->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device_->SetTexture(0, nullptr);

@@ -87,6 +87,7 @@ struct SpanScratch {
     std::vector<uint32_t> specular;
     std::vector<uint32_t> texels;
     std::vector<uint32_t> spare;
+    std::vector<int32_t> fogFactors;
     std::vector<uint8_t> depthPass;
     std::vector<LevelChoice> choices;
 
@@ -103,9 +104,150 @@ struct SpanScratch {
         specular.resize(n);
         texels.resize(n);
         spare.resize(n);
+        fogFactors.resize(n);
         choices.resize(n);
     }
 };
+
+// Depth values quantised in vector registers need the format's largest value below 2^31.
+inline bool DepthTestPacked(const PixelState& ps) { return ps.depthMax < 0x80000000u; }
+
+// The depth stage of one span, pixel by pixel: quantised depths into zq, the test's result into
+// depthPass and, without the stencil test, into live. Returns the live count.
+int DepthTestPerPixel(const PixelState& ps, float zRow, float dzdx, float fx0, int skip, int n,
+                      const uint32_t* depthRow, uint32_t* zq, uint8_t* depthPass, uint8_t* live) {
+    int alive = 0;
+    for (int i = 0; i < n; ++i) {
+        const float z = zRow + dzdx * (fx0 + static_cast<float>(skip + i));
+        depthPass[i] = 1;
+        if (ps.zTest || ps.zWrite) {
+            zq[i] = QuantizeDepth(ps, z);
+            if (ps.zTest && !Compare(ps.zFunc, zq[i], depthRow[i])) {
+                depthPass[i] = 0;
+                if (!ps.stencil) live[i] = 0;
+            }
+        }
+        alive += live[i];
+    }
+    return alive;
+}
+
+// Four depth-test results (all ones where the pixel passes) of Compare(func, z, stored), for
+// values below 2^31 where the signed compare is the unsigned one.
+inline __m128i DepthCompareLanes(DWORD func, __m128i z, __m128i stored) {
+    const __m128i all = _mm_set1_epi32(-1);
+    switch (func) {
+        case D3DCMP_NEVER: return _mm_setzero_si128();
+        case D3DCMP_LESS: return _mm_cmplt_epi32(z, stored);
+        case D3DCMP_EQUAL: return _mm_cmpeq_epi32(z, stored);
+        case D3DCMP_LESSEQUAL: return _mm_xor_si128(_mm_cmpgt_epi32(z, stored), all);
+        case D3DCMP_GREATER: return _mm_cmpgt_epi32(z, stored);
+        case D3DCMP_NOTEQUAL: return _mm_xor_si128(_mm_cmpeq_epi32(z, stored), all);
+        case D3DCMP_GREATEREQUAL: return _mm_xor_si128(_mm_cmplt_epi32(z, stored), all);
+        default: return all;
+    }
+}
+
+// Two depths quantised as QuantizeDepth does, in double precision.
+inline __m128i QuantizeDepthPair(__m128 z, __m128d scale, __m128i max) {
+    const __m128d q = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), _mm_set1_pd(0.5));
+    const __m128i quantized = _mm_cvttpd_epi32(q);  // the low two lanes
+    const __m128 positive = _mm_cmpgt_ps(z, _mm_setzero_ps());  // false for NaN
+    const __m128 full = _mm_cmpge_ps(z, _mm_set1_ps(1.0f));
+    const __m128i v = _mm_and_si128(_mm_castps_si128(positive), quantized);
+    return _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(full), v), _mm_and_si128(_mm_castps_si128(full), max));
+}
+
+// The depth stage of DepthTestPerPixel, four pixels at a time. The scratch arrays have room for
+// the span's padding (lanes past n are computed and left unused); the stored row has not.
+int DepthTestSpan(const PixelState& ps, float zRow, float dzdx, float fx0, int skip, int n, const uint32_t* depthRow,
+                  uint32_t* zq, uint8_t* depthPass, uint8_t* live) {
+    if (!ps.zTest && !ps.zWrite) {
+        std::fill(depthPass, depthPass + n, uint8_t{1});
+        return n;
+    }
+    const __m128 row = _mm_set1_ps(zRow), step = _mm_set1_ps(dzdx), base = _mm_set1_ps(fx0);
+    const __m128d scale = _mm_set1_pd(ps.depthScale);
+    const __m128i max = _mm_set1_epi32(static_cast<int>(ps.depthMax));
+    for (int i = 0; i < n; i += 4) {
+        const __m128 offsets = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(skip + i), _mm_set_epi32(3, 2, 1, 0)));
+        const __m128 z = _mm_add_ps(row, _mm_mul_ps(step, _mm_add_ps(base, offsets)));
+        const __m128i low = QuantizeDepthPair(z, scale, max);
+        const __m128i high = QuantizeDepthPair(_mm_movehl_ps(z, z), scale, max);
+        StorePixels(zq + i, _mm_unpacklo_epi64(low, high));
+    }
+    if (!ps.zTest) {
+        std::fill(depthPass, depthPass + n, uint8_t{1});
+        return n;
+    }
+    int alive = 0;
+    for (int i = 0; i < n; i += 4) {
+        const int m = n - i < 4 ? n - i : 4;
+        alignas(16) uint32_t tail[4] = {0, 0, 0, 0};
+        if (m < 4) std::copy(depthRow + i, depthRow + i + m, tail);
+        const __m128i stored = m < 4 ? LoadPixels(tail) : LoadPixels(depthRow + i);
+        const __m128i pass = DepthCompareLanes(ps.zFunc, LoadPixels(zq + i), stored);
+        const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
+        for (int k = 0; k < m; ++k) {
+            const uint8_t p = static_cast<uint8_t>((bits >> k) & 1);
+            depthPass[i + k] = p;
+            if (!ps.stencil) live[i + k] = p;
+            alive += live[i + k];
+        }
+    }
+    return alive;
+}
+
+// Table fog factors (TableFog) of a span: linear fog four pixels at a time, the exponential
+// modes pixel by pixel through the library's exp.
+void TableFogFactors(const PixelState& ps, float zRow, float dzdx, float fx0, int skip, int n, int32_t* out) {
+    if (ps.fogMode == D3DFOG_EXP || ps.fogMode == D3DFOG_EXP2 || ps.fogEnd == ps.fogStart) {
+        for (int i = 0; i < n; ++i) out[i] = TableFog(ps, zRow + dzdx * (fx0 + static_cast<float>(skip + i)));
+        return;
+    }
+    const __m128 row = _mm_set1_ps(zRow), step = _mm_set1_ps(dzdx), base = _mm_set1_ps(fx0);
+    const __m128 end = _mm_set1_ps(ps.fogEnd), range = _mm_set1_ps(ps.fogEnd - ps.fogStart);
+    for (int i = 0; i < n; i += 4) {
+        const __m128 offsets = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(skip + i), _mm_set_epi32(3, 2, 1, 0)));
+        const __m128 z = _mm_add_ps(row, _mm_mul_ps(step, _mm_add_ps(base, offsets)));
+        __m128 f = _mm_div_ps(_mm_sub_ps(end, z), range);
+        f = _mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(1.0f));  // NaN reads 0, as in TableFog
+        const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(f, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
+    }
+}
+
+// Vertex fog factors of a span: the interpolated factor through ToChannel, four at a time.
+template <bool kPersp>
+void VertexFogFactors(float rowFog, float dfdx, float fx0, int skip, int n, const float* ws, int32_t* out) {
+    const __m128 row = _mm_set1_ps(rowFog), step = _mm_set1_ps(dfdx), base = _mm_set1_ps(fx0);
+    for (int i = 0; i < n; i += 4) {
+        const __m128 offsets = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(skip + i), _mm_set_epi32(3, 2, 1, 0)));
+        __m128 f = _mm_add_ps(row, _mm_mul_ps(step, _mm_add_ps(base, offsets)));
+        if constexpr (kPersp) f = _mm_mul_ps(f, _mm_loadu_ps(ws + i));
+        f = _mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        const __m128i k = _mm_cvttps_epi32(_mm_add_ps(f, _mm_set1_ps(0.5f)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
+    }
+}
+
+// Mixes the fog colour into a span by each pixel's factor (ApplyFogFactor); alpha is kept.
+void FogSpan(uint32_t fogColor, int n, const int32_t* factors, uint32_t* src) {
+    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i fog = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(fogColor)), z);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int i = 0; i < n; i += 4) {
+        const __m128i c = LoadPixels(src + i);
+        __m128i klo, khi;
+        SpreadWeights(factors + i, klo, khi);
+        const __m128i lo = _mm_add_epi16(Mul255Lanes(_mm_unpacklo_epi8(c, z), klo),
+                                         Mul255Lanes(fog, _mm_sub_epi16(full, klo)));
+        const __m128i hi = _mm_add_epi16(Mul255Lanes(_mm_unpackhi_epi8(c, z), khi),
+                                         Mul255Lanes(fog, _mm_sub_epi16(full, khi)));
+        const __m128i mixed = _mm_packus_epi16(lo, hi);
+        StorePixels(src + i, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, c)));
+    }
+}
 
 // One argument of a packed operation: a span of colours, or one colour for the whole span.
 struct PackedArg {
@@ -344,20 +486,9 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     int alive = n;
     std::fill(live, live + n, uint8_t{1});
     if constexpr (kDepth) {
-        alive = 0;
-        const float dzdx = t.dzdx;
-        for (int i = 0; i < n; ++i) {
-            const float z = zRow + dzdx * (fx0 + static_cast<float>(skip + i));
-            depthPass[i] = 1;
-            if (ps.zTest || ps.zWrite) {
-                zq[i] = QuantizeDepth(ps, z);
-                if (ps.zTest && !Compare(ps.zFunc, zq[i], depthRow[i])) {
-                    depthPass[i] = 0;
-                    if (!ps.stencil) live[i] = 0;
-                }
-            }
-            alive += live[i];
-        }
+        alive = DepthTestPacked(ps)
+                    ? DepthTestSpan(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live)
+                    : DepthTestPerPixel(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
         if (alive == 0) return 0;
     }
     if constexpr (kPersp) {
@@ -436,19 +567,28 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
 
     // Specular, fog, alpha test, stencil, depth write.
     if constexpr (kLate) {
-        if (!ps.specular && !ps.fog && !ps.vertexFog && !ps.stencil) {
-            // Only the alpha test, by table, and the depth write (the usual 2D and opaque 3D passes).
-            if (ps.alphaTest) {
-                alive = 0;
-                for (int i = 0; i < n; ++i) {
-                    live[i] = static_cast<uint8_t>(live[i] & ps.alphaPasses[src[i] >> 24]);
-                    alive += live[i];
+        if (!ps.stencil) {
+            // Specular and fog four pixels at a time, then the alpha test (by table) and depth write;
+            // the stencil test needs the per-pixel order below.
+            if (ps.specular) {
+                for (int i = 0; i < n; i += 4) {
+                    StorePixels(src + i, _mm_adds_epu8(LoadPixels(src + i), LoadPixels(specular + i)));
                 }
             }
-            if (ps.zWrite) {
-                for (int i = 0; i < n; ++i) {
-                    if (live[i]) depthRow[i] = zq[i];
+            if (ps.fog || ps.vertexFog) {
+                int32_t* factors = scratch.fogFactors.data();
+                if (ps.vertexFog) {
+                    VertexFogFactors<kPersp>(row[kAttrFog], t.dadx[kAttrFog], fx0, skip, n, ws, factors);
+                } else {
+                    TableFogFactors(ps, zRow, t.dzdx, fx0, skip, n, factors);
                 }
+                FogSpan(ps.fogColor, n, factors, src);
+            }
+            alive = 0;
+            for (int i = 0; i < n; ++i) {
+                if (ps.alphaTest) live[i] = static_cast<uint8_t>(live[i] & ps.alphaPasses[src[i] >> 24]);
+                if (ps.zWrite && live[i]) depthRow[i] = zq[i];
+                alive += live[i];
             }
             return alive;
         }
