@@ -25,12 +25,15 @@ inline __m128i LerpLanes(__m128i a, __m128i b, __m128i f) {
 }
 
 // Four 32-bit weights spread over the channel lanes: {w0 x4, w1 x4} and {w2 x4, w3 x4}.
-inline void SpreadWeights(const int32_t* w, __m128i& lo, __m128i& hi) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+inline void SpreadWeights(__m128i v, __m128i& lo, __m128i& hi) {
     const __m128i p = _mm_packs_epi32(v, v);
     const __m128i d = _mm_unpacklo_epi16(p, p);
     lo = _mm_unpacklo_epi32(d, d);
     hi = _mm_unpackhi_epi32(d, d);
+}
+
+inline void SpreadWeights(const int32_t* w, __m128i& lo, __m128i& hi) {
+    SpreadWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), lo, hi);
 }
 
 // Four pixels of a * b (per channel, Mul255).
@@ -53,7 +56,7 @@ inline __m128i LerpPixels(__m128i a, __m128i b, const int32_t* f) {
 
 // Four bilinear samples from their texels (top-left, top-right, bottom-left, bottom-right) and
 // 8-bit weights: rows first, then between the rows, as SampleLinear does.
-inline __m128i BilerpPixels(__m128i tl, __m128i tr, __m128i bl, __m128i br, const int32_t* fx, const int32_t* fy) {
+inline __m128i BilerpPixels(__m128i tl, __m128i tr, __m128i bl, __m128i br, __m128i fx, __m128i fy) {
     const __m128i z = _mm_setzero_si128();
     __m128i xlo, xhi, ylo, yhi;
     SpreadWeights(fx, xlo, xhi);

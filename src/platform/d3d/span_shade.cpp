@@ -109,8 +109,9 @@ struct SpanScratch {
     }
 };
 
-// Depth values quantised in vector registers need the format's largest value below 2^31.
-inline bool DepthTestPacked(const PixelState& ps) { return ps.depthMax < 0x80000000u; }
+// Depth values quantised in vector registers need the format's largest value below 2^31; spans
+// of a few pixels (small triangles) are cheaper pixel by pixel.
+inline bool DepthTestPacked(const PixelState& ps, int n) { return ps.depthMax < 0x80000000u && n >= 8; }
 
 // The depth stage of one span, pixel by pixel: quantised depths into zq, the test's result into
 // depthPass and, without the stencil test, into live. Returns the live count.
@@ -486,7 +487,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     int alive = n;
     std::fill(live, live + n, uint8_t{1});
     if constexpr (kDepth) {
-        alive = DepthTestPacked(ps)
+        alive = DepthTestPacked(ps, n)
                     ? DepthTestSpan(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live)
                     : DepthTestPerPixel(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
         if (alive == 0) return 0;

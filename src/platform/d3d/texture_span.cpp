@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d/packed_simd.h"
+#include "platform/d3d/packed_simd_avx2.h"
 #include "platform/d3d/span_kernels.h"
 #include "platform/d3d/texture_sampler.h"
 
@@ -21,8 +22,47 @@ constexpr int kStepFractionBits = 16;
 constexpr double kStepOne = static_cast<double>(1 << kStepFractionBits);
 // Coordinates beyond this many texels would overflow the stepped positions.
 constexpr double kMaxSpanTexels = 1.0e9;
-// Pixels blended per SIMD step.
+// Pixels sampled per step: two SSE2 registers' worth on AVX2, one on SSE2.
+#if defined(TESSALY_KERNELS_AVX2)
+constexpr int kBlock = 8;
+#else
 constexpr int kBlock = 4;
+#endif
+// Pixels in one SSE2 register.
+constexpr int kLanes = 4;
+
+// The texels and 8-bit weights of four bilinear samples, built in registers: gathered through
+// memory, each vector load would wait on a failed store-to-load forward.
+struct Footprints {
+    __m128i tl, tr, bl, br, fx, fy;
+};
+
+inline __m128i Lanes(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return _mm_set_epi32(static_cast<int>(d), static_cast<int>(c), static_cast<int>(b), static_cast<int>(a));
+}
+
+// The bilinear samples (BilerpPixels) of `groups` footprints (kBlock / kLanes of them, or
+// one), stored to out[0..m).
+inline void BlendFootprints(const Footprints* f, int groups, int m, uint32_t* out) {
+    alignas(32) uint32_t block[kBlock];
+    uint32_t* to = m >= groups * kLanes ? out : block;
+#if defined(TESSALY_KERNELS_AVX2)
+    if (groups == 2) {
+        StorePixels8(to, BilerpPixels8(JoinPixels(f[0].tl, f[1].tl), JoinPixels(f[0].tr, f[1].tr),
+                                       JoinPixels(f[0].bl, f[1].bl), JoinPixels(f[0].br, f[1].br),
+                                       JoinPixels(f[0].fx, f[1].fx), JoinPixels(f[0].fy, f[1].fy)));
+    } else {
+        StorePixels(to, BilerpPixels(f[0].tl, f[0].tr, f[0].bl, f[0].br, f[0].fx, f[0].fy));
+    }
+#else
+    StorePixels(to, BilerpPixels(f[0].tl, f[0].tr, f[0].bl, f[0].br, f[0].fx, f[0].fy));
+#endif
+    if (to == block) std::copy(block, block + m, out);
+}
+
+// How many footprint groups to take for the m pixels left of a span: whole blocks while they
+// last, then single groups, so short spans (small triangles) compute no wasted lanes.
+inline int GroupsFor(int m) { return m >= kBlock ? kBlock / kLanes : 1; }
 
 // How an axis addresses texel indices: wrapping a power of two by a mask, clamping to the
 // edge, or any mode through the general rule (mirror, wrap of other sizes).
@@ -108,87 +148,90 @@ inline uint64_t LoadPair(const uint32_t* p) {
     return v;
 }
 
-// Splits four texel pairs {left, right} into a vector of the left texels and one of the right.
-inline void SplitPairs(const uint64_t* pairs, __m128i& left, __m128i& right) {
-    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)));
-    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2)));
+// Splits four texel pairs {left, right} into the four left texels and the four right ones.
+inline void SplitPairs(uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3, __m128i& left, __m128i& right) {
+    const __m128 a = _mm_castsi128_ps(_mm_set_epi64x(static_cast<long long>(p1), static_cast<long long>(p0)));
+    const __m128 b = _mm_castsi128_ps(_mm_set_epi64x(static_cast<long long>(p3), static_cast<long long>(p2)));
     left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// The texel rows and vertical weight of an affine span, stepped per pixel unless fixed.
+struct AffineRows {
+    const uint32_t* fixedR0;
+    const uint32_t* fixedR1;
+    int32_t fixedFy;
+};
+
+// Four footprints of an affine span, stepping px and py: (kind U, kind V, fixed row, whether
+// the caller found every texel pair of the block inside the level, see PairsInside).
+template <AxisKind KU, AxisKind KV, bool kFixedRow, bool kPairs>
+inline Footprints AffineFootprints(const SamplerLevel& l, const Axis& ax, const Axis& ay, const AffineRows& rows,
+                                   int64_t& px, int64_t& py) {
+    uint32_t fx[kLanes], fy[kLanes], tl[kLanes], tr[kLanes], bl[kLanes], br[kLanes];
+    uint64_t top[kLanes], bottom[kLanes];
+    for (int k = 0; k < kLanes; ++k, px += ax.step, py += ay.step) {
+        const int64_t sx = px >> kStepFractionBits;
+        const int64_t x0i = sx >> kFilterFractionBits;
+        fx[k] = static_cast<uint32_t>(sx & (kFilterOne - 1));
+        const uint32_t* r0 = rows.fixedR0;
+        const uint32_t* r1 = rows.fixedR1;
+        fy[k] = static_cast<uint32_t>(rows.fixedFy);
+        if constexpr (!kFixedRow) {
+            const int64_t sy = py >> kStepFractionBits;
+            const int64_t y0i = sy >> kFilterFractionBits;
+            fy[k] = static_cast<uint32_t>(sy & (kFilterOne - 1));
+            r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
+            r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
+        }
+        if constexpr (kPairs) {
+            const int x0 = KU == AxisKind::kWrapMask ? static_cast<int>(x0i & ax.mask) : static_cast<int>(x0i);
+            top[k] = LoadPair(r0 + x0);
+            bottom[k] = LoadPair(r1 + x0);
+        } else {
+            const int x0 = AddressAxis<KU>(x0i, ax), x1 = AddressAxis<KU>(x0i + 1, ax);
+            tl[k] = r0[x0];
+            tr[k] = r0[x1];
+            bl[k] = r1[x0];
+            br[k] = r1[x1];
+        }
+    }
+    Footprints f;
+    if constexpr (kPairs) {
+        SplitPairs(top[0], top[1], top[2], top[3], f.tl, f.tr);
+        SplitPairs(bottom[0], bottom[1], bottom[2], bottom[3], f.bl, f.br);
+    } else {
+        f.tl = Lanes(tl[0], tl[1], tl[2], tl[3]);
+        f.tr = Lanes(tr[0], tr[1], tr[2], tr[3]);
+        f.bl = Lanes(bl[0], bl[1], bl[2], bl[3]);
+        f.br = Lanes(br[0], br[1], br[2], br[3]);
+    }
+    f.fx = Lanes(fx[0], fx[1], fx[2], fx[3]);
+    f.fy = Lanes(fy[0], fy[1], fy[2], fy[3]);
+    return f;
 }
 
 // Bilinear sampling of an affine span on one level: (kind U, kind V, whether v is the same
 // for the whole span, as on screen-aligned quads, so the two texel rows are found once).
 template <AxisKind KU, AxisKind KV, bool kFixedRow>
 void LinearAffine(const SamplerLevel& l, const Axis& ax, const Axis& ay, int n, uint32_t* out) {
-    alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
-    alignas(16) uint64_t top[kBlock], bottom[kBlock];
-    alignas(16) int32_t fx[kBlock], fy[kBlock];
     int64_t px = ax.start, py = ay.start;
     const int64_t fixedY = ay.start >> kStepFractionBits;
-    const uint32_t* fixedR0 = l.texels + AddressAxis<KV>(fixedY >> kFilterFractionBits, ay) * l.width;
-    const uint32_t* fixedR1 = l.texels + AddressAxis<KV>((fixedY >> kFilterFractionBits) + 1, ay) * l.width;
-    if (kFixedRow) std::fill(fy, fy + kBlock, static_cast<int32_t>(fixedY & (kFilterOne - 1)));
-    for (int i = 0; i < n; i += kBlock) {
+    const AffineRows rows{l.texels + AddressAxis<KV>(fixedY >> kFilterFractionBits, ay) * l.width,
+                          l.texels + AddressAxis<KV>((fixedY >> kFilterFractionBits) + 1, ay) * l.width,
+                          static_cast<int32_t>(fixedY & (kFilterOne - 1))};
+    Footprints f[kBlock / kLanes];
+    for (int i = 0; i < n;) {
+        const int groups = GroupsFor(n - i), count = groups * kLanes;
         const int64_t firstX = (px >> kStepFractionBits) >> kFilterFractionBits;
-        const int64_t lastX = ((px + ax.step * (kBlock - 1)) >> kStepFractionBits) >> kFilterFractionBits;
-        if (PairsInside<KU>(firstX, lastX, ax)) {
-            for (int k = 0; k < kBlock; ++k, px += ax.step, py += ay.step) {
-                const int64_t sx = px >> kStepFractionBits;
-                fx[k] = static_cast<int32_t>(sx & (kFilterOne - 1));
-                const int x0 = KU == AxisKind::kWrapMask ? static_cast<int>((sx >> kFilterFractionBits) & ax.mask)
-                                                         : static_cast<int>(sx >> kFilterFractionBits);
-                const uint32_t* r0 = fixedR0;
-                const uint32_t* r1 = fixedR1;
-                if constexpr (!kFixedRow) {
-                    const int64_t sy = py >> kStepFractionBits;
-                    const int64_t y0i = sy >> kFilterFractionBits;
-                    fy[k] = static_cast<int32_t>(sy & (kFilterOne - 1));
-                    r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
-                    r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
-                }
-                top[k] = LoadPair(r0 + x0);
-                bottom[k] = LoadPair(r1 + x0);
-            }
-            __m128i vtl, vtr, vbl, vbr;
-            SplitPairs(top, vtl, vtr);
-            SplitPairs(bottom, vbl, vbr);
-            const __m128i c = BilerpPixels(vtl, vtr, vbl, vbr, fx, fy);
-            if (n - i >= kBlock) {
-                StorePixels(out + i, c);
-            } else {
-                alignas(16) uint32_t last[kBlock];
-                StorePixels(last, c);
-                std::copy(last, last + (n - i), out + i);
-            }
-            continue;
+        const int64_t lastX = ((px + ax.step * (count - 1)) >> kStepFractionBits) >> kFilterFractionBits;
+        const bool pairs = PairsInside<KU>(firstX, lastX, ax);
+        for (int g = 0; g < groups; ++g) {
+            f[g] = pairs ? AffineFootprints<KU, KV, kFixedRow, true>(l, ax, ay, rows, px, py)
+                         : AffineFootprints<KU, KV, kFixedRow, false>(l, ax, ay, rows, px, py);
         }
-        for (int k = 0; k < kBlock; ++k, px += ax.step, py += ay.step) {
-            const int64_t sx = px >> kStepFractionBits;
-            const int64_t x0i = sx >> kFilterFractionBits;
-            fx[k] = static_cast<int32_t>(sx & (kFilterOne - 1));
-            const int x0 = AddressAxis<KU>(x0i, ax), x1 = AddressAxis<KU>(x0i + 1, ax);
-            const uint32_t* r0 = fixedR0;
-            const uint32_t* r1 = fixedR1;
-            if constexpr (!kFixedRow) {
-                const int64_t sy = py >> kStepFractionBits;
-                const int64_t y0i = sy >> kFilterFractionBits;
-                fy[k] = static_cast<int32_t>(sy & (kFilterOne - 1));
-                r0 = l.texels + AddressAxis<KV>(y0i, ay) * l.width;
-                r1 = l.texels + AddressAxis<KV>(y0i + 1, ay) * l.width;
-            }
-            tl[k] = r0[x0];
-            tr[k] = r0[x1];
-            bl[k] = r1[x0];
-            br[k] = r1[x1];
-        }
-        const __m128i c = BilerpPixels(LoadPixels(tl), LoadPixels(tr), LoadPixels(bl), LoadPixels(br), fx, fy);
-        if (n - i >= kBlock) {
-            StorePixels(out + i, c);
-        } else {
-            alignas(16) uint32_t last[kBlock];
-            StorePixels(last, c);
-            std::copy(last, last + (n - i), out + i);
-        }
+        BlendFootprints(f, groups, std::min(count, n - i), out + i);
+        i += count;
     }
 }
 
@@ -258,8 +301,7 @@ void PointAt(const Sampler&, const SamplerLevel& l, int n, const float* us, cons
 // floor(frac(u) * size * 256) equals floor(u * size * 256) modulo size * 256: the same texels
 // and weights as the scalar path. False (nothing done) when a coordinate is outside that range;
 // the four coordinates may run past the span into its padding.
-inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us, const float* vs, uint32_t* tl,
-                          uint32_t* tr, uint32_t* bl, uint32_t* br, int32_t* fx, int32_t* fy) {
+inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us, const float* vs, Footprints& f) {
     const __m128 u = _mm_loadu_ps(us), v = _mm_loadu_ps(vs);
     const __m128 su = _mm_set1_ps(l.fwidth * kFilterOne), sv = _mm_set1_ps(l.fheight * kFilterOne);
     const __m128 tu = _mm_mul_ps(u, su), tv = _mm_mul_ps(v, sv);
@@ -273,39 +315,39 @@ inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us
     const __m128i half = _mm_set1_epi32(kFilterOne / 2), fraction = _mm_set1_epi32(kFilterOne - 1);
     const __m128i sx = _mm_sub_epi32(_mm_and_si128(_mm_cvttps_epi32(tu), _mm_set1_epi32(l.width * kFilterOne - 1)), half);
     const __m128i sy = _mm_sub_epi32(_mm_and_si128(_mm_cvttps_epi32(tv), _mm_set1_epi32(l.height * kFilterOne - 1)), half);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(fx), _mm_and_si128(sx, fraction));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(fy), _mm_and_si128(sy, fraction));
+    f.fx = _mm_and_si128(sx, fraction);
+    f.fy = _mm_and_si128(sy, fraction);
     const __m128i wm = _mm_set1_epi32(l.width - 1), hm = _mm_set1_epi32(l.height - 1);
     const __m128i x0i = _mm_srai_epi32(sx, kFilterFractionBits), y0i = _mm_srai_epi32(sy, kFilterFractionBits);
     const __m128i one = _mm_set1_epi32(1);
     const __m128i count = _mm_cvtsi32_si128(widthShift);
-    alignas(16) int32_t x0[kBlock], x1[kBlock], r0[kBlock], r1[kBlock];
+    // Indices go out through memory (a wide store forwards to narrow loads); texels come back
+    // in registers.
+    alignas(16) int32_t x0[kLanes], x1[kLanes], r0[kLanes], r1[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_and_si128(x0i, wm));
     _mm_store_si128(reinterpret_cast<__m128i*>(x1), _mm_and_si128(_mm_add_epi32(x0i, one), wm));
     _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_sll_epi32(_mm_and_si128(y0i, hm), count));
     _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0i, one), hm), count));
     const uint32_t* t = l.texels;
-    for (int k = 0; k < kBlock; ++k) {
-        tl[k] = t[r0[k] + x0[k]];
-        tr[k] = t[r0[k] + x1[k]];
-        bl[k] = t[r1[k] + x0[k]];
-        br[k] = t[r1[k] + x1[k]];
-    }
+    f.tl = Lanes(t[r0[0] + x0[0]], t[r0[1] + x0[1]], t[r0[2] + x0[2]], t[r0[3] + x0[3]]);
+    f.tr = Lanes(t[r0[0] + x1[0]], t[r0[1] + x1[1]], t[r0[2] + x1[2]], t[r0[3] + x1[3]]);
+    f.bl = Lanes(t[r1[0] + x0[0]], t[r1[1] + x0[1]], t[r1[2] + x0[2]], t[r1[3] + x0[3]]);
+    f.br = Lanes(t[r1[0] + x1[0]], t[r1[1] + x1[1]], t[r1[2] + x1[2]], t[r1[3] + x1[3]]);
     return true;
 }
 
 // Four bilinear footprints by the scalar rule (ReduceCoord, AddressCoord), for any
 // coordinates; lanes past the m pixels of the span repeat its first pixel.
 template <DWORD kModeU, DWORD kModeV>
-inline void ScalarBlock(const SamplerLevel& l, int m, const float* us, const float* vs, uint32_t* tl, uint32_t* tr,
-                        uint32_t* bl, uint32_t* br, int32_t* fx, int32_t* fy) {
-    for (int k = 0; k < kBlock; ++k) {
+inline Footprints ScalarBlock(const SamplerLevel& l, int m, const float* us, const float* vs) {
+    uint32_t tl[kLanes], tr[kLanes], bl[kLanes], br[kLanes], fx[kLanes], fy[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
         const int j = k < m ? k : 0;
         const int sx = FloorToInt(ReduceCoord(us[j], kModeU) * l.fwidth * kFilterOne) - kFilterOne / 2;
         const int sy = FloorToInt(ReduceCoord(vs[j], kModeV) * l.fheight * kFilterOne) - kFilterOne / 2;
         const int x0i = sx >> kFilterFractionBits, y0i = sy >> kFilterFractionBits;
-        fx[k] = sx & (kFilterOne - 1);
-        fy[k] = sy & (kFilterOne - 1);
+        fx[k] = static_cast<uint32_t>(sx & (kFilterOne - 1));
+        fy[k] = static_cast<uint32_t>(sy & (kFilterOne - 1));
         const int x0 = AddressCoord(x0i, l.width, kModeU), x1 = AddressCoord(x0i + 1, l.width, kModeU);
         const uint32_t* r0 = l.texels + AddressCoord(y0i, l.height, kModeV) * l.width;
         const uint32_t* r1 = l.texels + AddressCoord(y0i + 1, l.height, kModeV) * l.width;
@@ -314,28 +356,26 @@ inline void ScalarBlock(const SamplerLevel& l, int m, const float* us, const flo
         bl[k] = r1[x0];
         br[k] = r1[x1];
     }
+    return {Lanes(tl[0], tl[1], tl[2], tl[3]), Lanes(tr[0], tr[1], tr[2], tr[3]), Lanes(bl[0], bl[1], bl[2], bl[3]),
+            Lanes(br[0], br[1], br[2], br[3]), Lanes(fx[0], fx[1], fx[2], fx[3]), Lanes(fy[0], fy[1], fy[2], fy[3])};
 }
 
 // Bilinear sampling at per-pixel coordinates on one level: (mode U, mode V).
 template <CoordKind KU, CoordKind KV>
 void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
-    alignas(16) uint32_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock];
-    alignas(16) int32_t fx[kBlock], fy[kBlock];
     const bool wrapPow2 = KU == CoordKind::kWrap && KV == CoordKind::kWrap && (l.width & (l.width - 1)) == 0 &&
                           (l.height & (l.height - 1)) == 0;
-    for (int i = 0; i < n; i += kBlock) {
-        const int m = std::min(kBlock, n - i);
-        if (!wrapPow2 || !WrapPow2Block(l, l.widthShift, us + i, vs + i, tl, tr, bl, br, fx, fy)) {
-            ScalarBlock<ModeOf(KU), ModeOf(KV)>(l, m, us + i, vs + i, tl, tr, bl, br, fx, fy);
+    Footprints f[kBlock / kLanes];
+    for (int i = 0; i < n;) {
+        const int groups = GroupsFor(n - i), m = std::min(groups * kLanes, n - i);
+        for (int g = 0; g < groups; ++g) {
+            const int k = g * kLanes;
+            if (!wrapPow2 || !WrapPow2Block(l, l.widthShift, us + i + k, vs + i + k, f[g])) {
+                f[g] = ScalarBlock<ModeOf(KU), ModeOf(KV)>(l, m - k, us + i + k, vs + i + k);
+            }
         }
-        const __m128i c = BilerpPixels(LoadPixels(tl), LoadPixels(tr), LoadPixels(bl), LoadPixels(br), fx, fy);
-        if (m == kBlock) {
-            StorePixels(out + i, c);
-        } else {
-            alignas(16) uint32_t last[kBlock];
-            StorePixels(last, c);
-            std::copy(last, last + m, out + i);
-        }
+        BlendFootprints(f, groups, m, out + i);
+        i += groups * kLanes;
     }
 }
 
@@ -414,12 +454,12 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
             int32_t* f = fractions.data();
             kernel(s, s.levels[c.level1], m, us + i, vs + i, other);
             for (int k = 0; k < m; ++k) f[k] = static_cast<int32_t>(choices[i + k].fraction);
-            for (int k = 0; k < m; k += kBlock) {
+            for (int k = 0; k < m; k += kLanes) {
                 const __m128i r = LerpPixels(LoadPixels(out + i + k), LoadPixels(other + k), f + k);
-                if (m - k >= kBlock) {
+                if (m - k >= kLanes) {
                     StorePixels(out + i + k, r);
                 } else {
-                    alignas(16) uint32_t last[kBlock];
+                    alignas(16) uint32_t last[kLanes];
                     StorePixels(last, r);
                     std::copy(last, last + (m - k), out + i + k);
                 }
