@@ -163,6 +163,19 @@ TEST_F(RasterTest, ColoursAreInterpolatedWithPerspective) {
         const float expected = 255.0f * kFarRhw * t / ((1.0f - t) + kFarRhw * t);
         EXPECT_NEAR(d3dtest::Channel(Pixel(x, 8), 16), expected, 1.0) << x;
     }
+    // Alike colours stay exactly themselves however steep the perspective.
+    for (float farRhw : {0.25f, 1.0e-3f}) {
+        const uint32_t colour = 0x80C04020u;
+        const std::vector<TLVertex> alike = {{-0.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0},
+                                             {15.5f, -0.5f, 0.5f, farRhw, colour, 0, 0},
+                                             {-0.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0},
+                                             {15.5f, 15.5f, 0.5f, farRhw, colour, 0, 0}};
+        Fill(0);
+        DrawTL(alike, {0, 1, 2, 1, 3, 2});
+        for (int y = 0; y < 16; y += 5) {
+            for (int x = 0; x < 16; ++x) EXPECT_EQ(Pixel(x, y), 0xFFC04020u) << farRhw << " " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(RasterTest, NearPlaneClippingKeepsThePartInFront) {

@@ -100,6 +100,20 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
     for (int k = kAttrDiffuseR; k <= kAttrSpecularB && out.constantColors; ++k) {
         out.constantColors = out.dadx[k] == 0.0f && out.dady[k] == 0.0f;
     }
+    if (out.perspective && !ps.flat) {
+        // Alike whole-number colours come back from the perspective divide within far less than
+        // half a step of themselves, so each pixel would round to the vertices' value anyway.
+        bool alike = true;
+        for (int k = kAttrDiffuseR; k <= kAttrSpecularB && alike; ++k) {
+            const float c = p[0]->attr[k];
+            alike = c == p[1]->attr[k] && c == p[2]->attr[k] && c >= 0.0f && c <= 255.0f &&
+                    c == static_cast<float>(static_cast<int>(c));
+        }
+        if (alike) {
+            for (int k = kAttrDiffuseR; k <= kAttrSpecularB; ++k) out.a0[k] = p[0]->attr[k];
+            out.constantColors = true;
+        }
+    }
     out.lod = 0.0f;
     if (ps.textured && !out.perspective) {
         const float tw = ps.sampler.levels[0].fwidth, th = ps.sampler.levels[0].fheight;
