@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "d3d_fixture.h"
@@ -245,6 +246,51 @@ TEST_F(RasterTest, DepthWritesFollowTheWriteEnable) {
     ASSERT_EQ(device_->GetDepthStencilSurface(&depth), D3D_OK);
     EXPECT_EQ(Pixels(depth)[0], static_cast<uint32_t>(0.3 * 0xFFFFFF + 0.5));
     depth->Release();
+}
+
+// Depths are quantised and compared alike in every format, on wide spans (four pixels at a
+// time) and narrow ones (pixel by pixel), up to the top of a 32-bit format.
+TEST_F(RasterTest, DepthIsQuantisedAndComparedAlikeInEveryFormat) {
+    struct Format {
+        D3DFORMAT format;
+        double max;
+    };
+    const Format formats[] = {{D3DFMT_D16, 65535.0}, {D3DFMT_D24S8, 16777215.0}, {D3DFMT_D32, 4294967295.0}};
+    IDirect3DSurface8* back = nullptr;
+    IDirect3DSurface8* autoDepth = nullptr;
+    device_->GetRenderTarget(&back);
+    device_->GetDepthStencilSurface(&autoDepth);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    for (const Format& f : formats) {
+        IDirect3DSurface8* depth = nullptr;
+        ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, f.format, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+        device_->SetRenderTarget(back, depth);
+        for (float z : {0.3f, 0.8f, 0.99f}) {
+            const auto expected = static_cast<uint32_t>(static_cast<double>(z) * f.max + 0.5);
+            for (float right : {15.5f, 3.5f}) {  // spans of 16 pixels, then of 4
+                const std::string what = "format " + std::to_string(f.format) + " z " + std::to_string(z) +
+                                         " span " + std::to_string(right + 0.5f);
+                device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+                device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+                Quad(-0.5f, -0.5f, right, 15.5f, 0xFFFFFFFFu, z);
+                EXPECT_EQ(Pixels(depth)[2 * kWidth + 2], expected) << what;
+                // Equal passes, a hair nearer passes LESS, the same depth fails it.
+                device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_EQUAL);
+                Quad(-0.5f, -0.5f, right, 15.5f, 0xFF0000FFu, z);
+                EXPECT_EQ(Pixel(2, 2), 0xFF0000FFu) << what;
+                device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+                Quad(-0.5f, -0.5f, right, 15.5f, 0xFF00FF00u, z);
+                EXPECT_EQ(Pixel(2, 2), 0xFF0000FFu) << what;
+                Quad(-0.5f, -0.5f, right, 15.5f, 0xFF00FF00u, z - 0.01f);
+                EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u) << what;
+            }
+        }
+        depth->Release();
+    }
+    device_->SetRenderTarget(back, autoDepth);
+    back->Release();
+    autoDepth->Release();
 }
 
 TEST_F(RasterTest, AlphaTestComparesWithTheReference) {

@@ -109,9 +109,8 @@ struct SpanScratch {
     }
 };
 
-// Depth values quantised in vector registers need the format's largest value below 2^31; spans
-// of a few pixels (small triangles) are cheaper pixel by pixel.
-inline bool DepthTestPacked(const PixelState& ps, int n) { return ps.depthMax < 0x80000000u && n >= 8; }
+// Spans of a few pixels (small triangles) are cheaper pixel by pixel.
+inline bool DepthTestPacked(int n) { return n >= 8; }
 
 // The depth stage of one span, pixel by pixel: quantised depths into zq, the test's result into
 // depthPass and, without the stencil test, into live. Returns the live count.
@@ -133,10 +132,12 @@ int DepthTestPerPixel(const PixelState& ps, float zRow, float dzdx, float fx0, i
     return alive;
 }
 
-// Four depth-test results (all ones where the pixel passes) of Compare(func, z, stored), for
-// values below 2^31 where the signed compare is the unsigned one.
+// Four depth-test results (all ones where the pixel passes) of Compare(func, z, stored) on
+// unsigned values, through signed compares of the values with their top bit flipped.
 inline __m128i DepthCompareLanes(DWORD func, __m128i z, __m128i stored) {
-    const __m128i all = _mm_set1_epi32(-1);
+    const __m128i all = _mm_set1_epi32(-1), top = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    z = _mm_xor_si128(z, top);
+    stored = _mm_xor_si128(stored, top);
     switch (func) {
         case D3DCMP_NEVER: return _mm_setzero_si128();
         case D3DCMP_LESS: return _mm_cmplt_epi32(z, stored);
@@ -149,10 +150,16 @@ inline __m128i DepthCompareLanes(DWORD func, __m128i z, __m128i stored) {
     }
 }
 
-// Two depths quantised as QuantizeDepth does, in double precision.
+// Two depths (the low lanes of z) quantised as QuantizeDepth does, in double precision, for
+// any format up to 32 bits: the product is shifted down by 2^31 into int32's range, floored
+// there (truncation corrected for negatives) and shifted back.
 inline __m128i QuantizeDepthPair(__m128 z, __m128d scale, __m128i max) {
-    const __m128d q = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), _mm_set1_pd(0.5));
-    const __m128i quantized = _mm_cvttpd_epi32(q);  // the low two lanes
+    const __m128d bias = _mm_set1_pd(2147483648.0);
+    const __m128d q = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), _mm_set1_pd(0.5)), bias);
+    __m128i t = _mm_cvttpd_epi32(q);  // the low two lanes
+    const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), q);
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(2, 0, 2, 0)));  // -1 where above
+    const __m128i quantized = _mm_xor_si128(t, _mm_set1_epi32(static_cast<int>(0x80000000u)));
     const __m128 positive = _mm_cmpgt_ps(z, _mm_setzero_ps());  // false for NaN
     const __m128 full = _mm_cmpge_ps(z, _mm_set1_ps(1.0f));
     const __m128i v = _mm_and_si128(_mm_castps_si128(positive), quantized);
@@ -487,7 +494,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     int alive = n;
     std::fill(live, live + n, uint8_t{1});
     if constexpr (kDepth) {
-        alive = DepthTestPacked(ps, n)
+        alive = DepthTestPacked(n)
                     ? DepthTestSpan(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live)
                     : DepthTestPerPixel(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
         if (alive == 0) return 0;
