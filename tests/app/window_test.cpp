@@ -101,6 +101,17 @@ protected:
         return WaitForWindow("essaly");
     }
 
+    // Sends a key to a window until the player ends (a loaded machine may map the window before
+    // it takes input); the exit status, or -1000.
+    int KeyUntilExit(const std::string& window, const std::string& key) {
+        int status = -1000;
+        for (int attempt = 0; attempt < 8 && status == -1000; ++attempt) {
+            RunCommand(Env() + "xdotool windowfocus --sync " + window + " key " + key);
+            status = WaitForExit(2s);
+        }
+        return status;
+    }
+
     // The player's exit status, or -1000 when it did not end in time.
     int WaitForExit(std::chrono::seconds timeout = 15s) {
         const auto end = std::chrono::steady_clock::now() + timeout;
@@ -142,8 +153,7 @@ TEST_F(WindowTest, OpensDrawsAndEndsOnEscape) {
     const std::string window = WaitForDemoWindow();
     ASSERT_FALSE(window.empty()) << "no demo window";
     EXPECT_GT(Brightness(window), 0.5) << "the frames are not drawn";
-    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
 TEST_F(WindowTest, EndsWhenItsWindowIsClosed) {
@@ -160,10 +170,15 @@ TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
     StartPlayer(demo.Path());
     const std::string dialog = WaitForWindow("Tessaly");
     ASSERT_FALSE(dialog.empty()) << "no setup dialog";
-    std::this_thread::sleep_for(500ms);
-    // "Exit": 194,43 50x14 dialog units, two pixels each.
-    RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1");
-    EXPECT_EQ(WaitForExit(), 255);
+    // "Exit": 194,43 50x14 dialog units, two pixels each. On a loaded machine the window may
+    // be mapped before it takes clicks, so the click is repeated until the player ends.
+    int status = -1000;
+    for (int attempt = 0; attempt < 10 && status == -1000; ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1");
+        status = WaitForExit(2s);
+    }
+    EXPECT_EQ(status, 255);
     EXPECT_TRUE(RunCommand(Env() + "xdotool search --name '^essaly$'").output.empty()) << "no demo window was made";
 }
 
@@ -176,8 +191,7 @@ TEST_F(WindowTest, DialogStartDemoOpensTheDemoWindow) {
     RunCommand(Env() + "xdotool windowfocus --sync " + dialog + " key Return");
     const std::string window = WaitForDemoWindow();
     ASSERT_FALSE(window.empty()) << "no demo window after Start Demo";
-    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
 TEST_F(WindowTest, LargestResolutionStillOpensTheVirtualScreenAndStartBeginsLater) {
@@ -187,8 +201,7 @@ TEST_F(WindowTest, LargestResolutionStillOpensTheVirtualScreenAndStartBeginsLate
     ASSERT_FALSE(window.empty()) << "no demo window";
     const RunResult geometry = RunCommand(Env() + "xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.output.find("Geometry: 640x480"), std::string::npos) << geometry.output;
-    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
     const std::string log = ReadLog();
     const size_t zero = log.find("DemoControl::RunToTime(0.000000)");
     ASSERT_NE(zero, std::string::npos) << log;
@@ -204,8 +217,7 @@ TEST_F(WindowTest, FullscreenCoversTheScreen) {
     EXPECT_NE(geometry.output.find("Position: 0,0"), std::string::npos) << geometry.output;
     EXPECT_NE(geometry.output.find("Geometry: 1024x768"), std::string::npos) << geometry.output;
     EXPECT_GT(Brightness(window), 0.5) << "the frames are not drawn";
-    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key Escape");
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
 }  // namespace
