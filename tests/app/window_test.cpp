@@ -21,6 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long any awaited event may take: a sanitised player on a machine whose every core is
+// busy with other builds can take many seconds to map a window.
+constexpr std::chrono::seconds kEventTimeout = 90s;
+
 bool Installed(const char* tool) { return RunCommand(std::string("command -v ") + tool).status == 0; }
 
 class WindowTest : public testing::Test {
@@ -39,7 +43,8 @@ protected:
                        "-noreset", static_cast<char*>(nullptr));
                 _exit(127);
             }
-            for (int tries = 0; tries < 100; ++tries) {
+            // Up to the event timeout: a loaded machine starts the server slowly.
+            for (int tries = 0; tries < 900; ++tries) {
                 if (RunCommand("DISPLAY=" + display + " xdotool getdisplaygeometry").status == 0) {
                     display_ = display;
                     break;
@@ -82,48 +87,73 @@ protected:
         }
     }
 
-    // The id of the first window whose whole name is the given one; "" after the timeout.
-    std::string WaitForWindow(const std::string& name, std::chrono::seconds timeout = 20s) {
+    // Polls until done() holds; false when the timeout passed first. Every wait of these tests
+    // is for an event, so a loaded machine only makes them slower, never wrong; the timeout is
+    // there only to end a test whose event never comes.
+    template <class Done>
+    static bool WaitUntil(Done done, std::chrono::seconds timeout = kEventTimeout) {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            const RunResult r = RunCommand(Env() + "xdotool search --onlyvisible --name '^" + name + "$'");
-            if (r.status == 0 && !r.output.empty()) return r.output.substr(0, r.output.find('\n'));
+        while (true) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
             std::this_thread::sleep_for(100ms);
         }
-        return "";
     }
 
-    // The demo window once it shows frames: the first presented frame may make the window again
-    // (with a renderer of its own), so it is looked up after that.
+    // The id of the first visible window whose whole name is the given one, or "".
+    std::string FindWindow(const std::string& name) {
+        const RunResult r = RunCommand(Env() + "xdotool search --onlyvisible --name '^" + name + "$'");
+        return r.status == 0 && !r.output.empty() ? r.output.substr(0, r.output.find('\n')) : "";
+    }
+
+    // The id of the window once it is shown; "" after the timeout.
+    std::string WaitForWindow(const std::string& name) {
+        std::string window;
+        WaitUntil([&] { return !(window = FindWindow(name)).empty(); });
+        return window;
+    }
+
+    // The demo window once it shows a drawn (white) frame: the first presented frame may make the
+    // window again, with a renderer of its own, so only a window with a frame in it is final.
+    // After the timeout, the last demo window seen (undrawn), or "".
     std::string WaitForDemoWindow() {
-        if (WaitForWindow("essaly").empty()) return "";
-        std::this_thread::sleep_for(1s);
-        return WaitForWindow("essaly");
+        std::string window;
+        WaitUntil([&] {
+            window = FindWindow("essaly");
+            return !window.empty() && Brightness(window) > 0.5;
+        });
+        return window;
     }
 
-    // Sends a key to a window until the player ends (a loaded machine may map the window before
-    // it takes input); the exit status, or -1000.
-    int KeyUntilExit(const std::string& window, const std::string& key) {
+    // Repeats an input (a key, a click) until the player ends: a loaded machine may map a window
+    // before it takes input. The exit status, or -1000.
+    template <class Input>
+    int InputUntilExit(Input input) {
         int status = -1000;
-        for (int attempt = 0; attempt < 8 && status == -1000; ++attempt) {
-            RunCommand(Env() + "xdotool windowfocus --sync " + window + " key " + key);
-            status = WaitForExit(2s);
-        }
+        WaitUntil([&] {
+            input();
+            return (status = WaitForExit(2s)) != -1000;
+        });
         return status;
     }
 
+    int KeyUntilExit(const std::string& window, const std::string& key) {
+        return InputUntilExit([&] { RunCommand(Env() + "xdotool windowfocus --sync " + window + " key " + key); });
+    }
+
     // The player's exit status, or -1000 when it did not end in time.
-    int WaitForExit(std::chrono::seconds timeout = 15s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(player_, &status, WNOHANG) == player_) {
+    int WaitForExit(std::chrono::seconds timeout = kEventTimeout) {
+        int status = -1000;
+        WaitUntil(
+            [&] {
+                int raw = 0;
+                if (waitpid(player_, &raw, WNOHANG) != player_) return false;
                 player_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1000;
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2000;
+                return true;
+            },
+            timeout);
+        return status;
     }
 
     // Mean brightness (0 to 1) of a window's content.
@@ -170,14 +200,9 @@ TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
     StartPlayer(demo.Path());
     const std::string dialog = WaitForWindow("Tessaly");
     ASSERT_FALSE(dialog.empty()) << "no setup dialog";
-    // "Exit": 194,43 50x14 dialog units, two pixels each. On a loaded machine the window may
-    // be mapped before it takes clicks, so the click is repeated until the player ends.
-    int status = -1000;
-    for (int attempt = 0; attempt < 10 && status == -1000; ++attempt) {
-        std::this_thread::sleep_for(500ms);
-        RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1");
-        status = WaitForExit(2s);
-    }
+    // "Exit": 194,43 50x14 dialog units, two pixels each.
+    const int status =
+        InputUntilExit([&] { RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1"); });
     EXPECT_EQ(status, 255);
     EXPECT_TRUE(RunCommand(Env() + "xdotool search --name '^essaly$'").output.empty()) << "no demo window was made";
 }
@@ -187,8 +212,12 @@ TEST_F(WindowTest, DialogStartDemoOpensTheDemoWindow) {
     StartPlayer(demo.Path());
     const std::string dialog = WaitForWindow("Tessaly");
     ASSERT_FALSE(dialog.empty()) << "no setup dialog";
-    std::this_thread::sleep_for(500ms);
-    RunCommand(Env() + "xdotool windowfocus --sync " + dialog + " key Return");
+    // Return is repeated until the dialog goes: it may be mapped before it takes keys.
+    const bool started = WaitUntil([&] {
+        RunCommand(Env() + "xdotool windowfocus --sync " + dialog + " key Return");
+        return WaitUntil([&] { return FindWindow("Tessaly").empty(); }, 2s);
+    });
+    ASSERT_TRUE(started) << "the setup dialog did not take Return";
     const std::string window = WaitForDemoWindow();
     ASSERT_FALSE(window.empty()) << "no demo window after Start Demo";
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);

@@ -28,10 +28,15 @@ struct DirectoryRemover {
 };
 
 // Encoded tones shared by every test process (ctest runs each test in its own), so that each
-// is encoded once per machine rather than once per test.
+// is encoded once per build tree rather than once per test. The cache lives in the build tree:
+// a fixture made by an older recipe or tool must not outlive a fresh build.
 const std::string& CacheDirectory() {
     static const std::string directory = [] {
-        const std::string path = TempBase() + "/tessaly-audio-cache-v1-" + std::to_string(getuid());
+#ifdef TESSALY_TEST_FIXTURE_CACHE
+        const std::string path = std::string(TESSALY_TEST_FIXTURE_CACHE) + "/audio-v2";
+#else
+        const std::string path = TempBase() + "/tessaly-audio-cache-v2-" + std::to_string(getuid());
+#endif
         std::error_code ignored;
         std::filesystem::create_directories(path, ignored);
         return path;
@@ -75,7 +80,8 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 namespace {
 
 // sox synthesises the waveform (synth arguments after the length, then effects), lame encodes
-// it at its default settings; the result is cached under its name.
+// it at its default settings; the result is cached under its name. sox runs without dither and
+// in its repeatable mode, so the same arguments give the same bytes on every machine.
 const Mp3Fixture& Mp3Synth(const std::string& name, uint32_t rate, uint32_t channels, uint32_t frames,
                            const std::string& synth) {
     static std::map<std::string, std::unique_ptr<Mp3Fixture>> cache;
@@ -92,7 +98,7 @@ const Mp3Fixture& Mp3Synth(const std::string& name, uint32_t rate, uint32_t chan
     if (access(f.path.c_str(), R_OK) != 0) {
         const std::string stem = FixtureDirectory() + "/" + name;
         // The rate goes to the synthesiser too, or it makes 48000 Hz and sox resamples.
-        const std::string sox = "sox -V1 -r " + std::to_string(rate) + " -n -r " +
+        const std::string sox = "sox -R -D -V1 -r " + std::to_string(rate) + " -n -r " +
                                 std::to_string(rate) + " -c " + std::to_string(channels) +
                                 " -b 16 " + stem + ".wav synth " + std::to_string(frames) + "s " + synth;
         // Low rates get a bitrate whose frames have room for the encoder's gapless tag (at

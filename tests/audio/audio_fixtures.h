@@ -1,7 +1,7 @@
 #pragma once
-// Test material made by real tools: tones synthesised by sox and encoded by lame, kept in a
-// cache directory under TMPDIR that every test process shares; plus a reader for the WAV
-// files we capture.
+// Test material made by real tools: tones synthesised by sox and encoded by lame, the same bytes
+// on every run, kept in a cache directory of the build tree that every test process shares;
+// plus a reader for the WAV files we capture.
 
 #include <cstdint>
 #include <string>

@@ -292,32 +292,67 @@ TEST_F(StreamPosition, NotAnMp3GivesNoStream) {
     EXPECT_EQ(BASS_StreamCreateFile(BASS_FALSE, "/nonexistent/file.mp3", 0, 0, 0), 0u);
 }
 
+// Where a run of samples stands inside a longer decode, in frames, or -1.
+ptrdiff_t FindFrames(const std::vector<int16_t>& decode, const std::vector<int16_t>& run, uint32_t channels) {
+    const auto at = std::search(decode.begin(), decode.end(), run.begin(), run.end());
+    if (at == decode.end()) return -1;
+    return (at - decode.begin()) / static_cast<ptrdiff_t>(channels);
+}
+
 TEST_F(StreamPosition, BrokenFrameInTheMiddlePlaysOnPastIt) {
-    const Mp3Fixture& f = Mp3Tone(44100, 2, 44100 * 3);
-    for (const uint8_t garbage : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x5A}}) {
+    constexpr uint32_t kRate = 44100;
+    constexpr uint32_t kChannels = 2;
+    constexpr size_t kFrameSamples = 1152;
+    // The encoder's and decoder's delays, which gapless decoding trims: a damaged file no longer
+    // matches its encoder tag, so the decoder plays it untrimmed.
+    constexpr size_t kUntrimmedDelay = 1105;
+    const Mp3Fixture& f = Mp3Tone(kRate, kChannels, kRate * 3);
+    auto clean = Mp3Channel::Create(f.bytes.data(), f.bytes.size(), false);
+    ASSERT_TRUE(clean);
+    const std::vector<int16_t> whole = DecodeAll(*clean);
+    ASSERT_EQ(whole.size(), size_t{kRate} * 3 * kChannels);
+    const std::vector<int16_t> firstSecond(whole.begin(), whole.begin() + kRate * kChannels);
+    const std::vector<int16_t> lastSecond(whole.end() - kRate * kChannels, whole.end());
+
+    // 700 bytes hit three 418-byte frames. A run of 0xFF ends in bytes that read as a frame
+    // header, so the decoder may play one made-up frame out of it; zeros and 0x5A never sync.
+    struct Garbage {
+        uint8_t byte;
+        size_t madeUpFrames;
+    };
+    for (const Garbage g : {Garbage{0x00, 0}, Garbage{0xFF, 1}, Garbage{0x5A, 0}}) {
         std::vector<uint8_t> broken = f.bytes;
         const size_t middle = broken.size() / 2;
         std::fill(broken.begin() + static_cast<ptrdiff_t>(middle),
-                  broken.begin() + static_cast<ptrdiff_t>(middle + 700), garbage);
+                  broken.begin() + static_cast<ptrdiff_t>(middle + 700), g.byte);
         const HSTREAM stream = BASS_StreamCreateFile(BASS_TRUE, broken.data(), 0,
                                                      static_cast<uint32_t>(broken.size()), 0);
-        ASSERT_NE(stream, 0u) << int(garbage);
+        ASSERT_NE(stream, 0u) << int(g.byte);
         BASS_StreamPlay(stream, BASS_FALSE, 0);
-        Advance(44100 * 2);
-        EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING) << int(garbage);
-        EXPECT_GT(BASS_ChannelGetPosition(stream), 44100u * 4 * 2 - 4 * 2304) << int(garbage);
-        Advance(44100 * 2);
+        Advance(kRate * 2);
+        EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING) << int(g.byte);
+        EXPECT_GT(BASS_ChannelGetPosition(stream), kRate * 4 * 2 - 4 * 2304) << int(g.byte);
+        Advance(kRate * 2);
         EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
         BASS_StreamFree(stream);
 
         auto channel = Mp3Channel::Create(broken.data(), broken.size(), false);
         ASSERT_TRUE(channel);
-        std::vector<int16_t> pcm(44100 * 2 * 4);
-        const size_t frames = channel->DecodeNative(pcm.data(), 44100 * 4);
-        // At most the damaged frames and the one or two that drew on their bit reservoir are
-        // lost; everything after them is decoded.
-        EXPECT_GT(frames, 44100u * 3 - 5 * 1152) << int(garbage);
-        EXPECT_LE(frames, 44100u * 3 + 1152) << int(garbage);
+        const std::vector<int16_t> pcm = DecodeAll(*channel);
+        const size_t frames = pcm.size() / kChannels;
+        // Before the damage the decode is the clean one, behind the untrimmed delay at most; after
+        // it, the clean decode's last second comes out sample for sample, followed by no more
+        // than the encoder's end padding (under two frames).
+        const ptrdiff_t head = FindFrames(pcm, firstSecond, kChannels);
+        EXPECT_TRUE(head == 0 || head == ptrdiff_t{kUntrimmedDelay}) << int(g.byte) << " head at " << head;
+        const ptrdiff_t tail = FindFrames(pcm, lastSecond, kChannels);
+        ASSERT_GE(tail, 0) << int(g.byte) << ": the clean decode's last second is not in the broken one";
+        EXPECT_LE(frames - (static_cast<size_t>(tail) + kRate), 2 * kFrameSamples) << int(g.byte);
+        // Lost: the damaged frames and the ones that drew on their bit reservoir. Gained: the
+        // untrimmed delay and padding, and the made-up frames.
+        EXPECT_GE(frames, size_t{kRate} * 3 - 5 * kFrameSamples) << int(g.byte);
+        EXPECT_LE(frames, size_t{kRate} * 3 + kUntrimmedDelay + 2 * kFrameSamples + g.madeUpFrames * kFrameSamples)
+            << int(g.byte);
     }
 }
 
