@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <set>
 #include <string>
 #include <tuple>
@@ -105,9 +106,9 @@ protected:
     }
 
     void TearDown() override {
-        for (RenderItem* item : cached_) {
-            delete item->voxelCache;  // its buffers go before the device closes
-            item->voxelCache = nullptr;
+        for (Geometry& g : held_) {
+            delete g.item.voxelCache;  // its buffers go before the device closes
+            g.item.voxelCache = nullptr;
         }
         Voxelizer::SetCubeSink(nullptr);
         Voxelizer::Shutdown();
@@ -135,6 +136,12 @@ protected:
         camera_.UpdateFrustum();
     }
 
+    // The geometry kept by the fixture, as an item of the shader.
+    RenderItem* Hold(Geometry geometry, int32_t shader) {
+        held_.push_back(std::move(geometry));
+        return held_.back().Item(shader);
+    }
+
     // The item drawn as cubes at the time over the background colour; the back buffer.
     std::vector<uint32_t> DrawFrame(RenderItem* item, float time = 0.0f) {
         SetTime(time);
@@ -144,7 +151,6 @@ protected:
         Voxelizer::Draw(item, &camera_.GetView());
         RenderQueue::Flush();
         device->EndScene();
-        if (item->voxelCache) cached_.insert(item);
         IDirect3DSurface8* target = nullptr;
         device->GetRenderTarget(&target);
         std::vector<uint32_t> pixels;
@@ -182,7 +188,7 @@ protected:
 
     Camera camera_;
     Vector3 eye_;
-    std::set<RenderItem*> cached_;
+    std::deque<Geometry> held_;  // items outlive the test body, so their caches can go in TearDown
 };
 
 struct FormCase {
@@ -206,10 +212,10 @@ TEST_F(VoxelDrawingTest, TheShaderChoosesTheCubeFormAndEveryFormDrawsAUnitCubeAt
     int n = 0;
     for (const FormCase& c : cases) {
         const int32_t shader = VoxelShader("form" + std::to_string(n++), c.pass);
-        Geometry one = Triangle(2, 3, 20.5f, 3.2f, 3, 20.5f, 2, 4.2f, 20.5f);
+        RenderItem* one = Hold(Triangle(2, 3, 20.5f, 3.2f, 3, 20.5f, 2, 4.2f, 20.5f), shader);
         Cells().clear();
         ClearLog();
-        const auto frame = DrawFrame(one.Item(shader));
+        const auto frame = DrawFrame(one);
         EXPECT_EQ(UniqueCells(), (std::set<Cell>{{2, 3, 20}})) << c.name;
         EXPECT_EQ(IndexedDraws(), (std::vector<std::pair<int, int>>{{c.verticesPerCube, 12}})) << c.name;
         EXPECT_EQ(At(frame, 360, 184), kWhite) << c.name;
@@ -228,17 +234,13 @@ TEST_F(VoxelDrawingTest, AStaticCacheKeepsTheFormOfItsShader) {
     int n = 0;
     for (const FormCase& c : cases) {
         const int32_t shader = VoxelShader("static" + std::to_string(n++), c.pass, kShaderVoxelStatic);
-        Geometry strip = Strip();
-        RenderItem* item = strip.Item(shader);
+        RenderItem* item = Hold(Strip(), shader);
         item->world = World({-2.0f, 0.0f, 20.0f});
         DrawFrame(item);
         ClearLog();
         const auto frame = DrawFrame(item);
         EXPECT_EQ(IndexedDraws(), (std::vector<std::pair<int, int>>{{4 * c.verticesPerCube, 4 * 12}})) << c.name;
         EXPECT_EQ(AtPoint(frame, {-1.5f, 0.5f, 20.0f}), kWhite) << c.name;
-        delete item->voxelCache;
-        item->voxelCache = nullptr;
-        cached_.erase(item);
     }
 }
 
@@ -247,8 +249,7 @@ TEST_F(VoxelDrawingTest, AStaticCacheKeepsTheFormOfItsShader) {
 TEST_F(VoxelDrawingTest, MatrixScaleScalesTheItemAboutItsOriginAtTheCurrentTime) {
     const int32_t shader = VoxelShader("scaled", std::string(kFlatPass) + kScaleTwoThenOne);
     // Legs of 3.2 units: no cell centre lies on an edge at either scale.
-    Geometry triangle = Triangle(0, 0, 0.25f, 3.2f, 0, 0.25f, 0, 3.2f, 0.25f);
-    RenderItem* item = triangle.Item(shader);
+    RenderItem* item = Hold(Triangle(0, 0, 0.25f, 3.2f, 0, 0.25f, 0, 3.2f, 0.25f), shader);
     item->world = World({0.0f, 0.0f, 10.0f});
     // From behind the origin the picture shows where the cubes are, not only their directions.
     LookFrom({0.0f, 0.0f, -10.0f});
@@ -281,8 +282,7 @@ TEST_F(VoxelDrawingTest, MatrixScaleScalesTheItemAboutItsOriginAtTheCurrentTime)
 // the matrix puts the item at the time of drawing.
 TEST_F(VoxelDrawingTest, AStaticCacheIsDrawnWhereTheItemsWorldMatrixPutsIt) {
     const int32_t shader = VoxelShader("carried", kFlatPass, kShaderVoxelStatic);
-    Geometry strip = Strip();
-    RenderItem* item = strip.Item(shader);
+    RenderItem* item = Hold(Strip(), shader);
     item->world = World({-2.0f, 0.0f, 20.0f});
     ClearLog();
     const auto first = DrawFrame(item);
