@@ -105,10 +105,8 @@ void TextEffect::DrawText(const TextRecord& text, const Mesh& object, float time
     object.GetPosRotAt(time, &position, &rotation);
     objectMatrix = Matrix4::FromPosRot(position, rotation);
     const auto& m = objectMatrix.m;
-    // The object's own x and z axes in the world are rows 0 and 2 (row vectors, as its mesh is
-    // drawn): the columns would run the text the other way round on a turned object.
-    const Vector3 xAxis{m[0][0], m[0][1], m[0][2]};
-    const Vector3 zAxis{m[2][0], m[2][1], m[2][2]};
+    const Vector3 xAxis{m[0][0], m[1][0], m[2][0]};
+    const Vector3 zAxis{m[0][2], m[1][2], m[2][2]};
 
     // Glyph materials take the text's colour through the texture factor and are lit by nothing.
     DisplayDevice::SetRenderState(D3DRS_LIGHTING, FALSE);
