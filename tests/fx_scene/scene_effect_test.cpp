@@ -10,6 +10,7 @@
 
 #include "fx/effect_instances.h"
 #include "scene/scene_cache.h"
+#include "moving_scene.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -187,14 +188,24 @@ TEST_F(SceneEffectTest, ShutClearsTheSceneAndStopsDrawing) {
     EXPECT_EQ(effect_.Shut(), 0) << "harmless twice";
 }
 
+// The quad slides two units a second: hidden time still passes on the scene's clock.
 TEST_F(SceneEffectTest, HideStopsDrawingAndShowResumes) {
-    WriteScene(TwoQuads());
+    WriteScene(SlidingQuad());
     ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
     effect_.Start(0.0f);
+    EXPECT_EQ(At(Frame(0.5f), ScreenXOf(SlideX(0.5f)), kCentreY), kRed) << "drawn before the HIDE";
     effect_.Command(1.0f, "HIDE");
-    EXPECT_EQ(At(Frame(1.0f), kLeftX, kCentreY), kBlack);
-    effect_.Command(2.0f, "SHOW");
-    EXPECT_EQ(At(Frame(2.0f), kLeftX, kCentreY), kRed);
+    for (const float t : {1.0f, 2.0f}) {
+        const auto hidden = Frame(t);
+        EXPECT_EQ(std::count(hidden.begin(), hidden.end(), hidden[0]), static_cast<long>(hidden.size()))
+            << "nothing is drawn while hidden, at " << t;
+        EXPECT_EQ(At(hidden, ScreenXOf(SlideX(t)), kCentreY), kBlack) << t;
+    }
+    effect_.Command(3.0f, "SHOW");
+    const auto shown = Frame(3.0f);
+    EXPECT_EQ(At(shown, ScreenXOf(SlideX(3.0f)), kCentreY), kRed) << "where the clock has it at 3 s";
+    EXPECT_EQ(At(shown, ScreenXOf(SlideX(1.0f)), kCentreY), kBlack) << "not where it was hidden";
+    EXPECT_EQ(At(Frame(3.5f), ScreenXOf(SlideX(3.5f)), kCentreY), kRed) << "and it goes on moving";
 }
 
 TEST_F(SceneEffectTest, AViewportDrawsTheSceneIntoItsRectangle) {
@@ -259,19 +270,87 @@ TEST_F(SceneEffectTest, AnyNumbersInCommandsStillDraw) {
     ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
     ASSERT_EQ(effect_.GetScene().posRotControllers.size(), 2u);
     effect_.Start(0.0f);
-    const char* commands[] = {"SETTIME NAN", "SETTIME 1E38", "SETTIME -INF", "NOISE NAN INF 1E38 -1",
-                              "NOISE 1 1 1 NAN", "NOISE 1E38 -1E38 1 1E-40", "FOG ON NAN INF NAN 2 -2",
-                              "FOG ON 1 0 1 1 1", "VIEWPORTMORPH NAN INF -INF 1E38 NAN", "CAMERA"};
-    for (const char* command : commands) {
-        effect_.Command(1.0f, command);
-        for (const float t : {0.0f, 1.0f, 1.5f, 1.0e30f}) Frame(t);
+    const auto reference = Frame(0.0f);
+    ASSERT_EQ(At(reference, kLeftX, kCentreY), kRed);
+
+    // What a frame shows: the picture without the command, nothing at all, or the quads'
+    // pixels, no others, in the colours given (fog changes colours, never coverage).
+    enum class Shows { AsBefore, Nothing, Recoloured };
+    struct Sight {
+        Shows shows;
+        uint32_t left = 0, right = 0;
+    };
+    const Sight asBefore{Shows::AsBefore};
+    const Sight nothing{Shows::Nothing};
+    // Each command is sent at 1 s to a scene without fog, shake or offset; frames follow at these
+    // times, in this order.
+    const float times[] = {0.0f, 1.0f, 1.5f, 1.0e30f};
+    const struct {
+        const char* command;
+        Sight sights[4];
+    } cases[] = {
+        // Whichever sample a time that is no number picks, the still tracks look the same.
+        {"SETTIME NAN", {asBefore, asBefore, asBefore, asBefore}},
+        {"SETTIME 1E38", {asBefore, asBefore, asBefore, asBefore}},
+        {"SETTIME -INF", {asBefore, asBefore, asBefore, asBefore}},
+        // With a duration of -1 the fade is already over at 0 s: the shake never shows.
+        {"NOISE NAN INF 1E38 -1", {asBefore, asBefore, asBefore, asBefore}},
+        // A duration that is no number ends the shake at once.
+        {"NOISE 1 1 1 NAN", {asBefore, asBefore, asBefore, asBefore}},
+        // Shaken 1E38 units away there is nothing to see, until the shake is over.
+        {"NOISE 1E38 -1E38 1 1E-40", {nothing, nothing, asBefore, asBefore}},
+        // A fog range that is no number fogs everything: the quads in the colour (0, 255, 0).
+        {"FOG ON NAN INF NAN 2 -2",
+         {{Shows::Recoloured, 0x00FF00u, 0x00FF00u}, {Shows::Recoloured, 0x00FF00u, 0x00FF00u},
+          {Shows::Recoloured, 0x00FF00u, 0x00FF00u}, {Shows::Recoloured, 0x00FF00u, 0x00FF00u}}},
+        // A reversed range is still linear: depth 0.909 keeps 0.909 of each colour, the rest white.
+        {"FOG ON 1 0 1 1 1",
+         {{Shows::Recoloured, 0xFF1717u, 0x1717FFu}, {Shows::Recoloured, 0xFF1717u, 0x1717FFu},
+          {Shows::Recoloured, 0xFF1717u, 0x1717FFu}, {Shows::Recoloured, 0xFF1717u, 0x1717FFu}}},
+        // The viewport saturates below the screen: empty, so nothing is drawn.
+        {"VIEWPORTMORPH NAN INF -INF 1E38 NAN", {nothing, nothing, nothing, nothing}},
+        {"CAMERA", {asBefore, asBefore, asBefore, asBefore}},
+    };
+    for (const auto& c : cases) {
+        effect_.Command(0.0f, "SETTIME 0");
+        effect_.Command(0.0f, "NOISE 0 0 0 0");
+        effect_.Command(0.0f, "FOG OFF");
+        effect_.Command(0.0f, "VIEWPORT 0 0 640 480");
+        effect_.Command(0.0f, "CAMERA CAMERA01");
+        effect_.Command(1.0f, c.command);
+        for (int i = 0; i < 4; ++i) {
+            const auto frame = Frame(times[i]);
+            const Sight& sight = c.sights[i];
+            const std::string where = std::string(c.command) + " at " + std::to_string(times[i]);
+            ASSERT_EQ(frame.size(), reference.size()) << where;
+            switch (sight.shows) {
+                case Shows::AsBefore:
+                    EXPECT_TRUE(frame == reference) << where << ": the picture changed";
+                    break;
+                case Shows::Nothing:
+                    EXPECT_EQ(std::count(frame.begin(), frame.end(), frame[0]), static_cast<long>(frame.size()))
+                        << where << ": something was drawn";
+                    EXPECT_EQ(At(frame, 5, 5), kBlack) << where;
+                    break;
+                case Shows::Recoloured: {
+                    size_t moved = 0;
+                    for (size_t p = 0; p < frame.size(); ++p) {
+                        moved += ((frame[p] & 0xFFFFFFu) == kBlack) != ((reference[p] & 0xFFFFFFu) == kBlack);
+                    }
+                    EXPECT_EQ(moved, 0u) << where << ": pixels drawn outside the quads or missing in them";
+                    EXPECT_EQ(At(frame, kLeftX, kCentreY), sight.left) << where;
+                    EXPECT_EQ(At(frame, kRightX, kCentreY), sight.right) << where;
+                    break;
+                }
+            }
+        }
     }
     effect_.Command(2.0f, "SETTIME 0");
     effect_.Command(2.0f, "NOISE 0 0 0 0");
     effect_.Command(2.0f, "FOG OFF");
     effect_.Command(2.0f, "VIEWPORT 0 0 640 480");
     effect_.Command(2.0f, "CAMERA CAMERA01");
-    EXPECT_EQ(At(Frame(2.0f), kLeftX, kCentreY), kRed) << "the scene draws as before";
+    EXPECT_TRUE(Frame(2.0f) == reference) << "the scene draws as before";
 }
 
 TEST_F(SceneEffectTest, AViewportMorphFollowsItsCurveAndEndsOnTime) {
@@ -384,11 +463,21 @@ TEST_F(SceneEffectTest, HelpTables) {
                  "loads scene with name filename. It will search for the filename.3px\r\n in data/scenesbin/.\r\n"
                  "If it doesnt find it there, it will search\r\nfor filename.txt in data/scenes/");
     ASSERT_EQ(effect_.GetCommandHelp(&table), 9);
-    const char* syntaxes[] = {"SHOW", "HIDE", "SETTIME time", "CAMERA cameraname", "FOG ON startfog endfog r g b",
-                              "FOG OFF", "VIEWPORT x y w h", "VIEWPORT x y w h time", "NOISE x y z time"};
-    for (int i = 0; i < 9; ++i) EXPECT_STREQ(table[i].syntax, syntaxes[i]) << i;
-    EXPECT_STREQ(table[4].description, "sets linear fog from startfog to endfog (range is 0..1)");
-    EXPECT_STREQ(table[7].description, "morphs viewport. coords are assumed to be from 0 to 640 and 0 to 480");
+    const HelpEntry expected[] = {
+        {"SHOW", "shows the scene. by default the scene is showed"},
+        {"HIDE", "hides the scene"},
+        {"SETTIME time", "sets an offset in the animation time"},
+        {"CAMERA cameraname", "sets cameraname as the current camera"},
+        {"FOG ON startfog endfog r g b", "sets linear fog from startfog to endfog (range is 0..1)"},
+        {"FOG OFF", "turns fog off"},
+        {"VIEWPORT x y w h", "sets viewport, coords are assumed to be from 0 to 640 and 0 to 480"},
+        {"VIEWPORT x y w h time", "morphs viewport. coords are assumed to be from 0 to 640 and 0 to 480"},
+        {"NOISE x y z time", "camera will have noise and fade out in time"},
+    };
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_STREQ(table[i].syntax, expected[i].syntax) << i;
+        EXPECT_STREQ(table[i].description, expected[i].description) << i;
+    }
     EXPECT_EQ(effect_.GetCommandHelp(nullptr), 9);
 }
 

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cube_form_tables.h"
 #include "fx/effect_registry.h"
 #include "fx/voxel_effect.h"
 #include "fx/voxel_templates.h"
@@ -229,16 +230,36 @@ TEST_F(VoxelizerTest, HugeAndBrokenTrianglesStayBounded) {
 
 TEST(CubeTemplates, EveryCubeReusesItsFormsTrianglesAtItsOwnVertices) {
     for (int32_t form = 0; form < kCubeFormCount; ++form) {
+        const voxeltest::ExpectedForm& expected = *voxeltest::kExpectedForms[form];
+        const CubeForm& table = GetCubeForm(form);
+        ASSERT_EQ(table.verticesPerCube, expected.verticesPerCube) << "form " << form;
+        const uint32_t per = expected.verticesPerCube;
+        for (uint32_t v = 0; v < per; ++v) {
+            const voxeltest::FormVertex& e = expected.vertices[v];
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(table.corners[v][axis], e.corner[axis]) << "form " << form << " corner " << v;
+            }
+        }
         CubeTemplate cubes;
         BuildCubeTemplate(form, cubes);
-        const uint32_t per = GetCubeForm(form).verticesPerCube;
         ASSERT_EQ(cubes.vertices.size(), kMaxBatchCubes * per);
         ASSERT_EQ(cubes.indices.size(), kMaxBatchCubes * kCubeIndexCount);
-        const uint32_t last = kMaxBatchCubes - 1;
-        for (uint32_t i = 0; i < kCubeIndexCount; ++i) {
-            EXPECT_EQ(cubes.indices[last * kCubeIndexCount + i], cubes.indices[i] + last * per);
+        int wrong = 0;  // one message per form is enough to show a fault
+        for (uint32_t cube = 0; cube < kMaxBatchCubes; ++cube) {
+            for (uint32_t i = 0; i < kCubeIndexCount; ++i) {
+                if (cubes.indices[cube * kCubeIndexCount + i] != expected.indices[i] + cube * per && wrong++ == 0) {
+                    ADD_FAILURE() << "form " << form << " cube " << cube << " index " << i;
+                }
+            }
+            for (uint32_t v = 0; v < per; ++v) {
+                const StandardVertex& got = cubes.vertices[cube * per + v];
+                const voxeltest::FormVertex& e = expected.vertices[v];
+                const bool same = got.nx == e.normal[0] && got.ny == e.normal[1] && got.nz == e.normal[2] &&
+                                  got.u == e.uv[0] && got.v == e.uv[1] && got.diffuse == 0xFFFFFFFFu;
+                if (!same && wrong++ == 0) ADD_FAILURE() << "form " << form << " cube " << cube << " vertex " << v;
+            }
         }
-        EXPECT_EQ(cubes.vertices[last * per].diffuse, 0xFFFFFFFFu);
+        EXPECT_EQ(wrong, 0) << "form " << form;
     }
     CubeTemplate form2;
     BuildCubeTemplate(2, form2);

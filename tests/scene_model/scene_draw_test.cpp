@@ -1,6 +1,7 @@
 // Scenes drawn on the reference device: what reaches the screen, the depth reset, lights, fog,
 // culling, hidden meshes and the hierarchy.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -343,33 +344,54 @@ TEST_F(SceneDrawTest, RenderLayerGetsTheSceneCamera) {
     EXPECT_NEAR(view->rotation._33, 1.0f, 1e-5f);
 }
 
-// Lenses and poses from a damaged file or a script: the frame survives them.
+// Lenses and poses from a damaged file or a script: the frame survives them, and shows either
+// the square as a sound lens draws it or nothing at all, never stray pixels.
 TEST_F(SceneDrawTest, DegenerateCamerasDrawSafely) {
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
+    enum class Shows { TheSquare, Nothing, TheSquareOrNothing };
     struct Case {
         const char* name;
         float fov, nearZ, farZ;
         Vector3 position;
+        Shows shows;
     } cases[] = {
-        {"near equals far", 90, 10, 10, {0, 0, -10}},
-        {"zero field of view", 0, 1, 100, {0, 0, -10}},
-        {"half turn field of view", 180, 1, 100, {0, 0, -10}},
-        {"nan field of view", nan, 1, 100, {0, 0, -10}},
-        {"far before near", 90, 100, 1, {0, 0, -10}},
-        {"nan position", 90, 1, 100, {nan, 0, -10}},
-        {"infinite position", 90, 1, 100, {0, inf, -10}},
-        {"huge position", 90, 1, 100, {3e38f, -3e38f, 3e38f}},
+        // The square stands exactly at the one depth such a lens has.
+        {"near equals far", 90, 10, 10, {0, 0, -10}, Shows::TheSquareOrNothing},
+        {"zero field of view", 0, 1, 100, {0, 0, -10}, Shows::Nothing},
+        {"half turn field of view", 180, 1, 100, {0, 0, -10}, Shows::Nothing},
+        {"nan field of view", nan, 1, 100, {0, 0, -10}, Shows::Nothing},
+        // Swapped clip distances still map the square's depth into the range: the lens is unchanged.
+        {"far before near", 90, 100, 1, {0, 0, -10}, Shows::TheSquare},
+        {"nan position", 90, 1, 100, {nan, 0, -10}, Shows::Nothing},
+        {"infinite position", 90, 1, 100, {0, inf, -10}, Shows::Nothing},
+        {"huge position", 90, 1, 100, {3e38f, -3e38f, 3e38f}, Shows::Nothing},
     };
     AddSquare("PLANE", {0.0f, 0.0f, 0.0f}, 2.0f, kGreen);
     SceneCamera& camera = AddCamera();
+    const std::vector<uint32_t> square = DrawFrame(0.0f);
+    ASSERT_EQ(Pixel(square, 320, 240), 0x00FF00u);
     for (const Case& c : cases) {
         camera.fov = c.fov;
         camera.nearZ = c.nearZ;
         camera.farZ = c.farZ;
         camera.position = c.position;
         const std::vector<uint32_t> frame = DrawFrame(0.0f);
-        EXPECT_EQ(frame.size(), 640u * 480u) << c.name;
+        ASSERT_EQ(frame.size(), 640u * 480u) << c.name;
+        const bool empty = std::count(frame.begin(), frame.end(), frame[0]) == static_cast<long>(frame.size()) &&
+                           Pixel(frame, 0, 0) == kBlue;
+        const bool asSound = frame == square;
+        switch (c.shows) {
+            case Shows::TheSquare:
+                EXPECT_TRUE(asSound) << c.name << ": not the square a sound lens draws";
+                break;
+            case Shows::Nothing:
+                EXPECT_TRUE(empty) << c.name << ": something was drawn";
+                break;
+            case Shows::TheSquareOrNothing:
+                EXPECT_TRUE(asSound || empty) << c.name << ": neither the square nor nothing";
+                break;
+        }
     }
 }
 
