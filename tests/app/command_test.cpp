@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/demo_fixture.h"
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpFailureTest,
     testing::Values(
         StartUpFailure{"NoScript", nullptr, true, nullptr, nullptr,
-                       {"ERROR: File not found Data/script.txt", "Error: Error loading script",
+                       {"has no data/script.txt and no data.dat: it is not a demo directory",
+                        "ERROR: File not found Data/script.txt", "Error: Error loading script",
                         "ERROR: Failed to load script"}},
         StartUpFailure{"UnknownCommand", "FXBOGUS\r\n", true, nullptr, nullptr,
                        {"ERROR: FXBOGUS : Unexpected script command", "Error parsing script. Quitting",
@@ -217,6 +219,45 @@ TEST(Play, WithoutADisplaySaysSoBeforeAnyWindow) {
         RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + TessalyBinary() + " " + demo.Path());
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.output.find("no display to open a window on"), std::string::npos) << r.output;
+}
+
+// A folder that is no demo is named as such before the start-up messages that follow from it.
+TEST(CheckCommand, AFolderThatIsNoDemoIsSaidFirst) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tessaly-not-a-demo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "pictures");
+    const RunResult r = Tessaly("check " + folder.string());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(r.status, 1);
+    const size_t said = r.output.find(folder.string() + " has no data/script.txt and no data.dat");
+    const size_t font = r.output.find("Error initializing debug text. Have you textures/DEBUG_00.TGA?");
+    ASSERT_NE(said, std::string::npos) << r.output;
+    ASSERT_NE(font, std::string::npos) << r.output;
+    EXPECT_LT(said, font) << r.output;
+}
+
+TEST(Program, AMistypedCommandIsNamedWithTheNearestOne) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"rendr mydemo", "tessaly: unknown command 'rendr' (did you mean 'render'?)"},
+        {"chek", "tessaly: unknown command 'chek' (did you mean 'check'?)"},
+        {"--trace benhc x", "tessaly: unknown command 'benhc' (did you mean 'bench'?)"},
+        {"unpack data.dat out", "tessaly: unknown command 'unpack' (did you mean 'pack'?)"},
+        {"convert in.txt out", "tessaly: unknown command 'convert' (see tessaly --help)"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Tessaly(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+    // A folder of that name is a demo to play, whatever it is called.
+    const RunResult folder = RunCommand("cd " + std::filesystem::temp_directory_path().string() +
+                                        " && mkdir -p rendr && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                        TessalyBinary() + " rendr; rmdir rendr");
+    EXPECT_EQ(folder.output.find("unknown command"), std::string::npos) << folder.output;
 }
 
 TEST(Play, MissingDemoDirectoryFails) {

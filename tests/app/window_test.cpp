@@ -1,6 +1,6 @@
 // The player's real window in a real X server (Xvfb): it opens and draws, ends on Escape and
 // when its window is closed; the setup dialog appears without setting options and "Exit" ends
-// the program with -1. Skipped when Xvfb or xdotool is not installed.
+// the program with status 0. Skipped when Xvfb or xdotool is not installed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -195,7 +195,7 @@ TEST_F(WindowTest, EndsWhenItsWindowIsClosed) {
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
+TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsQuietly) {
     TestDemo demo(kScript);
     StartPlayer(demo.Path());
     const std::string dialog = WaitForWindow("Tessaly");
@@ -203,7 +203,7 @@ TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
     // "Exit": 194,43 50x14 dialog units, two pixels each.
     const int status =
         InputUntilExit([&] { RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1"); });
-    EXPECT_EQ(status, 255);
+    EXPECT_EQ(status, 0) << "leaving the dialog is no failure";
     EXPECT_TRUE(RunCommand(Env() + "xdotool search --name '^essaly$'").output.empty()) << "no demo window was made";
 }
 
