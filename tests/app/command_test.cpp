@@ -195,13 +195,51 @@ TEST(RenderCommand, StopsAtTheEndOfTheScript) {
 TEST(RenderCommand, MakesAVideoWithSoundThroughFfmpeg) {
     if (RunCommand("command -v ffmpeg && command -v ffprobe").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
     TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 100\r\n");
-    const std::string video = demo.Path() + "/out.mkv";
-    const RunResult r = Tessaly("render --to 1 --fps 20 --size 64x48 --out " + video + " " + demo.Path());
-    ASSERT_EQ(r.status, 0) << r.output;
-    const RunResult probe =
-        RunCommand("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv " + video);
-    EXPECT_NE(probe.output.find("video,20"), std::string::npos) << probe.output;
-    EXPECT_NE(probe.output.find("audio"), std::string::npos) << probe.output;
+    // The container is chosen by the extension, each with the codecs it is meant for, as ffprobe
+    // reads them back.
+    struct Case {
+        const char* name;
+        const char* format;  // ffprobe's format_name and, for the QuickTime family, its brand
+        const char* video;
+        const char* audio;
+    };
+    const Case cases[] = {
+        {"out.mkv", "format,\"matroska,webm\"", "h264", "aac"},
+        {"out.mp4", "format,\"mov,mp4,m4a,3gp,3g2,mj2\",isom", "h264", "aac"},
+        {"out.mov", "format,\"mov,mp4,m4a,3gp,3g2,mj2\",qt", "h264", "aac"},
+        {"out.webm", "format,\"matroska,webm\"", "vp9", "opus"},
+    };
+    for (const Case& c : cases) {
+        const std::string video = demo.Path() + "/" + c.name;
+        const RunResult r = Tessaly("render --to 1 --fps 20 --size 64x48 --out " + video + " " + demo.Path());
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        const RunResult probe = RunCommand(
+            "ffprobe -v error -count_frames -show_entries "
+            "stream=codec_type,codec_name,nb_read_frames:format=format_name:format_tags=major_brand "
+            "-of csv " + video);
+        EXPECT_NE(probe.output.find(std::string("stream,") + c.video + ",video,20"), std::string::npos)
+            << c.name << "\n" << probe.output;
+        EXPECT_NE(probe.output.find(std::string("stream,") + c.audio + ",audio"), std::string::npos)
+            << c.name << "\n" << probe.output;
+        EXPECT_NE(probe.output.find(c.format), std::string::npos)
+            << c.name << "\n" << probe.output;
+    }
+}
+
+TEST(RenderCommand, RefusesAVideoExtensionItCannotWrite) {
+    TestDemo demo("SYNCTIME 100\r\n");
+    const std::string out = demo.Path() + "/y.avi";
+    const RunResult r = Tessaly("render --to 1 --fps 5 --size 64x48 --out " + out + " " + demo.Path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("cannot write .avi videos: give a .mp4, .mkv, .mov or .webm file, or a directory"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out)) << "no PNG folder called y.avi";
+    // An existing folder takes PNGs whatever its name.
+    std::filesystem::create_directories(demo.Path() + "/frames.v2");
+    EXPECT_EQ(Tessaly("render --to 0.4 --fps 5 --size 64x48 --out " + demo.Path() + "/frames.v2 " + demo.Path()).status,
+              0);
+    EXPECT_TRUE(std::filesystem::exists(demo.Path() + "/frames.v2/frame_000000.png"));
 }
 
 TEST(RenderCommand, RefusesAnEmptyRangeAndAMissingOut) {
