@@ -15,6 +15,9 @@ extern const Command kCommands[];
 
 const Command* FindCommand(const char* name);
 
+// The command a mistyped word most likely meant (at most two letters off), or null.
+const Command* NearestCommand(const char* word);
+
 // Prints "tessaly COMMAND: <reason>" on stderr and returns the failing exit status.
 int CommandFailed(const char* commandName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/command.h"
 #include "app/demo_commands.h"
@@ -25,6 +27,42 @@ const Command* FindCommand(const char* name) {
         if (strcmp(c->name, name) == 0) return c;
     }
     return nullptr;
+}
+
+namespace {
+
+size_t EditDistance(const char* a, const char* b) {
+    const size_t n = strlen(b);
+    std::vector<size_t> row(n + 1);
+    for (size_t j = 0; j <= n; ++j) row[j] = j;
+    for (const char* p = a; *p; ++p) {
+        size_t diagonal = row[0];
+        row[0] += 1;
+        for (size_t j = 1; j <= n; ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (*p == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[n];
+}
+
+// Two letters off is a typo ("rendr", "chek"); further is more likely a folder name.
+constexpr size_t kMaxTypoDistance = 2;
+
+}  // namespace
+
+const Command* NearestCommand(const char* word) {
+    const Command* nearest = nullptr;
+    size_t best = kMaxTypoDistance + 1;
+    for (const Command* c = kCommands; c->name; ++c) {
+        const size_t distance = EditDistance(word, c->name);
+        if (distance < best) {
+            best = distance;
+            nearest = c;
+        }
+    }
+    return nearest;
 }
 
 int CommandFailed(const char* commandName, const char* format, ...) {

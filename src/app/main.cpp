@@ -6,11 +6,25 @@
 
 #include "app/app_shell.h"
 #include "app/command.h"
+#include "app/demo_directory_check.h"
 #include "app/play_options.h"
 #include "fx/effect_instances.h"
 #include "platform/base/trace.h"
+#include "platform/disk/disk.h"
 
 namespace {
+
+// A first word that is no command and no folder, but looks like a mistyped command or is
+// followed by more words (playing takes one folder), was meant as a command.
+bool IsUnknownCommand(int argc, char** argv, int first) {
+    const char* word = argv[first];
+    if (word[0] == '-' || GetDiskEntryKind(word) == DiskEntryKind::Directory) return false;
+    if (NearestCommand(word)) return true;
+    for (int i = first + 1; i < argc; ++i) {
+        if (argv[i][0] != '-') return true;
+    }
+    return false;
+}
 
 void PrintProgramHelp(FILE* out) {
     fputs("usage: tessaly [options] [DEMO_DIR]          play a demo (default: the bundled sample)\n"
@@ -54,6 +68,14 @@ int main(int argc, char** argv) {
             }
             return command->run(commandArgc, commandArgv);
         }
+        if (IsUnknownCommand(argc, argv, first)) {
+            if (const Command* nearest = NearestCommand(argv[first])) {
+                fprintf(stderr, "tessaly: unknown command '%s' (did you mean '%s'?)\n", argv[first], nearest->name);
+            } else {
+                fprintf(stderr, "tessaly: unknown command '%s' (see tessaly --help)\n", argv[first]);
+            }
+            return 2;
+        }
     }
     PlayOptions options;
     if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch, "play", &options) != 0) return 2;
@@ -64,5 +86,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "tessaly: cannot enter the demo directory %s\n", directory.c_str());
         return 1;
     }
+    CheckDemoDirectory(directory.c_str(), "");
     return WinMain(options);
 }

@@ -4,6 +4,7 @@
 
 #include "app/app_shell.h"
 #include "app/command.h"
+#include "app/demo_directory_check.h"
 #include "app/play_options.h"
 #include "app/setup_choice.h"
 #include "platform/base/error_box.h"
@@ -31,6 +32,7 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
         CommandFailed(commandName, "cannot enter the demo directory %s", directory.c_str());
         return -1;
     }
+    CheckDemoDirectory(directory.c_str(), commandName);
     SetupChoice choice = options.choice;
     choice.windowed = true;  // there is no screen to fill
     ApplySetupChoice(choice);

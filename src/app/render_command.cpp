@@ -16,6 +16,7 @@
 #include "app/png_sequence.h"
 #include "platform/base/terminal.h"
 #include "platform/base/trace.h"
+#include "platform/disk/disk.h"
 
 namespace {
 
@@ -39,6 +40,35 @@ std::string Quoted(const std::string& path) {
     std::string out = "'";
     for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// The containers render writes through ffmpeg, with the codecs each one is meant for.
+struct Container {
+    const char* extension;
+    const char* videoCodec;  // ffmpeg's encoder options, after the input
+    const char* audioCodec;
+};
+constexpr Container kContainers[] = {
+    {".mp4", "h264", "-c:a aac -b:a 192k"},
+    {".mkv", "h264", "-c:a aac -b:a 192k"},
+    {".mov", "h264", "-c:a aac -b:a 192k"},
+    {".webm", "vp9", "-c:a libopus -b:a 160k"},
+};
+
+const Container* ContainerOf(const std::string& path) {
+    for (const Container& c : kContainers) {
+        if (EndsWith(path, c.extension)) return &c;
+    }
+    return nullptr;
+}
+
+// The extension of a path's last name (".avi"), or "" when it has none.
+std::string ExtensionOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot <= nameStart) return "";
+    return path.substr(dot);
 }
 
 bool HaveFfmpeg() { return system("command -v ffmpeg >/dev/null 2>&1") == 0; }
@@ -120,16 +150,27 @@ private:
 
 class FfmpegSink final : public FrameSink {
 public:
-    FfmpegSink(std::string videoPath, const PlayOptions& options)
-        : videoPath_(std::move(videoPath)), fps_(options.fps), crf_(options.crf), preset_(options.preset) {}
+    FfmpegSink(std::string videoPath, const PlayOptions& options, const Container& container)
+        : videoPath_(std::move(videoPath)),
+          fps_(options.fps),
+          crf_(options.crf),
+          preset_(options.preset),
+          vp9_(strcmp(container.videoCodec, "vp9") == 0) {}
     ~FfmpegSink() override { Finish(); }
     bool Write(const D3DReference::HeadlessPresenter& frames, int) override {
         if (!pipe_) {
+            char encoder[256];
+            // VP9 has no x264 presets; its quickest good-quality setting stands in for them.
+            if (vp9_) {
+                snprintf(encoder, sizeof encoder, "-c:v libvpx-vp9 -crf %d -b:v 0 -row-mt 1 -deadline good -cpu-used 4",
+                         crf_);
+            } else {
+                snprintf(encoder, sizeof encoder, "-c:v libx264 -preset %s -crf %d", preset_.c_str(), crf_);
+            }
             char command[8192];
             snprintf(command, sizeof command,
-                     "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgra -s %dx%d -r %d -i - "
-                     "-c:v libx264 -preset %s -crf %d -pix_fmt yuv420p %s",
-                     frames.Width(), frames.Height(), fps_, preset_.c_str(), crf_, Quoted(videoPath_).c_str());
+                     "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgra -s %dx%d -r %d -i - %s -pix_fmt yuv420p %s",
+                     frames.Width(), frames.Height(), fps_, encoder, Quoted(videoPath_).c_str());
             pipe_ = popen(command, "w");
             if (!pipe_) return false;
         }
@@ -149,6 +190,7 @@ private:
     int fps_;
     int crf_;
     std::string preset_;  // one of the encoder's names, checked with the options
+    bool vp9_;
     FILE* pipe_ = nullptr;
 };
 
@@ -161,10 +203,11 @@ const char kRenderUsage[] =
     "then frame n shows T0 + n/N seconds, for every n with T0 + n/N < T1. The music is mixed in\n"
     "step: 44100 * n / N samples after n frames. Stops at T1, at the end of the demo or on the\n"
     "script's end. Progress goes to stderr: a bar on a terminal, a line every few seconds in a\n"
-    "pipe or a log. PNGs are compressed on one thread per core; videos are H.264 in yuv420p.\n"
+    "pipe or a log. PNGs are compressed on one thread per core; videos are in yuv420p.\n"
     "\n"
-    "  --out OUT      a .mp4 or .mkv file (through ffmpeg), or a directory that receives\n"
-    "                 frame_000000.png, frame_000001.png ... and audio.wav\n"
+    "  --out OUT      a video through ffmpeg (.mp4, .mkv or .mov: H.264 and AAC; .webm: VP9\n"
+    "                 and Opus), or a directory that receives frame_000000.png,\n"
+    "                 frame_000001.png ... and audio.wav\n"
     "  --from T0      first frame's time (default 0)\n"
     "  --to T1        stop before this time (default: the end of the demo)\n"
     "  --fps N        frames per second (default 25)\n"
@@ -183,7 +226,13 @@ int RunRenderCommand(int argc, char** argv) {
     if (options.trace) SetTraceSink(StderrTraceSink);
 
     const std::string out = Absolute(options.out);
-    const bool video = EndsWith(out, ".mp4") || EndsWith(out, ".mkv");
+    const Container* container = ContainerOf(out);
+    const bool video = container != nullptr;
+    // A name with another extension would silently become a folder of PNGs (y.avi/).
+    if (!video && GetDiskEntryKind(out.c_str()) != DiskEntryKind::Directory && !ExtensionOf(out).empty()) {
+        return CommandFailed(kRender, "cannot write %s videos: give a .mp4, .mkv, .mov or .webm file, or a directory",
+                             ExtensionOf(out).c_str());
+    }
     std::string workDirectory;
     std::string wavPath;
     if (video) {
@@ -201,7 +250,7 @@ int RunRenderCommand(int argc, char** argv) {
         wavPath = out + "/audio.wav";
     }
     const std::string videoOnly = workDirectory + "/video.mkv";
-    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options) : nullptr;
+    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options, *container) : nullptr;
     PngDirectorySink* pngs = video ? nullptr : new PngDirectorySink(out);
     FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg) : pngs;
     Progress progress;
@@ -243,7 +292,7 @@ int RunRenderCommand(int argc, char** argv) {
     delete sink;
     if (video && status == 0 && written > 0) {
         const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(videoOnly) + " -i " + Quoted(wavPath) +
-                                    " -c:v copy -c:a aac -b:a 192k " + Quoted(out);
+                                    " -c:v copy " + container->audioCodec + " " + Quoted(out);
         if (system(command.c_str()) != 0) status = CommandFailed(kRender, "ffmpeg could not write %s", out.c_str());
     }
     if (video) {

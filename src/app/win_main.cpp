@@ -48,7 +48,11 @@ int WinMain(const PlayOptions& options) {
     }
     SetMessageSink(WindowMessageSink);
     SetupChoice choice = options.choice;
-    if (!options.anySetting && RunSetupDialog(&choice) != kDialogOk) return LeaveEarly();
+    // Leaving the dialog is the user's choice, not a failure.
+    if (!options.anySetting && RunSetupDialog(&choice) != kDialogOk) {
+        LeaveEarly();
+        return 0;
+    }
     ApplySetupChoice(choice);
     if (MainWindow::Create("", MainWindowProcedure) != 0) return LeaveEarly();
     MainWindow::Show();

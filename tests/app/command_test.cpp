@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/demo_fixture.h"
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpFailureTest,
     testing::Values(
         StartUpFailure{"NoScript", nullptr, true, nullptr, nullptr,
-                       {"ERROR: File not found Data/script.txt", "Error: Error loading script",
+                       {"has no data/script.txt and no data.dat: it is not a demo directory",
+                        "ERROR: File not found Data/script.txt", "Error: Error loading script",
                         "ERROR: Failed to load script"}},
         StartUpFailure{"UnknownCommand", "FXBOGUS\r\n", true, nullptr, nullptr,
                        {"ERROR: FXBOGUS : Unexpected script command", "Error parsing script. Quitting",
@@ -193,13 +195,51 @@ TEST(RenderCommand, StopsAtTheEndOfTheScript) {
 TEST(RenderCommand, MakesAVideoWithSoundThroughFfmpeg) {
     if (RunCommand("command -v ffmpeg && command -v ffprobe").status != 0) GTEST_SKIP() << "ffmpeg is not installed";
     TestDemo demo("FXSTART TRACK01\r\nSYNCTIME 100\r\n");
-    const std::string video = demo.Path() + "/out.mkv";
-    const RunResult r = Tessaly("render --to 1 --fps 20 --size 64x48 --out " + video + " " + demo.Path());
-    ASSERT_EQ(r.status, 0) << r.output;
-    const RunResult probe =
-        RunCommand("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv " + video);
-    EXPECT_NE(probe.output.find("video,20"), std::string::npos) << probe.output;
-    EXPECT_NE(probe.output.find("audio"), std::string::npos) << probe.output;
+    // The container is chosen by the extension, each with the codecs it is meant for, as ffprobe
+    // reads them back.
+    struct Case {
+        const char* name;
+        const char* format;  // ffprobe's format_name and, for the QuickTime family, its brand
+        const char* video;
+        const char* audio;
+    };
+    const Case cases[] = {
+        {"out.mkv", "format,\"matroska,webm\"", "h264", "aac"},
+        {"out.mp4", "format,\"mov,mp4,m4a,3gp,3g2,mj2\",isom", "h264", "aac"},
+        {"out.mov", "format,\"mov,mp4,m4a,3gp,3g2,mj2\",qt", "h264", "aac"},
+        {"out.webm", "format,\"matroska,webm\"", "vp9", "opus"},
+    };
+    for (const Case& c : cases) {
+        const std::string video = demo.Path() + "/" + c.name;
+        const RunResult r = Tessaly("render --to 1 --fps 20 --size 64x48 --out " + video + " " + demo.Path());
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        const RunResult probe = RunCommand(
+            "ffprobe -v error -count_frames -show_entries "
+            "stream=codec_type,codec_name,nb_read_frames:format=format_name:format_tags=major_brand "
+            "-of csv " + video);
+        EXPECT_NE(probe.output.find(std::string("stream,") + c.video + ",video,20"), std::string::npos)
+            << c.name << "\n" << probe.output;
+        EXPECT_NE(probe.output.find(std::string("stream,") + c.audio + ",audio"), std::string::npos)
+            << c.name << "\n" << probe.output;
+        EXPECT_NE(probe.output.find(c.format), std::string::npos)
+            << c.name << "\n" << probe.output;
+    }
+}
+
+TEST(RenderCommand, RefusesAVideoExtensionItCannotWrite) {
+    TestDemo demo("SYNCTIME 100\r\n");
+    const std::string out = demo.Path() + "/y.avi";
+    const RunResult r = Tessaly("render --to 1 --fps 5 --size 64x48 --out " + out + " " + demo.Path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("cannot write .avi videos: give a .mp4, .mkv, .mov or .webm file, or a directory"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out)) << "no PNG folder called y.avi";
+    // An existing folder takes PNGs whatever its name.
+    std::filesystem::create_directories(demo.Path() + "/frames.v2");
+    EXPECT_EQ(Tessaly("render --to 0.4 --fps 5 --size 64x48 --out " + demo.Path() + "/frames.v2 " + demo.Path()).status,
+              0);
+    EXPECT_TRUE(std::filesystem::exists(demo.Path() + "/frames.v2/frame_000000.png"));
 }
 
 TEST(RenderCommand, RefusesAnEmptyRangeAndAMissingOut) {
@@ -217,6 +257,45 @@ TEST(Play, WithoutADisplaySaysSoBeforeAnyWindow) {
         RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + TessalyBinary() + " " + demo.Path());
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.output.find("no display to open a window on"), std::string::npos) << r.output;
+}
+
+// A folder that is no demo is named as such before the start-up messages that follow from it.
+TEST(CheckCommand, AFolderThatIsNoDemoIsSaidFirst) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tessaly-not-a-demo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "pictures");
+    const RunResult r = Tessaly("check " + folder.string());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(r.status, 1);
+    const size_t said = r.output.find(folder.string() + " has no data/script.txt and no data.dat");
+    const size_t font = r.output.find("Error initializing debug text. Have you textures/DEBUG_00.TGA?");
+    ASSERT_NE(said, std::string::npos) << r.output;
+    ASSERT_NE(font, std::string::npos) << r.output;
+    EXPECT_LT(said, font) << r.output;
+}
+
+TEST(Program, AMistypedCommandIsNamedWithTheNearestOne) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"rendr mydemo", "tessaly: unknown command 'rendr' (did you mean 'render'?)"},
+        {"chek", "tessaly: unknown command 'chek' (did you mean 'check'?)"},
+        {"--trace benhc x", "tessaly: unknown command 'benhc' (did you mean 'bench'?)"},
+        {"unpack data.dat out", "tessaly: unknown command 'unpack' (did you mean 'pack'?)"},
+        {"convert in.txt out", "tessaly: unknown command 'convert' (see tessaly --help)"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Tessaly(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+    // A folder of that name is a demo to play, whatever it is called.
+    const RunResult folder = RunCommand("cd " + std::filesystem::temp_directory_path().string() +
+                                        " && mkdir -p rendr && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                        TessalyBinary() + " rendr; rmdir rendr");
+    EXPECT_EQ(folder.output.find("unknown command"), std::string::npos) << folder.output;
 }
 
 TEST(Play, MissingDemoDirectoryFails) {

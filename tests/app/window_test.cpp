@@ -1,6 +1,6 @@
 // The player's real window in a real X server (Xvfb): it opens and draws, ends on Escape and
 // when its window is closed; the setup dialog appears without setting options and "Exit" ends
-// the program with -1. Skipped when Xvfb or xdotool is not installed.
+// the program with status 0. Skipped when Xvfb or xdotool is not installed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/demo_fixture.h"
 #include "app/x11_close.h"
@@ -81,6 +83,9 @@ protected:
             // The desktop-bus library that SDL's video start-up loads leaks a buffer at exit; our
             // own leaks are checked by the runs without a window.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            for (const auto& [name, value] : environment_) {
+                if (value.empty()) unsetenv(name.c_str()); else setenv(name.c_str(), value.c_str(), 1);
+            }
             const std::string command = "exec " + TessalyBinary() + " " + arguments + " >" + log_ + " 2>&1";
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -168,6 +173,7 @@ protected:
     }
 
     std::string log_ = "/tmp/tessaly-window-test-" + std::to_string(getpid()) + ".log";
+    std::vector<std::pair<std::string, std::string>> environment_;  // for the player; "" unsets
     std::string display_;
     pid_t server_ = 0;
     pid_t player_ = 0;
@@ -186,6 +192,23 @@ TEST_F(WindowTest, OpensDrawsAndEndsOnEscape) {
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
+// Without a sound card the sound library's own lines stay off the terminal; the player says it
+// once and plays on.
+TEST_F(WindowTest, NoSoundDeviceIsSaidOnceInOurWords) {
+    TestDemo demo(kScript);
+    environment_ = {{"TESSALY_AUDIO", ""}, {"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", "/dev/null"}};
+    StartPlayer("--windowed " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+    const std::string log = ReadLog();
+    const std::string said = "tessaly: no sound device: playing without sound\n";
+    const size_t first = log.find(said);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(said, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+}
+
 TEST_F(WindowTest, EndsWhenItsWindowIsClosed) {
     TestDemo demo(kScript);
     StartPlayer("--windowed " + demo.Path());
@@ -195,7 +218,7 @@ TEST_F(WindowTest, EndsWhenItsWindowIsClosed) {
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
+TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsQuietly) {
     TestDemo demo(kScript);
     StartPlayer(demo.Path());
     const std::string dialog = WaitForWindow("Tessaly");
@@ -203,7 +226,7 @@ TEST_F(WindowTest, DialogAppearsWithoutSettingOptionsAndExitEndsWithMinusOne) {
     // "Exit": 194,43 50x14 dialog units, two pixels each.
     const int status =
         InputUntilExit([&] { RunCommand(Env() + "xdotool mousemove --window " + dialog + " 438 100 click 1"); });
-    EXPECT_EQ(status, 255);
+    EXPECT_EQ(status, 0) << "leaving the dialog is no failure";
     EXPECT_TRUE(RunCommand(Env() + "xdotool search --name '^essaly$'").output.empty()) << "no demo window was made";
 }
 

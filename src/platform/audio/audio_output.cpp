@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -65,7 +66,10 @@ bool AudioOutput::OpenSelected(int device) {
     if (kind == AudioOutputKind::Device) {
         o.device = MakeSdlOutput();
         if (!o.device->Open()) {
-            // A machine without sound still plays the demo, silently and in time.
+            // A machine without sound still plays the demo, silently and in time; said once.
+            static bool said = false;
+            if (!said) fputs("tessaly: no sound device: playing without sound\n", stderr);
+            said = true;
             Trace("No sound device, playing without sound\n");
             kind = AudioOutputKind::Null;
         }

@@ -1,10 +1,33 @@
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/output_device.h"
 
 namespace {
+
+// The sound libraries under SDL (ALSA above all) print their own lines on stderr when a machine
+// has no sound card; we say it once in our words instead, so theirs go to /dev/null meanwhile.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
 
 // About 23 ms per device buffer: low latency without underruns on a loaded machine.
 constexpr Uint16 kDeviceBufferFrames = 1024;
@@ -14,6 +37,7 @@ public:
     ~SdlOutput() override { Close(); }
 
     bool Open() override {
+        const QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(AudioOutput::kMixRate);
