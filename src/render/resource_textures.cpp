@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -102,6 +103,14 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
 
     const uint32_t width = std::min(image.Width(), t.maxTextureWidth);
     const uint32_t height = std::min(image.Height(), t.maxTextureHeight);
+    // Refused before anything is allocated for it.
+    const uint64_t bytes = TextureBytes(width, height, format);
+    if (bytes > TextureBytesLeft()) {
+        char what[64];
+        snprintf(what, sizeof what, "a %ux%u texture", width, height);
+        TraceBudgetRefusal(what, bytes);
+        return -1;
+    }
     const Image* picture = &image;
     Image clamped;
     if (width != image.Width() || height != image.Height()) {
@@ -138,8 +147,9 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
     slot.width = width;
     slot.height = height;
     slot.format = format;
+    slot.budgetBytes = bytes;
     build.final = nullptr;  // the slot owns it now
-    return t.textures.Add(slot);
+    return AddTextureSlot(slot);
 }
 
 }  // namespace ResourceManager
