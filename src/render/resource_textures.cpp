@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/resource_tables.h"
@@ -123,12 +124,14 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) ErrorBox("Texturas potencia de 2 por favor!");
 
     TextureBuild build;
-    if (FAILED(device->CreateTexture(width, height, 0, 0, format, D3DPOOL_SYSTEMMEM, &build.staging))) {
-        build.staging = nullptr;
-        return -1;
-    }
-    if (FAILED(device->CreateTexture(width, height, 0, 0, format, D3DPOOL_MANAGED, &build.final))) {
-        build.final = nullptr;
+    HRESULT hr = device->CreateTexture(width, height, 0, 0, format, D3DPOOL_SYSTEMMEM, &build.staging);
+    if (FAILED(hr)) build.staging = nullptr;
+    if (SUCCEEDED(hr)) hr = device->CreateTexture(width, height, 0, 0, format, D3DPOOL_MANAGED, &build.final);
+    if (FAILED(hr)) build.final = nullptr;
+    if (FAILED(hr)) {
+        if (hr == E_OUTOFMEMORY || hr == D3DERR_OUTOFVIDEOMEMORY) {
+            Trace("Out of memory for a %ux%u texture\n", width, height);
+        }
         return -1;
     }
     const uint32_t levelCount = build.staging->GetLevelCount();

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/base/trace.h"
 #include "refusing_new.h"
 #include "render_core/core_fixture.h"
 
 namespace {
 
 using coretest::CoreFixture;
+
+std::string g_traced;
+void CaptureTrace(const char* text) { g_traced += text; }
 
 // A tile level of the image manager is 256 KiB on the device; the managers' own records are
 // far smaller.
@@ -28,10 +34,14 @@ TEST_F(LoaderMemory, APictureWhoseTilesDoNotFitFailsToLoad) {
     Image picture;
     MakeFlat(&picture, 512, 300);
     const int live = D3DReference::LiveObjectCount();
+    g_traced.clear();
+    SetTraceSink(CaptureTrace);
     {
         refusing_new::Scope refuse(kRefuseFrom);
         EXPECT_EQ(ImageManager::Load("data/images/wide.tga", &picture), -1);
     }
+    SetTraceSink(nullptr);
+    EXPECT_EQ(g_traced, "Out of memory for a 256x256 texture\n");
     EXPECT_EQ(ImageManager::Count(), 0);
     EXPECT_EQ(ResourceManager::TextureBytesInUse(), 0u);
     EXPECT_EQ(D3DReference::LiveObjectCount(), live);
