@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # tools that make test fixtures from real encoders and archivers
   zip unzip python3 lame sox imagemagick
+  # cjpeg's scan scripts for progressive JPEG fixtures
+  libjpeg-turbo-progs
   # headless window for interactive tests
   xvfb xauth xdotool
   # video files from 'tessaly render'

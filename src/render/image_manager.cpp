@@ -66,11 +66,10 @@ void ReleaseTiles(const TiledImage& image, uint32_t made) {
 
 // Cuts the working picture into 256x256 textures, row by row. -1 when one cannot be made
 // (the tiles made so far are released).
-int MakeTiles(TiledImage& image, const Image& working) {
+int MakeTiles(TiledImage& image, const Image& working, D3DFORMAT format) {
     Image tile;
     const ImageDesc desc{kTileSize, kTileSize, 0, working.Format()};
     if (tile.Create(desc, nullptr, nullptr) != 0) return -1;
-    const D3DFORMAT format = TileFormat(image.hasAlpha);
     const size_t tileBytes = static_cast<size_t>(kTileSize) * tile.descriptor.pitch;
     uint32_t made = 0;
     for (uint32_t j = 0; j < image.tilesY; ++j) {
@@ -111,8 +110,9 @@ void SetDrawStates(uint32_t colour) {
     SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 }
 
-// Cuts a picture into a new tiled image. Null when memory or a texture runs out.
-std::unique_ptr<TiledImage> Build(const Image& picture) {
+// Cuts a picture into a new tiled image. Null when memory or a texture runs out, or when its
+// tiles would pass the texture budget (refused before the working picture is made).
+std::unique_ptr<TiledImage> Build(const Image& picture, const char* path) {
     auto image = std::make_unique<TiledImage>();
     image->width = picture.Width();
     image->height = picture.Height();
@@ -120,19 +120,56 @@ std::unique_ptr<TiledImage> Build(const Image& picture) {
     image->tilesY = TileCount(image->height);
     image->hasAlpha = picture.Format().alphaMask != 0;
 
+    const D3DFORMAT format = TileFormat(image->hasAlpha);
+    const uint64_t tileCount = static_cast<uint64_t>(image->tilesX) * image->tilesY;
+    const uint64_t bytes = tileCount * ResourceManager::TextureBytes(kTileSize, kTileSize, format);
+    if (bytes > ResourceManager::TextureBytesLeft()) {
+        char what[kMaxImageName + 32];
+        snprintf(what, sizeof what, "%s (%ux%u)", path, image->width, image->height);
+        ResourceManager::TraceBudgetRefusal(what, bytes);
+        return nullptr;
+    }
+
     Image working;
     const ImageDesc desc{image->width, image->height, 0, image->hasAlpha ? FormatA8R8G8B8 : FormatX8R8G8B8};
     if (working.Create(desc, nullptr, nullptr) != 0 || working.Resample(picture) != 0) return nullptr;
 
-    const size_t tileCount = static_cast<size_t>(image->tilesX) * image->tilesY;
     image->tiles.reset(new (std::nothrow) int[tileCount]);
     if (!image->tiles) return nullptr;
-    if (MakeTiles(*image, working) != 0) return nullptr;
+    if (MakeTiles(*image, working, format) != 0) return nullptr;
     return image;
+}
+
+// Adds a built picture; when the table cannot grow its tiles are released and -1 returned.
+int Keep(std::unique_ptr<TiledImage> image) {
+    int index = -1;
+    try {
+        index = Table().Add(nullptr);  // the picture stays here until its entry exists
+    } catch (const std::bad_alloc&) {
+        ReleaseTiles(*image, image->tilesX * image->tilesY);
+        return -1;
+    }
+    *Table().Get(index) = std::move(image);
+    return index;
 }
 
 void KeepName(char (&destination)[kMaxImageName], const char* text) {
     snprintf(destination, sizeof destination, "%s", text);
+}
+
+// A picture read or built on the way to a load fails it when memory runs out.
+std::unique_ptr<TiledImage> DecodeAndBuild(const char* path, const Image* picture) {
+    try {
+        Image decoded;
+        if (!picture) {
+            if (decoded.Load(path, true) != 0) return nullptr;
+            picture = &decoded;
+        }
+        return Build(*picture, path);
+    } catch (const std::bad_alloc&) {
+        Trace("Out of memory loading %s\n", path);
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -159,16 +196,11 @@ int Load(const char* path, const Image* picture) {
     const int existing = FindByName(key);
     if (existing != -1) return existing;
 
-    Image decoded;
-    if (!picture) {
-        if (decoded.Load(path, true) != 0) return -1;
-        picture = &decoded;
-    }
-    std::unique_ptr<TiledImage> image = Build(*picture);
+    std::unique_ptr<TiledImage> image = DecodeAndBuild(path, picture);
     if (!image) return -1;
     std::memcpy(image->name, key, sizeof image->name);
     KeepName(image->path, path);
-    return Table().Add(std::move(image));
+    return Keep(std::move(image));
 }
 
 int Reload(const char* changedPath) {
@@ -178,8 +210,7 @@ int Reload(const char* changedPath) {
         std::unique_ptr<TiledImage>& entry = *table.Get(i);
         // A picture handed over in memory has no file to read again.
         if (entry->path[0] == '\0' || !ChangeAffectsPicture(entry->path, changedPath)) continue;
-        Image decoded;
-        std::unique_ptr<TiledImage> image = decoded.Load(entry->path, true) == 0 ? Build(decoded) : nullptr;
+        std::unique_ptr<TiledImage> image = DecodeAndBuild(entry->path, nullptr);
         if (!image) {
             ErrorBox("Error loading %s", entry->path);
             return -1;

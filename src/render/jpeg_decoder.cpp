@@ -1,4 +1,5 @@
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,14 @@
 namespace {
 
 constexpr size_t kJpegInputBufferSize = 4096;
+
+// Every scan of a progressive picture is a pass over all the blocks of its components, even
+// when it holds no data, so a small file of empty scans keeps the decoder busy for minutes.
+// Encoders write about ten scans (cjpeg's standard progression), which read each block about
+// five times. A picture may have at most 1000 scans, and they may read its blocks at most 100
+// times over in all, which keeps the largest picture allowed to about a second.
+constexpr int kMaxJpegScans = 1000;
+constexpr uint64_t kMaxJpegBlockPasses = 100;
 
 // The library's own error exit ends the process; ours returns to DecodeJpeg so that a corrupt
 // or truncated picture is an ordinary failed load.
@@ -27,9 +36,55 @@ void TraceMessage(j_common_ptr cinfo) {
     Trace("JPEG: %s\n", message);
 }
 
+[[noreturn]] void Escape(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->escape, 1); }
+
 void EscapeOnError(j_common_ptr cinfo) {
     TraceMessage(cinfo);
-    longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->escape, 1);
+    Escape(cinfo);
+}
+
+// The progress hook sees each scan before its data is read, and ends the load there once a
+// scan passes either limit.
+struct ScanLimit {
+    jpeg_progress_mgr manager;
+    int lastScan;
+    uint64_t blocksRead;
+    uint64_t blockLimit;
+};
+
+uint64_t PictureBlocks(j_decompress_ptr cinfo) {
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        blocks += static_cast<uint64_t>(cinfo->comp_info[i].width_in_blocks) * cinfo->comp_info[i].height_in_blocks;
+    }
+    return blocks;
+}
+
+void CheckScan(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
+    if (cinfo->input_scan_number == limit->lastScan) return;
+    limit->lastScan = cinfo->input_scan_number;
+    if (limit->blockLimit == 0) limit->blockLimit = kMaxJpegBlockPasses * PictureBlocks(cinfo);
+    for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+        const jpeg_component_info* component = cinfo->cur_comp_info[i];
+        limit->blocksRead += static_cast<uint64_t>(component->width_in_blocks) * component->height_in_blocks;
+    }
+    if (cinfo->input_scan_number > kMaxJpegScans) {
+        Trace("JPEG: scan %d is past the limit of %d scans\n", cinfo->input_scan_number, kMaxJpegScans);
+        Escape(common);
+    }
+    if (limit->blocksRead > limit->blockLimit) {
+        Trace("JPEG: scan %d reads the picture's blocks more than %llu times over\n", cinfo->input_scan_number,
+              static_cast<unsigned long long>(kMaxJpegBlockPasses));
+        Escape(common);
+    }
+}
+
+void UseScanLimit(j_decompress_ptr cinfo, ScanLimit& limit) {
+    memset(&limit, 0, sizeof limit);
+    limit.manager.progress_monitor = CheckScan;
+    cinfo->progress = &limit.manager;
 }
 
 struct StreamSource {
@@ -92,12 +147,13 @@ void UseStreamSource(j_decompress_ptr cinfo, Stream& stream) {
 
 // Everything that may end in a library error; such an error leaves through EscapeOnError, so
 // nothing here may own a resource.
-int DecodeWithLibrary(j_decompress_ptr cinfo, Stream& stream, Image& image) {
+int DecodeWithLibrary(j_decompress_ptr cinfo, Stream& stream, Image& image, ScanLimit& scanLimit) {
     jpeg_create_decompress(cinfo);
     // Beyond this the library would need a backing store, which it has not: a picture whose
     // coefficients do not fit is refused when decoding starts, before they are allocated.
     cinfo->mem->max_memory_to_use = kMaxJpegMemory;
     UseStreamSource(cinfo, stream);
+    UseScanLimit(cinfo, scanLimit);
     jpeg_read_header(cinfo, TRUE);
     // Colour pictures only: greyscale and four-component files are refused.
     if (cinfo->num_components != 3 || cinfo->out_color_space != JCS_RGB) return -1;
@@ -122,6 +178,7 @@ int DecodeWithLibrary(j_decompress_ptr cinfo, Stream& stream, Image& image) {
 int DecodeJpeg(Stream& stream, Image& image) {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
+    ScanLimit scanLimit;
     memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = EscapeOnError;
@@ -130,7 +187,7 @@ int DecodeJpeg(Stream& stream, Image& image) {
         jpeg_destroy_decompress(&cinfo);
         return -1;
     }
-    const int result = DecodeWithLibrary(&cinfo, stream, image);
+    const int result = DecodeWithLibrary(&cinfo, stream, image, scanLimit);
     jpeg_destroy_decompress(&cinfo);
     return result;
 }

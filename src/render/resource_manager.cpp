@@ -1,8 +1,10 @@
 #include "render/resource_manager.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "render/display_device.h"
 #include "render/resource_tables.h"
 
@@ -49,7 +51,12 @@ int AddBuffer(HandleTable<Slot>& table, uint32_t bytes, DWORD usage, DWORD forma
     slot.formatOrFvf = formatOrFvf;
     slot.pool = pool;
     if (CreateBufferObject(slot) != 0) return -1;
-    return table.Add(slot);
+    try {
+        return table.Add(slot);
+    } catch (const std::bad_alloc&) {
+        ReleaseBuffer(slot);
+        return -1;
+    }
 }
 
 template <typename Slot>
@@ -87,6 +94,19 @@ int Append(Slot& slot, uint32_t bytes, BYTE** data) {
 Tables& GetTables() {
     static Tables tables;
     return tables;
+}
+
+int AddTextureSlot(const TextureSlot& slot) {
+    Tables& t = GetTables();
+    try {
+        const int index = t.textures.Add(slot);
+        t.textureBytesInUse += slot.budgetBytes;
+        return index;
+    } catch (const std::bad_alloc&) {
+        TextureSlot unused = slot;
+        ReleaseTextureSlot(unused);
+        return -1;
+    }
 }
 
 int CreateTextureObject(TextureSlot& slot) {
@@ -155,6 +175,7 @@ int Shutdown() {
     ReleaseAllBuffers(t.vertexBuffers);
     ReleaseAllBuffers(t.indexBuffers);
     t.textures = HandleTable<TextureSlot>();
+    t.textureBytesInUse = 0;
     t.vertexBuffers = HandleTable<VertexBufferSlot>();
     t.indexBuffers = HandleTable<IndexBufferSlot>();
     return 0;
@@ -167,7 +188,7 @@ int CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format) {
     slot.height = height;
     slot.format = format;
     if (CreateTextureObject(slot) != 0) return -1;
-    return GetTables().textures.Add(slot);
+    return AddTextureSlot(slot);
 }
 
 int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFormat) {
@@ -179,7 +200,7 @@ int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFo
     slot.height = height;
     slot.format = depth;
     if (CreateTextureObject(slot) != 0) return -1;
-    return GetTables().textures.Add(slot);
+    return AddTextureSlot(slot);
 }
 
 IDirect3DTexture8* GetTexture(int slot) {
@@ -196,6 +217,7 @@ int ReleaseSlot(int slot) {
     Tables& t = GetTables();
     TextureSlot* s = t.textures.Get(slot);
     if (!s) return 0;
+    t.textureBytesInUse -= s->budgetBytes;
     ReleaseTextureSlot(*s);
     t.textures.Remove(slot);
     return 0;
@@ -255,5 +277,42 @@ int GetDynamicVertexSlot() { return GetTables().dynamicVertexSlot; }
 int GetDynamicIndexSlot() { return GetTables().dynamicIndexSlot; }
 uint32_t GetMaxTextureWidth() { return GetTables().maxTextureWidth; }
 uint32_t GetMaxTextureHeight() { return GetTables().maxTextureHeight; }
+
+uint64_t TextureBytes(uint32_t width, uint32_t height, D3DFORMAT format) {
+    const PixelFormat* picture = PictureFormat(format);
+    // A format without a picture format cannot be filled anyway; count it as the widest.
+    const uint64_t texelBytes = picture ? picture->BytesPerPixel() : 4;
+    uint64_t texels = 0;
+    for (;;) {
+        texels += static_cast<uint64_t>(width) * height;
+        if (width <= 1 && height <= 1) break;
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+    }
+    return texels * texelBytes;
+}
+
+uint64_t TextureBytesInUse() { return GetTables().textureBytesInUse; }
+
+uint64_t TextureBytesLeft() {
+    const Tables& t = GetTables();
+    return t.textureBytesInUse < t.textureBudget ? t.textureBudget - t.textureBytesInUse : 0;
+}
+
+uint64_t SetTextureBudget(uint64_t bytes) {
+    Tables& t = GetTables();
+    const uint64_t previous = t.textureBudget;
+    t.textureBudget = bytes;
+    return previous;
+}
+
+uint64_t GetTextureBudget() { return GetTables().textureBudget; }
+
+void TraceBudgetRefusal(const char* what, uint64_t bytes) {
+    constexpr double kMiB = 1024.0 * 1024.0;
+    Trace("Texture budget: %s needs %.1f MiB, %.1f of the %.1f MiB are left\n", what,
+          static_cast<double>(bytes) / kMiB, static_cast<double>(TextureBytesLeft()) / kMiB,
+          static_cast<double>(GetTextureBudget()) / kMiB);
+}
 
 }  // namespace ResourceManager

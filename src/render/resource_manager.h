@@ -19,6 +19,13 @@ struct StandardVertex {
 static_assert(sizeof(StandardVertex) == 36);
 constexpr DWORD kStandardVertexFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// Picture textures (those CreateTexture makes) share one budget of texture memory, counted as
+// a card holds them: every level of the mip chain at the bytes per texel of its format. 512 MiB
+// is eight times the 64 MB cards these demos were made for: twenty 2048x2048 32-bit textures,
+// or some five hundred full-screen 16-bit pictures. The reference device keeps four bytes per
+// texel whatever the format, so the budget holds at most 1 GiB of its memory.
+constexpr uint64_t kTextureBudgetBytes = uint64_t{512} << 20;
+
 constexpr uint32_t kDynamicVertexCount = 64000;
 constexpr uint32_t kDynamicVertexBytes = kDynamicVertexCount * sizeof(StandardVertex);
 constexpr uint32_t kDynamicIndexCount = 65536;
@@ -33,7 +40,7 @@ int Init();
 int Shutdown();
 
 // A mip-mapped managed texture holding the picture, clamped to the largest texture size.
-// Returns the slot or -1.
+// Returns the slot or -1, also when the texture would pass the texture budget (traced).
 int CreateTexture(const Image& image, D3DFORMAT format);
 // A render-target texture with a full mip chain in the default pool. Slot or -1.
 int CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format);
@@ -65,6 +72,18 @@ int GetDynamicIndexSlot();
 
 uint32_t GetMaxTextureWidth();
 uint32_t GetMaxTextureHeight();
+
+// The budget bytes of a texture of that size with a full mip chain in the format.
+uint64_t TextureBytes(uint32_t width, uint32_t height, D3DFORMAT format);
+// What the picture textures hold now, and what the budget leaves for more.
+uint64_t TextureBytesInUse();
+uint64_t TextureBytesLeft();
+// The budget is kTextureBudgetBytes unless set otherwise; returns the previous one. Textures
+// already made stay, and their bytes still count.
+uint64_t SetTextureBudget(uint64_t bytes);
+uint64_t GetTextureBudget();
+// Traces why `what` (a texture, a picture) is refused: its bytes do not fit what is left.
+void TraceBudgetRefusal(const char* what, uint64_t bytes);
 
 // Locks a whole surface and makes `image` a picture over its bits. -1 for a surface format
 // without a picture format, or when the lock or the picture fails (the surface is then unlocked).

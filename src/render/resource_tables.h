@@ -16,6 +16,7 @@ struct TextureSlot {
     uint32_t width = 0;
     uint32_t height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
+    uint64_t budgetBytes = 0;  // what a picture texture counts against the texture budget
 };
 
 template <typename Buffer>
@@ -39,7 +40,12 @@ struct Tables {
     uint32_t maxTextureHeight = 0;
     int dynamicVertexSlot = -1;
     int dynamicIndexSlot = -1;
+    uint64_t textureBudget = kTextureBudgetBytes;
+    uint64_t textureBytesInUse = 0;  // the picture textures' budgetBytes, added up
 };
+
+// Adds a slot, or releases what it holds and gives -1 when the table cannot grow.
+int AddTextureSlot(const TextureSlot& slot);
 
 Tables& GetTables();
 

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/resource_tables.h"
@@ -102,6 +104,14 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
 
     const uint32_t width = std::min(image.Width(), t.maxTextureWidth);
     const uint32_t height = std::min(image.Height(), t.maxTextureHeight);
+    // Refused before anything is allocated for it.
+    const uint64_t bytes = TextureBytes(width, height, format);
+    if (bytes > TextureBytesLeft()) {
+        char what[64];
+        snprintf(what, sizeof what, "a %ux%u texture", width, height);
+        TraceBudgetRefusal(what, bytes);
+        return -1;
+    }
     const Image* picture = &image;
     Image clamped;
     if (width != image.Width() || height != image.Height()) {
@@ -114,12 +124,14 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) ErrorBox("Texturas potencia de 2 por favor!");
 
     TextureBuild build;
-    if (FAILED(device->CreateTexture(width, height, 0, 0, format, D3DPOOL_SYSTEMMEM, &build.staging))) {
-        build.staging = nullptr;
-        return -1;
-    }
-    if (FAILED(device->CreateTexture(width, height, 0, 0, format, D3DPOOL_MANAGED, &build.final))) {
-        build.final = nullptr;
+    HRESULT hr = device->CreateTexture(width, height, 0, 0, format, D3DPOOL_SYSTEMMEM, &build.staging);
+    if (FAILED(hr)) build.staging = nullptr;
+    if (SUCCEEDED(hr)) hr = device->CreateTexture(width, height, 0, 0, format, D3DPOOL_MANAGED, &build.final);
+    if (FAILED(hr)) build.final = nullptr;
+    if (FAILED(hr)) {
+        if (hr == E_OUTOFMEMORY || hr == D3DERR_OUTOFVIDEOMEMORY) {
+            Trace("Out of memory for a %ux%u texture\n", width, height);
+        }
         return -1;
     }
     const uint32_t levelCount = build.staging->GetLevelCount();
@@ -138,8 +150,9 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
     slot.width = width;
     slot.height = height;
     slot.format = format;
+    slot.budgetBytes = bytes;
     build.final = nullptr;  // the slot owns it now
-    return t.textures.Add(slot);
+    return AddTextureSlot(slot);
 }
 
 }  // namespace ResourceManager

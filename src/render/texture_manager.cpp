@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "files/path.h"
 #include "platform/base/error_box.h"
@@ -41,6 +42,18 @@ bool TextureFileName(const char* name, char (&path)[kMaxPath]) {
     return length >= 0 && static_cast<size_t>(length) < sizeof path;
 }
 
+// Decodes the picture file and makes its texture: the slot, or -1 (also when memory runs out).
+int LoadSlot(const char* path) {
+    try {
+        Image picture;
+        if (picture.Load(path, true) != 0) return -1;
+        return ResourceManager::CreateTexture(picture, ChooseFormat(picture));
+    } catch (const std::bad_alloc&) {
+        Trace("Out of memory loading texture %s\n", path);
+        return -1;
+    }
+}
+
 }  // namespace
 
 int Init() {
@@ -76,15 +89,19 @@ int Load(const char* name) {
     }
     char path[kMaxPath];
     if (!TextureFileName(name, path)) return -1;
-    Image picture;
-    if (picture.Load(path, true) != 0) return -1;
-    const int slot = ResourceManager::CreateTexture(picture, ChooseFormat(picture));
+    const int slot = LoadSlot(path);
     if (slot == -1) return -1;
-    auto entry = std::make_unique<NamedTexture>();
-    entry->name = name;
-    entry->slot = slot;
-    entry->refCount = 1;
-    return Table().Add(std::move(entry));
+    try {
+        auto entry = std::make_unique<NamedTexture>();
+        entry->name = name;
+        entry->slot = slot;
+        entry->refCount = 1;
+        return Table().Add(std::move(entry));
+    } catch (const std::bad_alloc&) {
+        Trace("Out of memory loading texture %s\n", path);
+        ResourceManager::ReleaseSlot(slot);
+        return -1;
+    }
 }
 
 int Reload(const char* changedPath) {
@@ -95,8 +112,7 @@ int Reload(const char* changedPath) {
         char path[kMaxPath];
         if (!TextureFileName(entry.name.c_str(), path) || !ChangeAffectsPicture(path, changedPath)) continue;
         // The new picture is made into a texture of its own before the old one goes.
-        Image picture;
-        const int slot = picture.Load(path, true) == 0 ? ResourceManager::CreateTexture(picture, ChooseFormat(picture)) : -1;
+        const int slot = LoadSlot(path);
         if (slot == -1) {
             ErrorBox("Error loading texture %s", path);
             return -1;

@@ -115,6 +115,21 @@ TEST_F(ImageEffectTest, LoadFailuresAndTheirMessages) {
     EXPECT_EQ(effect_.Render(0.0f), 1);
 }
 
+TEST_F(ImageEffectTest, APicturePastTheTextureBudgetFailsItsLoadAndTheOthersStillDraw) {
+    // Room for the tiles of two 32x32 pictures (one 256x256 16-bit tile each), not three.
+    const uint64_t tile = ResourceManager::TextureBytes(256, 256, D3DFMT_R5G6B5);
+    const uint64_t previous = ResourceManager::SetTextureBudget(2 * tile);
+    ImageEffect other{"IMAGE_01", registry_};
+    ASSERT_EQ(effect_.Load("2 1 P1 P2"), 0);
+    EXPECT_EQ(other.Load("1 1 P3"), -1);
+    EXPECT_EQ(Messages().back(), "ERROR: Error loading data/images/P3");
+    EXPECT_EQ(ImageManager::Count(), 2);
+    effect_.Start(0.0f);
+    EXPECT_TRUE(Near(RenderAt(effect_, 0.5f, 4, 4), kRed));
+    EXPECT_TRUE(Near(RenderAt(effect_, 1.5f, 4, 4), kGreen));
+    ResourceManager::SetTextureBudget(previous);
+}
+
 TEST_F(ImageEffectTest, PicturesAreSharedBetweenInstancesAndPathsAreReducedToTitles) {
     ImageEffect other{"IMAGE_01", registry_};
     ASSERT_EQ(effect_.Load("1 1 P1"), 0);

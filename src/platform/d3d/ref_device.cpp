@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d/ref_direct3d.h"
 #include "platform/d3d/vertex_pipeline.h"
@@ -20,6 +21,19 @@ constexpr UINT kMaxSurfaceSide = 8192;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
 bool SizeTooLarge(UINT width, UINT height) { return width > kMaxSurfaceSide || height > kMaxSurfaceSide; }
+
+// Every resource lives in main memory: when that runs out, creation reports it as the
+// platform does (E_OUTOFMEMORY) instead of throwing through the caller.
+template <class T, class Make>
+HRESULT CreateResource(T** out, Make make) {
+    try {
+        *out = make();
+        return D3D_OK;
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+        return E_OUTOFMEMORY;
+    }
+}
 
 ClientSizeQuery g_clientSizeQuery = nullptr;
 
@@ -122,21 +136,30 @@ HRESULT RefDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
 HRESULT RefDevice::CreateSwapChainSurfaces(const D3DPRESENT_PARAMETERS& p) {
     // The multisampled back buffer is drawn one sample per pixel: the engine never turns
     // multisample antialiasing on, and with it off every sample of a pixel gets the same value.
-    RefSurface* back = new RefSurface(link_, nullptr, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
-                                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, p.MultiSampleType,
-                                      (p.Flags & kPresentFlagLockableBackBuffer) != 0, false);
+    // Both surfaces are made before either is bound, so running out of memory keeps the old ones.
+    RefSurface* back = nullptr;
+    RefSurface* depth = nullptr;
+    HRESULT hr = CreateResource(&back, [&] {
+        return new RefSurface(link_, nullptr, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
+                              D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, p.MultiSampleType,
+                              (p.Flags & kPresentFlagLockableBackBuffer) != 0, false);
+    });
+    if (SUCCEEDED(hr) && p.EnableAutoDepthStencil) {
+        hr = CreateResource(&depth, [&] {
+            return new RefSurface(link_, nullptr, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
+                                  D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, p.MultiSampleType,
+                                  p.AutoDepthStencilFormat == D3DFMT_D16_LOCKABLE, false);
+        });
+    }
+    if (FAILED(hr)) {
+        if (back) back->Release();
+        return hr;
+    }
     Rebind<RefSurface>(backBuffer_, back);
     back->Release();
     Rebind<RefSurface>(renderTarget_, backBuffer_);
-    if (p.EnableAutoDepthStencil) {
-        RefSurface* depth = new RefSurface(link_, nullptr, p.BackBufferWidth, p.BackBufferHeight,
-                                           p.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                           p.MultiSampleType, p.AutoDepthStencilFormat == D3DFMT_D16_LOCKABLE, false);
-        Rebind<RefSurface>(autoDepth_, depth);
-        depth->Release();
-    } else {
-        Rebind<RefSurface>(autoDepth_, nullptr);
-    }
+    Rebind<RefSurface>(autoDepth_, depth);
+    if (depth) depth->Release();
     Rebind<RefSurface>(depthStencil_, autoDepth_);
     return D3D_OK;
 }
@@ -237,9 +260,11 @@ HRESULT RefDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usa
         if (Pool != D3DPOOL_DEFAULT || !Contains(adapter_.renderTargetFormats, Format)) return D3DERR_INVALIDCALL;
     }
     if (Usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
-    RefTexture* texture = new RefTexture(link_, Width, Height, Levels, Usage, Format, Pool);
+    RefTexture* texture = nullptr;
+    const HRESULT hr =
+        CreateResource(&texture, [&] { return new RefTexture(link_, Width, Height, Levels, Usage, Format, Pool); });
     *ppTexture = texture;
-    return D3D_OK;
+    return hr;
 }
 
 HRESULT RefDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
@@ -249,8 +274,10 @@ HRESULT RefDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPO
     *ppVertexBuffer = nullptr;
     if (Length == 0) return D3DERR_INVALIDCALL;
     if (Length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
-    *ppVertexBuffer = new RefVertexBuffer(link_, Length, Usage, FVF, Pool);
-    return D3D_OK;
+    RefVertexBuffer* buffer = nullptr;
+    const HRESULT hr = CreateResource(&buffer, [&] { return new RefVertexBuffer(link_, Length, Usage, FVF, Pool); });
+    *ppVertexBuffer = buffer;
+    return hr;
 }
 
 HRESULT RefDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -261,8 +288,10 @@ HRESULT RefDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format,
     *ppIndexBuffer = nullptr;
     if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
     if (Length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
-    *ppIndexBuffer = new RefIndexBuffer(link_, Length, Usage, Format, Pool);
-    return D3D_OK;
+    RefIndexBuffer* buffer = nullptr;
+    const HRESULT hr = CreateResource(&buffer, [&] { return new RefIndexBuffer(link_, Length, Usage, Format, Pool); });
+    *ppIndexBuffer = buffer;
+    return hr;
 }
 
 HRESULT RefDevice::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
@@ -279,9 +308,13 @@ HRESULT RefDevice::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, Format, params_.Windowed, MultiSample) != D3D_OK) {
         return D3DERR_INVALIDCALL;
     }
-    *ppSurface = new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                                MultiSample, Lockable != 0, true);
-    return D3D_OK;
+    RefSurface* surface = nullptr;
+    const HRESULT hr = CreateResource(&surface, [&] {
+        return new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                              MultiSample, Lockable != 0, true);
+    });
+    *ppSurface = surface;
+    return hr;
 }
 
 HRESULT RefDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
@@ -295,9 +328,13 @@ HRESULT RefDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT 
         return D3DERR_INVALIDCALL;
     }
     if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
-    *ppSurface = new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                MultiSample, Format == D3DFMT_D16_LOCKABLE, true);
-    return D3D_OK;
+    RefSurface* surface = nullptr;
+    const HRESULT hr = CreateResource(&surface, [&] {
+        return new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                              MultiSample, Format == D3DFMT_D16_LOCKABLE, true);
+    });
+    *ppSurface = surface;
+    return hr;
 }
 
 HRESULT RefDevice::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** ppSurface) {
@@ -307,9 +344,13 @@ HRESULT RefDevice::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
     const FormatInfo* info = GetFormatInfo(Format);
     if (Width == 0 || Height == 0 || !info || !info->colour) return D3DERR_INVALIDCALL;
     if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
-    *ppSurface = new RefSurface(link_, nullptr, Width, Height, Format, 0, D3DPOOL_SYSTEMMEM, D3DMULTISAMPLE_NONE,
-                                true, false);
-    return D3D_OK;
+    RefSurface* surface = nullptr;
+    const HRESULT hr = CreateResource(&surface, [&] {
+        return new RefSurface(link_, nullptr, Width, Height, Format, 0, D3DPOOL_SYSTEMMEM, D3DMULTISAMPLE_NONE,
+                              true, false);
+    });
+    *ppSurface = surface;
+    return hr;
 }
 
 HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects,

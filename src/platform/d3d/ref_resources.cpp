@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d/ref_device.h"  // GetDevice hands out the device interface
 
@@ -115,7 +116,12 @@ HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
     if (lockDirect_) {
         base = reinterpret_cast<uint8_t*>(pixels_.data());
     } else {
-        lockBytes_.assign(pitch * height_, 0);
+        // The packed copy is made per lock; without memory for it the lock fails, as the platform's may.
+        try {
+            lockBytes_.assign(pitch * height_, 0);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint8_t* row = lockBytes_.data() + pitch * static_cast<size_t>(y);
             const size_t at = static_cast<size_t>(y) * width_;
