@@ -6,7 +6,6 @@
 int MarkupDocument::LoadFile(const char* path) { return LoadFile(path, nullptr); }
 
 int MarkupDocument::LoadFile(const char* path, MarkupTagFilter filter) {
-    Clear();
     Stream* stream = FileSystem::Open(path, "rb");
     if (!stream) {
         Fail(MarkupFailure::NotOpened, "the file cannot be opened");
