@@ -46,7 +46,10 @@ uint32_t g_lastTick = 0;
 float g_framesPerSecond = 0.0f;
 uint32_t g_previousPolygons = 0;
 
+// The whole back buffer: the last frame's scene may have left its viewport set, and a Clear
+// reaches only the viewport.
 void ClearTargets(IDirect3DDevice8* device, uint32_t colour) {
+    DisplayDevice::SetWholeTargetViewport();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
 }
 
@@ -213,6 +216,8 @@ int DemoControl::Frame(float time) {
 
     UpdateFramesPerSecond();
     const int32_t polygons = static_cast<int32_t>(GetPolygonCount() - g_previousPolygons);
+    // The status lines span the screen, whatever viewport a scene of the top layers left.
+    DisplayDevice::SetWholeTargetViewport();
     if (ScriptRuntime::StatusDisplay()) DrawStatusLine(time, polygons);
     if (!LiveReload::Message().empty()) {
         DebugText::Printf(kStatusX, kReloadNoteY, "%.*s", kReloadNoteLength, LiveReload::Message().c_str());

@@ -1,6 +1,7 @@
 #include "app/scene_info.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "files/path.h"
 #include "render/shader_manager.h"
@@ -32,24 +33,28 @@ double FloatDuration(const FloatController& c) {
     return c.frameRate > 0 ? c.SampleCount() / static_cast<double>(c.frameRate) : 0.0;
 }
 
-std::string PosRotOwner(const Scene& scene, const PosRotController* c) {
-    for (size_t i = 0; i < scene.meshes.size(); ++i) {
-        if (scene.meshes[i]->controller == c) return "mesh " + scene.meshes[i]->geometry->name;
+// Who each position-rotation controller moves, found in one pass over the scene's objects (a
+// search per controller would cost meshes times controllers). The first owner listed wins.
+std::unordered_map<const PosRotController*, std::string> PosRotOwners(const Scene& scene) {
+    std::unordered_map<const PosRotController*, std::string> owners;
+    for (const auto& mesh : scene.meshes) {
+        if (mesh->controller) owners.emplace(mesh->controller, "mesh " + mesh->geometry->name);
     }
-    for (size_t i = 0; i < scene.cameras.size(); ++i) {
-        if (scene.cameras[i].controller == c) return std::string("camera ") + scene.cameras[i].name;
+    for (const SceneCamera& camera : scene.cameras) {
+        if (camera.controller) owners.emplace(camera.controller, std::string("camera ") + camera.name);
     }
     for (size_t i = 0; i < scene.lights.size(); ++i) {
-        if (scene.lights[i].controller == c) return "light " + std::to_string(i);
+        if (scene.lights[i].controller) owners.emplace(scene.lights[i].controller, "light " + std::to_string(i));
     }
-    return "no owner";
+    return owners;
 }
 
-std::string FloatOwner(const Scene& scene, const FloatController* c) {
-    for (size_t i = 0; i < scene.cameras.size(); ++i) {
-        if (scene.cameras[i].fovController == c) return std::string("field of view of camera ") + scene.cameras[i].name;
+std::unordered_map<const FloatController*, std::string> FloatOwners(const Scene& scene) {
+    std::unordered_map<const FloatController*, std::string> owners;
+    for (const SceneCamera& camera : scene.cameras) {
+        if (camera.fovController) owners.emplace(camera.fovController, std::string("field of view of camera ") + camera.name);
     }
-    return "no owner";
+    return owners;
 }
 
 std::string ParentName(const Mesh& mesh) { return mesh.parent ? mesh.parent->geometry->name : "-"; }
@@ -96,15 +101,20 @@ void PrintLights(const Scene& scene, FILE* out) {
 void PrintControllers(const Scene& scene, FILE* out) {
     fprintf(out, "controllers: %zu position-rotation, %zu float\n", scene.posRotControllers.size(),
             scene.floatControllers.size());
+    const auto owners = PosRotOwners(scene);
     for (size_t i = 0; i < scene.posRotControllers.size(); ++i) {
         const PosRotController& c = *scene.posRotControllers[i];
+        const auto owner = owners.find(&c);
         fprintf(out, "  position-rotation %zu: %u samples at %.3f/s, %.3f s, %s\n", i, c.SampleCount(),
-                static_cast<double>(c.frameRate), PosRotDuration(c), PosRotOwner(scene, &c).c_str());
+                static_cast<double>(c.frameRate), PosRotDuration(c),
+                owner != owners.end() ? owner->second.c_str() : "no owner");
     }
+    const auto fovOwners = FloatOwners(scene);
     for (size_t i = 0; i < scene.floatControllers.size(); ++i) {
         const FloatController& c = *scene.floatControllers[i];
+        const auto owner = fovOwners.find(&c);
         fprintf(out, "  float %zu: %u samples at %d/s, %.3f s, %s\n", i, c.SampleCount(), c.frameRate,
-                FloatDuration(c), FloatOwner(scene, &c).c_str());
+                FloatDuration(c), owner != fovOwners.end() ? owner->second.c_str() : "no owner");
     }
 }
 

@@ -56,6 +56,7 @@ void ReleaseSlot(int32_t& slot) {
 void ClearPushed(int32_t slot, uint32_t colour) {
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!device || !ResourceManager::GetTexture(slot)) return;
+    DisplayDevice::SetWholeTargetViewport();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, kClearDepth, 0);
 }
 
@@ -174,6 +175,8 @@ int FilterEffect::EndPass(float time) {
     // A crossfade range that never reached its end layer is composed here, so that only
     // frameTarget is left above the bottom entry.
     if (crossfadeOpen_) CrossfadePass(time);
+    // The composition and the fade cover the screen, not the viewport a scene left set.
+    DisplayDevice::SetWholeTargetViewport();
     if (renderToTexture && stack) {
         if (noiseOn) {
             const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "noise");

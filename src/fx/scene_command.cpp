@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr float kChannelScale = 255.0f;
-constexpr int32_t kChannelMax = 255;
-
 struct CommandShape {
     const char* word;
     SceneCommandKind kind;
@@ -27,13 +24,6 @@ constexpr CommandShape kShapes[] = {
     {"VIEWPORTMORPH", SceneCommandKind::ViewportMorph, 5},
     {"NOISE", SceneCommandKind::Noise, 4},
 };
-
-uint32_t Channel(float value) {
-    int32_t level = TruncateToInt32(value * kChannelScale);
-    if (level < 0) level = 0;
-    if (level > kChannelMax) level = kChannelMax;
-    return static_cast<uint32_t>(level);
-}
 
 }  // namespace
 
@@ -62,5 +52,5 @@ SceneCommand ReadSceneCommand(const char* text) {
 }
 
 uint32_t FogColour(float r, float g, float b) {
-    return (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
+    return (UnitToByte(r) << 16) | (UnitToByte(g) << 8) | UnitToByte(b);
 }

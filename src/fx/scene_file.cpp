@@ -8,6 +8,7 @@
 #include "files/memory_stream.h"
 #include "files/path.h"
 #include "fx/command_words.h"
+#include "platform/base/error_box.h"
 #include "platform/base/trace.h"
 #include "scene/scene_cache.h"
 
@@ -32,6 +33,14 @@ bool MakePaths(const char* word, ScenePaths* paths) {
     char base[kMaxPath];
     return Print(paths->text, kSceneDirectory, word, "") && PathBaseName(base, paths->text) == 0 &&
            Print(paths->cache, kCacheDirectory, base, kCacheExtension);
+}
+
+// MakePaths, saying why a name that does not fit a path fails.
+bool MakePathsOrSay(const char* word, ScenePaths* paths) {
+    if (MakePaths(word, paths)) return true;
+    ErrorBox("Error loading %s%s (the name is too long: a path holds at most %zu characters)", kSceneDirectory, word,
+             kMaxPath - 1);
+    return false;
 }
 
 bool Exists(const char* path) {
@@ -62,7 +71,7 @@ int LoadSceneFile(const char* text, Scene* scene, bool* loaded, SceneTextOptions
     char word[CommandWords::kWordSize];
     if (!words.Next(word)) return -1;
     ScenePaths paths;
-    if (!MakePaths(word, &paths)) return -1;
+    if (!MakePathsOrSay(word, &paths)) return -1;
     *loaded = false;
     const bool hasText = Exists(paths.text);
 
@@ -113,7 +122,7 @@ void RemoveSceneCache(const char* text) {
 
 int RebuildSceneFile(const char* word, Scene* scene, SceneTextOptions options) {
     ScenePaths paths;
-    if (!word || !MakePaths(word, &paths)) return -1;
+    if (!word || !MakePathsOrSay(word, &paths)) return -1;
     // Written to memory first: a text that no longer reads leaves the old cache as it was.
     MemoryStream built;
     built.Open(paths.cache, "wb");

@@ -32,19 +32,14 @@ float ColorComponent(const MarkupNode& color, size_t index) {
     return 0.0f;
 }
 
-// Components beyond 0..1 (and NaN) are clamped: the sum of shifted bytes would otherwise carry
-// into the neighbouring channel and into the alpha the text effect adds.
-uint32_t ColorByte(float component) {
-    const int32_t value = TruncateToInt32(component * 255.0f);
-    return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-}
-
 std::unique_ptr<TextItem> ReadItem(const MarkupNode& node) {
     auto item = std::make_unique<TextItem>();
     if (node.IsTag("COLOR")) {
         item->kind = kTextColor;
-        item->color = ColorByte(ColorComponent(node, 0)) * 65536u +
-                      ColorByte(ColorComponent(node, 1)) * 256u + ColorByte(ColorComponent(node, 2));
+        // Clamped channels: a sum of shifted bytes would otherwise carry into the alpha the text
+        // effect adds.
+        item->color = UnitToByte(ColorComponent(node, 0)) * 65536u +
+                      UnitToByte(ColorComponent(node, 1)) * 256u + UnitToByte(ColorComponent(node, 2));
     } else if (node.IsTag("BR")) {
         item->kind = kTextLineBreak;
     } else if (node.HoldsText() && node.text != nullptr) {

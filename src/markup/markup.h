@@ -46,6 +46,14 @@ struct MarkupNode {
 // exactly as by a full parse.
 using MarkupTagFilter = bool (*)(const char* name, size_t length, size_t depth);
 
+// Why the last LoadFile or Parse of a document failed.
+enum class MarkupFailure : int32_t {
+    None = 0,
+    NotOpened,  // the file is not on the disk nor in a package
+    NotRead,    // the file opened but could not be read whole
+    Rejected,   // the text does not parse (or memory ran out)
+};
+
 class MarkupDocument {
 public:
     MarkupDocument() = default;
@@ -65,7 +73,18 @@ public:
     // The invisible top node whose children are the top-level items; null when nothing parsed.
     MarkupNode* Root() const { return root_.get(); }
     void Clear() { root_.reset(); }
+    // After a failed LoadFile or Parse: its kind, and a one-line reason naming the tag and line
+    // where the text went wrong ("" after a success).
+    MarkupFailure Failure() const { return failure_; }
+    const char* FailureReason() const { return reason_; }
+
+    // A reason fits a message line; tag names in it are cut to keep it so.
+    static constexpr size_t kReasonSize = 192;
 
 private:
+    void Fail(MarkupFailure failure, const char* reason);
+
     std::unique_ptr<MarkupNode> root_;
+    MarkupFailure failure_ = MarkupFailure::None;
+    char reason_[kReasonSize] = {};
 };

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -52,18 +53,59 @@ bool ClosesTopTag(const MarkupToken& token, const OpenTag& top) {
     return top.length == token.length && memcmp(top.name, token.text, token.length) == 0;
 }
 
-// Builds the tree; false when the text is rejected. Allocation failures surface as bad_alloc.
-// Without a filter every tag is kept.
-bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter) {
+// Tag names in a reason are cut here: a name can be as long as the text.
+constexpr int kReasonNameLength = 40;
+
+// The line (from 1) of the byte at `at` in text.
+size_t LineOf(const char* text, const char* at) {
+    size_t line = 1;
+    for (const char* p = text; p < at && *p; ++p) line += *p == '\n';
+    return line;
+}
+
+int ShownLength(size_t length) {
+    return length < static_cast<size_t>(kReasonNameLength) ? static_cast<int>(length) : kReasonNameLength;
+}
+
+// Why a text was rejected, naming the tags and lines involved.
+void DescribeRejection(const char* text, const MarkupToken* closing, const OpenTag* top, const char* lexerStop,
+                       char* reason, size_t size) {
+    if (closing && !top) {
+        snprintf(reason, size, "closing tag </%.*s> on line %zu with no tag open", ShownLength(closing->length),
+                 closing->text, LineOf(text, closing->text));
+    } else if (closing) {
+        snprintf(reason, size, "closing tag </%.*s> on line %zu does not close <%.*s> of line %zu",
+                 ShownLength(closing->length), closing->text, LineOf(text, closing->text), ShownLength(top->length),
+                 top->name, LineOf(text, top->name));
+    } else if (lexerStop) {
+        snprintf(reason, size, "unreadable text on line %zu inside <%.*s> of line %zu", LineOf(text, lexerStop),
+                 ShownLength(top->length), top->name, LineOf(text, top->name));
+    } else {
+        snprintf(reason, size, "<%.*s> of line %zu is not closed at the end of the text", ShownLength(top->length),
+                 top->name, LineOf(text, top->name));
+    }
+}
+
+// Builds the tree; false when the text is rejected, with the reason in `reason`. Allocation
+// failures surface as bad_alloc. Without a filter every tag is kept.
+bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter, char* reason, size_t reasonSize) {
     std::vector<OpenTag> open;
     open.push_back(OpenTag{&root, nullptr, 0});
     MarkupLexer lexer(text);
+    bool lexerError = false;
     for (;;) {
         const MarkupToken token = lexer.Next();
-        if (token.kind == MarkupTokenKind::End || token.kind == MarkupTokenKind::Error) break;
+        lexerError = token.kind == MarkupTokenKind::Error;
+        if (token.kind == MarkupTokenKind::End || lexerError) break;
         if (token.kind == MarkupTokenKind::CloseTag) {
-            if (open.size() == 1) return false;  // nothing open to close
-            if (!ClosesTopTag(token, open.back())) return false;
+            if (open.size() == 1) {  // nothing open to close
+                DescribeRejection(text, &token, nullptr, nullptr, reason, reasonSize);
+                return false;
+            }
+            if (!ClosesTopTag(token, open.back())) {
+                DescribeRejection(text, &token, &open.back(), nullptr, reason, reasonSize);
+                return false;
+            }
             open.pop_back();
             continue;
         }
@@ -80,7 +122,9 @@ bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter) {
     }
     // A lexer error inside a tag leaves it open and so rejects the text; at the top level it
     // only ends the document.
-    return open.size() == 1;
+    if (open.size() == 1) return true;
+    DescribeRejection(text, nullptr, &open.back(), lexerError ? lexer.Cursor() : nullptr, reason, reasonSize);
+    return false;
 }
 
 }  // namespace
@@ -89,12 +133,23 @@ int MarkupDocument::Parse(const char* text) { return Parse(text, nullptr); }
 
 int MarkupDocument::Parse(const char* text, MarkupTagFilter filter) {
     Clear();
+    failure_ = MarkupFailure::None;
+    reason_[0] = '\0';
     try {
         auto root = std::make_unique<MarkupNode>();
-        if (!BuildTree(text, *root, filter)) return -1;
+        if (!BuildTree(text, *root, filter, reason_, sizeof reason_)) {
+            failure_ = MarkupFailure::Rejected;
+            return -1;
+        }
         root_ = std::move(root);
         return 0;
     } catch (const std::bad_alloc&) {
+        Fail(MarkupFailure::Rejected, "out of memory");
         return -1;
     }
+}
+
+void MarkupDocument::Fail(MarkupFailure failure, const char* reason) {
+    failure_ = failure;
+    snprintf(reason_, sizeof reason_, "%s", reason);
 }

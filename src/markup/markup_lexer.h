@@ -25,6 +25,8 @@ public:
 
     // The next token. After End or Error it keeps returning the same kind.
     MarkupToken Next();
+    // Where lexing stands: after an Error, the byte that made it.
+    const char* Cursor() const { return cursor_; }
 
 private:
     enum class State { BetweenTokens, TagName, ClosingTagName, Integer, FloatNumber, StringText };

@@ -102,6 +102,9 @@ float ToPixelsX(float x);
 float ToPixelsY(float y);
 // A viewport given in virtual coordinates; the device's result.
 int SetViewport(float x, float y, float w, float h);
+// The viewport to the whole current render target, as setting a target leaves it. A Clear and
+// a full-screen quad reach only the viewport, and a scene effect leaves its own one set.
+int SetWholeTargetViewport();
 
 // The device-resource registry walked by a reset, in registration order.
 void RegisterResource(DeviceResource* resource);

@@ -235,4 +235,21 @@ int SetViewport(float x, float y, float w, float h) {
     return s.device->SetViewport(&viewport);
 }
 
+int SetWholeTargetViewport() {
+    State& s = GetState();
+    if (!s.device) return -1;
+    IDirect3DSurface8* target = nullptr;
+    if (FAILED(s.device->GetRenderTarget(&target)) || !target) return -1;
+    D3DSURFACE_DESC desc{};
+    const HRESULT hr = target->GetDesc(&desc);
+    target->Release();
+    if (FAILED(hr)) return -1;
+    D3DVIEWPORT8 viewport{};
+    viewport.Width = desc.Width;
+    viewport.Height = desc.Height;
+    viewport.MinZ = 0.0f;
+    viewport.MaxZ = 1.0f;
+    return s.device->SetViewport(&viewport);
+}
+
 }  // namespace DisplayDevice

@@ -64,6 +64,10 @@ public:
     // Makes parent the child's parent and attaches the child to it: -1, leaving the child
     // without a parent, when that would close a loop of parents (or parent is the child).
     int SetParent(Mesh* child, Mesh* parent);
+    // Links mesh i to mesh parents[i] (list positions; -1, or one out of the list, for none) as
+    // SetParent called for each mesh in list order would, with no walk up per mesh: the links
+    // that would close a loop of parents are left out. For meshes not yet linked.
+    void LinkParents(const std::vector<int32_t>& parents);
 
     bool fogEnabled = false;
     float fogStart = 0.0f;

@@ -44,11 +44,13 @@ bool KeepMaterialTags(const char* name, size_t length, size_t depth) {
     return true;
 }
 
-// The SCENE tag of the document at path, or null (with the reason in *message).
+// The SCENE tag of the document at path, or null (with the message in *message, the markup
+// reader's reason in its %s when the file is there but does not read).
 const MarkupNode* LoadScene(const char* path, MarkupTagFilter filter, MarkupDocument* document,
                             const char** message) {
     if (document->LoadFile(path, filter) != 0) {
-        *message = "Error loading %s (doesn't exist?)";
+        *message = document->Failure() == MarkupFailure::NotOpened ? "Error loading %s (doesn't exist?)"
+                                                                   : "Error loading %s (%s)";
         return nullptr;
     }
     const MarkupNode* scene = document->Root()->FindChild("SCENE");
@@ -63,7 +65,7 @@ int SceneBuild::ReadText(const char* path, SceneTextOptions options) {
     const char* message = nullptr;
     const MarkupNode* scene = LoadScene(path, nullptr, &document, &message);
     if (!scene) {
-        ErrorBox(message, path);
+        ErrorBox(message, path, document.FailureReason());
         return -1;
     }
     ReadSceneInfo(*scene, this);

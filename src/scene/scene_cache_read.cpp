@@ -103,12 +103,9 @@ int ReadMeshes(const CacheFileView& file, Scene* scene) {
 // Parents are list positions; one out of the list, or one that would close a loop of parents,
 // leaves the mesh without a parent so that drawing never walks in circles.
 void ResolveParents(const CacheFileView& file, Scene* scene) {
-    const size_t count = scene->meshes.size();
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t parent = file.meshes[i].parent;
-        if (parent < 0 || static_cast<size_t>(parent) >= count) continue;
-        scene->SetParent(scene->meshes[i].get(), scene->meshes[static_cast<size_t>(parent)].get());
-    }
+    std::vector<int32_t> parents(scene->meshes.size(), -1);
+    for (size_t i = 0; i < parents.size(); ++i) parents[i] = file.meshes[i].parent;
+    scene->LinkParents(parents);
     for (const auto& mesh : scene->meshes) {
         if (!mesh->geometry->name.empty() && mesh->geometry->name[0] == '*') mesh->visible = false;
     }

@@ -13,9 +13,12 @@
 namespace {
 
 constexpr int32_t kNoTexture = -1;
-constexpr float kByteScale = 255.0f;
+// What a material whose texture IDs name no texture shows when it gives no DIFFUSECOLOR.
+constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
 
-uint32_t ColourByte(float value) { return static_cast<uint32_t>(TruncateToInt32(value * kByteScale)); }
+D3DCOLOR PackColour(const float rgb[3]) {
+    return (UnitToByte(rgb[0]) << 16) | (UnitToByte(rgb[1]) << 8) | UnitToByte(rgb[2]);
+}
 
 // The base name of the texture an ID names, or null for -1 and for a scene without textures.
 const char* TextureOf(const SceneBuild& build, int32_t id) {
@@ -34,11 +37,15 @@ bool CreateMaterialShader(const MarkupNode& material, const char* name, const Sc
     }
     const char* diffuse = TextureOf(build, diffuseId);
     const char* reflection = TextureOf(build, reflectionId);
-    if (!diffuse && !reflection) {
-        float rgb[3];
+    float rgb[3];
+    if (diffuseId == kNoTexture && reflectionId == kNoTexture) {
         if (!ReadFloats(material, "DIFFUSECOLOR", rgb, 3)) return false;
-        const D3DCOLOR color = (ColourByte(rgb[0]) << 16) | (ColourByte(rgb[1]) << 8) | ColourByte(rgb[2]);
-        *shader = ShaderManager::Create(name, ShaderKind::FlatColor, nullptr, nullptr, color);
+        *shader = ShaderManager::Create(name, ShaderKind::FlatColor, nullptr, nullptr, PackColour(rgb));
+    } else if (!diffuse && !reflection) {
+        // IDs in a scene without textures: the material goes on untextured, in its colour if it
+        // gives one.
+        if (!ReadFloats(material, "DIFFUSECOLOR", rgb, 3)) std::memcpy(rgb, kWhite, sizeof rgb);
+        *shader = ShaderManager::Create(name, ShaderKind::FlatColor, nullptr, nullptr, PackColour(rgb));
     } else if (!diffuse) {
         *shader = ShaderManager::Create(name, ShaderKind::SphereMapped, reflection, nullptr, 0);
     } else if (!reflection) {

@@ -137,6 +137,9 @@ TEST_F(SceneEffectTest, ACacheTheDiskRefusesIsKeptInMemory) {
 
 TEST_F(SceneEffectTest, LoadFailures) {
     const std::string tooLong(300, 'A');
+    // The word is cut to a path's 255 characters before it is tried.
+    const std::string tooLongMessage = "ERROR: Error loading data/scenes/" + std::string(255, 'A') +
+                                       " (the name is too long: a path holds at most 255 characters)";
     const struct {
         const char* name;
         const char* args;
@@ -145,7 +148,7 @@ TEST_F(SceneEffectTest, LoadFailures) {
         {"no word", " \t", nullptr},
         {"a text that does not exist", "NOPE.TXT", "ERROR: Error loading data/scenes/NOPE.TXT (doesn't exist?)"},
         {"a text without a camera", "NOCAM.TXT", "ERROR: Scene doesnt have a camera!!!"},
-        {"a path too long", tooLong.c_str(), nullptr},
+        {"a path too long", tooLong.c_str(), tooLongMessage.c_str()},
     };
     WriteScene(Tag("SCENE", ""), "data/scenes/nocam.txt");
     for (const auto& c : cases) {

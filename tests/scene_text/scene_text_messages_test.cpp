@@ -50,7 +50,11 @@ std::vector<FailureCase> FailureCases() {
 
     return {
         {"NoFile", "", "Error loading " + path + " (doesn't exist?)"},
-        {"UnclosedTag", "<SCENE>", "Error loading " + path + " (doesn't exist?)"},
+        {"UnclosedTag", "<SCENE>", "Error loading " + path + " (<SCENE> of line 1 is not closed at the end of the text)"},
+        {"MismatchedTag", SceneText(CameraText()) + "\n</MESH>",
+         "Error loading " + path + " (closing tag </MESH> on line 2 with no tag open)"},
+        {"UnclosedString", "<SCENE>\n<MESH><NAME>\"Box</NAME></MESH></SCENE>",
+         "Error loading " + path + " (unreadable text on line 2 inside <NAME> of line 2)"},
         {"NoSceneTag", Tag("SCENES", CameraText()), "No <SCENE> node in " + path + " "},
         {"SceneInsideAnotherTag", Tag("A", SceneText(CameraText())), "No <SCENE> node in " + path + " "},
         {"TextureWithoutFile", SceneText(Tag("TEXTURE", Tag("ID", "1")) + CameraText()), textures},
