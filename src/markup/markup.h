@@ -23,6 +23,7 @@ struct MarkupNode {
         char* text;
         int32_t intValue;
         float floatValue;
+        MarkupNode* up;  // only while the tree is being freed: the node this one hangs from
     };
     // Owned, in the order they stand in the text; only Root and Tag nodes have any.
     std::vector<std::unique_ptr<MarkupNode>> children;
@@ -38,6 +39,9 @@ struct MarkupNode {
     bool IsTag(const char* name) const;
     // The first direct child that is a Tag named name, or null.
     MarkupNode* FindChild(const char* name) const;
+
+private:
+    static void FreeChildren(MarkupNode* top);
 };
 
 // Decides which tags a filtered parse keeps, from the tag's name (length bytes, not terminated)

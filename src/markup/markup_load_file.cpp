@@ -1,25 +1,10 @@
-#include <cstdlib>
-
-#include "files/file_system.h"
+#include "files/whole_file.h"
 #include "markup/markup.h"
 
 int MarkupDocument::LoadFile(const char* path) { return LoadFile(path, nullptr); }
 
 int MarkupDocument::LoadFile(const char* path, MarkupTagFilter filter) {
-    Stream* stream = FileSystem::Open(path, "rb");
-    if (!stream) return -1;
-    int32_t size = -1;
-    if (FileSystem::Seek(stream, 0, kSeekEnd) == 0) size = FileSystem::Tell(stream);
-    char* text = size >= 0 && FileSystem::Seek(stream, 0, kSeekStart) == 0
-                     ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1))
-                     : nullptr;
-    const bool read = text && (size == 0 || FileSystem::Read(text, static_cast<size_t>(size), 1, stream) == 1);
-    FileSystem::Close(stream);
-    int result = -1;
-    if (read) {
-        text[size] = '\0';
-        result = Parse(text, filter);
-    }
-    free(text);
-    return result;
+    WholeFile file;
+    if (ReadWholeFile(path, kMarkupReadLimit, &file) != WholeFileStatus::Read) return -1;
+    return Parse(file.Text(), filter);
 }
