@@ -23,7 +23,10 @@ int Tune::Load(const char* path) {
     WholeFile file;
     switch (ReadWholeFile(path, kMusicReadLimit, &file)) {
         case WholeFileStatus::Read:
-            break;
+            if (file.size > 0) break;
+            // One read of the whole size: an empty file is not read.
+            ErrorBox("Error reading %s", path);
+            return -1;
         case WholeFileStatus::Missing:
             ErrorBox("Error file not found %s", path);
             return -1;
