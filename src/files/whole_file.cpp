@@ -50,12 +50,17 @@ WholeFileStatus ReadWholeStream(Stream* stream, ReadLimit limit, const char* nam
 }
 
 WholeFileStatus ReadWholeFile(const char* path, ReadLimit limit, WholeFile* file) {
-    Stream* stream = FileSystem::Open(path, "rb");
-    if (!stream) {
-        file->bytes.reset();
-        file->size = 0;
-        return WholeFileStatus::Missing;
+    file->bytes.reset();
+    file->size = 0;
+    Stream* stream = nullptr;
+    // Finding the file allocates a little (its resolved name, the stream itself).
+    try {
+        stream = FileSystem::Open(path, "rb");
+    } catch (const std::bad_alloc&) {
+        ErrorBox("Not enough memory to open %s", path);
+        return WholeFileStatus::NoMemory;
     }
+    if (!stream) return WholeFileStatus::Missing;
     const WholeFileStatus status = ReadWholeStream(stream, limit, path, file);
     FileSystem::Close(stream);
     return status;

@@ -71,5 +71,8 @@ public:
     void Clear() { root_.reset(); }
 
 private:
+    // Parse, with running out of memory left to the caller as bad_alloc (what was built is freed).
+    int ParseOrThrow(const char* text, MarkupTagFilter filter);
+
     std::unique_ptr<MarkupNode> root_;
 };

@@ -88,13 +88,17 @@ bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter) {
 int MarkupDocument::Parse(const char* text) { return Parse(text, nullptr); }
 
 int MarkupDocument::Parse(const char* text, MarkupTagFilter filter) {
-    Clear();
     try {
-        auto root = std::make_unique<MarkupNode>();
-        if (!BuildTree(text, *root, filter)) return -1;
-        root_ = std::move(root);
-        return 0;
+        return ParseOrThrow(text, filter);
     } catch (const std::bad_alloc&) {
         return -1;
     }
+}
+
+int MarkupDocument::ParseOrThrow(const char* text, MarkupTagFilter filter) {
+    Clear();
+    auto root = std::make_unique<MarkupNode>();
+    if (!BuildTree(text, *root, filter)) return -1;
+    root_ = std::move(root);
+    return 0;
 }

@@ -8,7 +8,10 @@
 #include <new>
 #include <string>
 
+#include "files/file_system.h"
+#include "files/temp_tree.h"
 #include "markup/markup.h"
+#include "platform/base/error_box.h"
 
 namespace {
 
@@ -99,6 +102,43 @@ TEST(MarkupOutOfMemoryTest, ADeepTreeIsFreedWithoutAllocating) {
     FailingFrom failing(0);
     document.Clear();
     EXPECT_EQ(document.Root(), nullptr);
+}
+
+std::string g_lastMessage;
+
+int KeepMessage(const char* /*caption*/, const char* text) {
+    g_lastMessage = text;
+    return 1;
+}
+
+TEST(MarkupOutOfMemoryTest, ALoadThatRunsOutOfMemoryFailsWithAMessage) {
+    TempTree tree;
+    tree.Write("data/doc.txt", WideNestedText());
+    tree.Enter();
+    FileSystem::Init();
+    SetMessageSink(KeepMessage);
+    long allocations = 0;
+    {
+        MarkupDocument counted;
+        g_allocationsLeft = 1L << 40;
+        ASSERT_EQ(counted.LoadFile("data/doc.txt"), 0);
+        allocations = (1L << 40) - g_allocationsLeft;
+        g_allocationsLeft = -1;
+    }
+    for (long n = 0; n < allocations; ++n) {
+        g_lastMessage.clear();
+        g_lastMessage.reserve(256);  // the message is kept without allocating
+        MarkupDocument document;
+        int result = 0;
+        {
+            FailingFrom failing(n);
+            result = document.LoadFile("data/doc.txt");
+        }
+        EXPECT_EQ(result, -1) << "failing from allocation " << n;
+        EXPECT_EQ(g_lastMessage.rfind("Not enough memory to ", 0), 0u) << "failing from allocation " << n;
+    }
+    SetMessageSink(nullptr);
+    FileSystem::Shutdown();
 }
 
 }  // namespace
