@@ -1,56 +1,15 @@
 // Running out of memory while a document is built: the parse fails, and freeing what was built
-// must itself allocate nothing. This binary replaces operator new with one that can be set to
-// fail from the Nth allocation on.
+// must itself allocate nothing. This binary fails allocations on demand (base/failing_new.h).
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "base/failing_new.h"
 #include "files/file_system.h"
 #include "files/temp_tree.h"
 #include "markup/markup.h"
 #include "platform/base/error_box.h"
-
-namespace {
-
-// Allocations left before every further one fails; negative: never fail.
-long g_allocationsLeft = -1;
-
-void* Allocate(size_t size) {
-    if (g_allocationsLeft == 0) throw std::bad_alloc();
-    if (g_allocationsLeft > 0) --g_allocationsLeft;
-    void* p = malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-// Fails every allocation from the nth on, for as long as it lives.
-class FailingFrom {
-public:
-    explicit FailingFrom(long n) { g_allocationsLeft = n; }
-    ~FailingFrom() { g_allocationsLeft = -1; }
-};
-
-}  // namespace
-
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
 
 namespace {
 
@@ -70,14 +29,10 @@ std::string WideNestedText() {
 
 TEST(MarkupOutOfMemoryTest, EveryFailedAllocationFailsTheParseAndFreesTheTree) {
     const std::string text = WideNestedText();
-    long allocations = 0;
-    {
+    const long allocations = CountAllocations([&text] {
         MarkupDocument counted;
-        g_allocationsLeft = 1L << 40;
-        ASSERT_EQ(counted.Parse(text.c_str()), 0);
-        allocations = (1L << 40) - g_allocationsLeft;
-        g_allocationsLeft = -1;
-    }
+        EXPECT_EQ(counted.Parse(text.c_str()), 0);
+    });
     ASSERT_GT(allocations, 100);
     for (long n = 0; n < allocations; ++n) {
         MarkupDocument document;
@@ -117,14 +72,10 @@ TEST(MarkupOutOfMemoryTest, ALoadThatRunsOutOfMemoryFailsWithAMessage) {
     tree.Enter();
     FileSystem::Init();
     SetMessageSink(KeepMessage);
-    long allocations = 0;
-    {
+    const long allocations = CountAllocations([] {
         MarkupDocument counted;
-        g_allocationsLeft = 1L << 40;
-        ASSERT_EQ(counted.LoadFile("data/doc.txt"), 0);
-        allocations = (1L << 40) - g_allocationsLeft;
-        g_allocationsLeft = -1;
-    }
+        EXPECT_EQ(counted.LoadFile("data/doc.txt"), 0);
+    });
     for (long n = 0; n < allocations; ++n) {
         g_lastMessage.clear();
         g_lastMessage.reserve(256);  // the message is kept without allocating
