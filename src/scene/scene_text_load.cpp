@@ -11,7 +11,9 @@ int SceneBuild::LoadText(const char* path, Stream* stream, SceneTextOptions opti
         // The build is large (every vertex of the scene) and goes as soon as the cache is written.
         auto build = std::make_unique<SceneBuild>();
         if (build->ReadText(path, options) != 0) return -1;
-        return SceneCache::Write(*build, stream);
+        if (SceneCache::Write(*build, stream) == 0) return 0;
+        ErrorBox("The cache of the scene %s could not be written", path);
+        return -1;
     } catch (const std::bad_alloc&) {
         ErrorBox("Not enough memory to load the scene %s", path);
         return -1;
