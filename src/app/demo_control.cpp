@@ -12,6 +12,7 @@
 #include "app/manager_chain.h"
 #include "files/file_system.h"
 #include "files/path.h"
+#include "files/whole_file.h"
 #include "fx/active_list.h"
 #include "fx/effect.h"
 #include "fx/frame_passes.h"
@@ -135,29 +136,19 @@ int DemoControl::ReleaseManagers() {
 }
 
 int DemoControl::ReadScript(const char* path) {
-    Stream* stream = FileSystem::Open(path, "rb");
-    if (!stream) {
-        ErrorBox("File not found %s", path);
-        return -1;
+    WholeFile file;
+    switch (ReadWholeFile(path, kScriptReadLimit, &file)) {
+        case WholeFileStatus::Read:
+            return ScriptParser::Parse(file.Text(), false, true) == -1 ? -1 : 0;
+        case WholeFileStatus::Missing:
+            ErrorBox("File not found %s", path);
+            return -1;
+        case WholeFileStatus::Unreadable:
+            ErrorBox("Error reading script from %s", path);
+            return -1;
+        default:
+            return -1;  // over the cap or out of memory, already said
     }
-    stream->Seek(0, kSeekEnd);
-    const int32_t size = stream->Tell();
-    stream->Seek(0, kSeekStart);
-    char* text = size >= 0 ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
-    if (!text) {
-        FileSystem::Close(stream);
-        return -1;
-    }
-    int result = -1;
-    if (size == 0 || stream->Read(text, static_cast<size_t>(size), 1) == 1) {
-        text[size] = '\0';
-        result = ScriptParser::Parse(text, false, true) == -1 ? -1 : 0;
-    } else {
-        ErrorBox("Error reading script from %s", path);
-    }
-    FileSystem::Close(stream);
-    free(text);
-    return result;
 }
 
 int DemoControl::Preload() {

@@ -9,6 +9,7 @@
 #include "app/demo_control.h"
 #include "files/file_system.h"
 #include "files/path.h"
+#include "files/whole_file.h"
 #include "fx/effect.h"
 #include "fx/font_effect.h"
 #include "fx/key_table.h"
@@ -38,8 +39,6 @@ constexpr char kSceneCacheExtension[] = ".3PX";
 constexpr char kShaderExtension[] = "txt";
 constexpr char kSceneTextExtension[] = "txt";
 constexpr char kMessagePrefix[] = "tessaly: reload: ";
-// The same limit as the script reader's: a script is read whole.
-constexpr int32_t kMaxScriptSize = 16 * 1024 * 1024;
 
 FileWatch g_watch;
 std::string g_goodScript;  // the script text running now, to fall back on
@@ -110,17 +109,10 @@ bool Readable(const char* path) {
 }
 
 bool ReadWhole(const char* path, std::string* text) {
-    Stream* stream = FileSystem::Open(path, "rb");
-    if (!stream) return false;
-    int32_t size = -1;
-    if (FileSystem::Seek(stream, 0, kSeekEnd) == 0) size = FileSystem::Tell(stream);
-    bool read = size >= 0 && size <= kMaxScriptSize && FileSystem::Seek(stream, 0, kSeekStart) == 0;
-    if (read) {
-        text->assign(static_cast<size_t>(size), '\0');
-        read = size == 0 || FileSystem::Read(text->data(), static_cast<size_t>(size), 1, stream) == 1;
-    }
-    FileSystem::Close(stream);
-    return read;
+    WholeFile file;
+    if (ReadWholeFile(path, kScriptReadLimit, &file) != WholeFileStatus::Read) return false;
+    text->assign(file.Text(), file.size);
+    return true;
 }
 
 void ShutEveryEffect() {

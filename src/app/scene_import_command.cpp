@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "app/command.h"
 #include "platform/base/child_process.h"
@@ -96,9 +97,7 @@ bool DemoOfSceneText(const fs::path& text, fs::path* demo) {
     return true;
 }
 
-}  // namespace
-
-int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory) {
+int ImportScene(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory) {
     std::error_code error;
     if (!fs::is_regular_file(modelPath, error)) return CommandFailed(kName, "cannot open %s", modelPath.c_str());
     const std::string modelName = LowerText(fs::path(modelPath).stem().string());
@@ -140,4 +139,15 @@ int RunSceneImport(const std::string& modelPath, const std::string& outPath, con
     if (staleCache) printf("removed the old cache %s\n", cache.c_str());
     fputs(SceneImport::DescribeSummary(result.summary).c_str(), stdout);
     return fflush(stdout) == 0 ? 0 : CommandFailed(kName, "cannot write the summary");
+}
+
+}  // namespace
+
+int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory) {
+    // A model too large for the memory left fails the command, as any unreadable model does.
+    try {
+        return ImportScene(modelPath, outPath, demoDirectory);
+    } catch (const std::bad_alloc&) {
+        return CommandFailed(kName, "not enough memory to import %s; nothing more was written", modelPath.c_str());
+    }
 }

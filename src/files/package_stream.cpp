@@ -29,6 +29,7 @@ int PackageStream::Open(const char* /*path*/, const char* /*mode*/) {
     memberOpen = true;
     size = static_cast<int64_t>(info.uncompressed_size);
     position = 0;
+    pastData = false;
     return 0;
 }
 
@@ -42,7 +43,7 @@ int PackageStream::Close() {
 }
 
 int PackageStream::Read(void* buffer, size_t itemSize, size_t count) {
-    if (!memberOpen || !buffer || itemSize == 0 || count == 0) return 0;
+    if (!memberOpen || pastData || !buffer || itemSize == 0 || count == 0) return 0;
     const size_t wanted = count > SIZE_MAX / itemSize ? SIZE_MAX : itemSize * count;
     size_t total = 0;
     while (total < wanted) {
@@ -56,8 +57,17 @@ int PackageStream::Read(void* buffer, size_t itemSize, size_t count) {
         if (static_cast<size_t>(n) < chunk) break;
     }
     position += static_cast<int64_t>(total);
+    // The checksum can be checked once the member is read to its end: a damaged one gives nothing.
+    if (total > 0 && position >= size && !PassesChecksum()) return 0;
     const size_t items = total / itemSize;
     return items > INT_MAX ? INT_MAX : static_cast<int>(items);
+}
+
+bool PackageStream::PassesChecksum() {
+    const int closed = unzCloseCurrentFile(reader);
+    memberOpen = unzOpenCurrentFile(reader) == UNZ_OK;
+    pastData = true;
+    return closed == UNZ_OK;
 }
 
 int PackageStream::Write(const void* /*buffer*/, size_t /*size*/, size_t /*count*/) {
@@ -74,6 +84,15 @@ int PackageStream::Seek(int32_t offset, int origin) {
     if (origin == kSeekCurrent) target = position + offset;
     else if (origin == kSeekEnd) target = size + offset;
     if (target < 0) return -1;
+
+    // The end is known from the member's declared size: asking for a file's size costs no
+    // decompression, and a member claiming gigabytes can be refused before it is inflated.
+    if (target >= size) {
+        position = size;
+        pastData = true;
+        return 0;
+    }
+    pastData = false;
 
     // Closing reports a damaged member (wrong checksum) once it has been read through.
     const int closed = unzCloseCurrentFile(reader);

@@ -27,8 +27,15 @@ public:
     char* Gets(char* buffer, int size) override;
 
 private:
+    // Closes the member read to its end, which checks its checksum, and opens it again with
+    // nothing more to read. False when the checksum is wrong.
+    bool PassesChecksum();
+
     unzFile reader;
     int64_t position = 0;   // bytes of uncompressed data consumed
     int64_t size = 0;       // uncompressed size of the member
     bool memberOpen = false;
+    // Set by a seek to the end or past it, which moves the position without reading: reads
+    // give nothing until the next seek restarts the member.
+    bool pastData = false;
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "files/file_system.h"
+#include "files/whole_file.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 
@@ -62,7 +62,7 @@ int MusicTrackEffect::Load(const char* text) {
     NextWord(rest, word);
     if (ReadFile(word) != 0) return -1;
     flags |= kFlagLoaded;
-    // The audio library keeps its own copy, so the stream outlives nothing of ours.
+    // The stream decodes from our block, which lives until Shut has freed the stream.
     stream = BASS_StreamCreateFile(BASS_TRUE, data, 0, static_cast<uint32_t>(dataSize),
                                    BASS_MP3_SETPOS);
     if (stream == 0) FreeData();
@@ -78,38 +78,32 @@ int MusicTrackEffect::ReadFile(const char* fileName) {
         ErrorBox("Error file not found %s", path);
         return -1;
     }
-    Stream* file = FileSystem::Open(path, "rb");
-    if (!file) {
-        ErrorBox("Error file not found %s", path);
-        return -1;
+    WholeFile file;
+    switch (ReadWholeFile(path, kMusicReadLimit, &file)) {
+        case WholeFileStatus::Read:
+            if (file.size > 0) break;
+            // One read of the whole size: an empty file is not read.
+            ErrorBox("Error reading %s", path);
+            return -1;
+        case WholeFileStatus::Missing:
+            ErrorBox("Error file not found %s", path);
+            return -1;
+        case WholeFileStatus::Unreadable:
+            ErrorBox("Error reading %s", path);
+            return -1;
+        default:
+            return -1;  // over the cap or out of memory, already said
     }
-    int32_t size = -1;
-    if (FileSystem::Seek(file, 0, kSeekEnd) == 0) size = FileSystem::Tell(file);
-    if (size < 0 || FileSystem::Seek(file, 0, kSeekStart) != 0) {
-        FileSystem::Close(file);
-        return -1;
-    }
-    uint8_t* block = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
-    if (!block) {
-        FileSystem::Close(file);
-        return -1;
-    }
-    if (FileSystem::Read(block, static_cast<size_t>(size), 1, file) != 1) {
-        ErrorBox("Error reading %s", path);
-        FileSystem::Close(file);
-        delete[] block;
-        return -1;
-    }
-    FileSystem::Close(file);
-    data = block;
-    dataSize = size;
+    dataSize = static_cast<int32_t>(file.size);
+    data = file.bytes.release();
     return 0;
 }
 
 int MusicTrackEffect::Shut() {
-    FreeData();
     Stop();
+    // The stream goes before the block it decodes from.
     if (stream != 0) BASS_StreamFree(stream);
+    FreeData();
     flags = 0;
     stream = 0;
     playing = false;

@@ -94,7 +94,11 @@ int LoadSceneFile(const char* text, Scene* scene, bool* loaded, SceneTextOptions
         // An unreadable cache goes; the text, when there is one, makes it again right away.
         FileSystem::Remove(paths.cache);
         Trace("Removed unreadable scene cache %s (%s)\n", paths.cache, SceneCache::LastFailure());
-        if (!hasText) return -1;
+        if (!hasText) {
+            ErrorBox("Scene cache %s cannot be read (%s) and there is no %s to make it from", paths.cache,
+                     SceneCache::LastFailure(), paths.text);
+            return -1;
+        }
     }
 
     MemoryStream built;

@@ -23,6 +23,7 @@ struct MarkupNode {
         char* text;
         int32_t intValue;
         float floatValue;
+        MarkupNode* up;  // only while the tree is being freed: the node this one hangs from
     };
     // Owned, in the order they stand in the text; only Root and Tag nodes have any.
     std::vector<std::unique_ptr<MarkupNode>> children;
@@ -38,6 +39,9 @@ struct MarkupNode {
     bool IsTag(const char* name) const;
     // The first direct child that is a Tag named name, or null.
     MarkupNode* FindChild(const char* name) const;
+
+private:
+    static void FreeChildren(MarkupNode* top);
 };
 
 // Decides which tags a filtered parse keeps, from the tag's name (length bytes, not terminated)
@@ -83,6 +87,8 @@ public:
 
 private:
     void Fail(MarkupFailure failure, const char* reason);
+    // Parse, with running out of memory left to the caller as bad_alloc (what was built is freed).
+    int ParseOrThrow(const char* text, MarkupTagFilter filter);
 
     std::unique_ptr<MarkupNode> root_;
     MarkupFailure failure_ = MarkupFailure::None;

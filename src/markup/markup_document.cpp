@@ -132,17 +132,8 @@ bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter, char*
 int MarkupDocument::Parse(const char* text) { return Parse(text, nullptr); }
 
 int MarkupDocument::Parse(const char* text, MarkupTagFilter filter) {
-    Clear();
-    failure_ = MarkupFailure::None;
-    reason_[0] = '\0';
     try {
-        auto root = std::make_unique<MarkupNode>();
-        if (!BuildTree(text, *root, filter, reason_, sizeof reason_)) {
-            failure_ = MarkupFailure::Rejected;
-            return -1;
-        }
-        root_ = std::move(root);
-        return 0;
+        return ParseOrThrow(text, filter);
     } catch (const std::bad_alloc&) {
         Fail(MarkupFailure::Rejected, "out of memory");
         return -1;
@@ -152,4 +143,17 @@ int MarkupDocument::Parse(const char* text, MarkupTagFilter filter) {
 void MarkupDocument::Fail(MarkupFailure failure, const char* reason) {
     failure_ = failure;
     snprintf(reason_, sizeof reason_, "%s", reason);
+}
+
+int MarkupDocument::ParseOrThrow(const char* text, MarkupTagFilter filter) {
+    Clear();
+    failure_ = MarkupFailure::None;
+    reason_[0] = '\0';
+    auto root = std::make_unique<MarkupNode>();
+    if (!BuildTree(text, *root, filter, reason_, sizeof reason_)) {
+        failure_ = MarkupFailure::Rejected;
+        return -1;
+    }
+    root_ = std::move(root);
+    return 0;
 }

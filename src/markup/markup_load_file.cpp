@@ -1,30 +1,35 @@
-#include <cstdlib>
+#include <new>
 
-#include "files/file_system.h"
+#include "files/whole_file.h"
 #include "markup/markup.h"
+#include "platform/base/error_box.h"
 
 int MarkupDocument::LoadFile(const char* path) { return LoadFile(path, nullptr); }
 
 int MarkupDocument::LoadFile(const char* path, MarkupTagFilter filter) {
-    Stream* stream = FileSystem::Open(path, "rb");
-    if (!stream) {
-        Fail(MarkupFailure::NotOpened, "the file cannot be opened");
+    WholeFile file;
+    switch (ReadWholeFile(path, kMarkupReadLimit, &file)) {
+        case WholeFileStatus::Read:
+            break;
+        case WholeFileStatus::Missing:
+            Fail(MarkupFailure::NotOpened, "the file cannot be opened");
+            return -1;
+        case WholeFileStatus::TooLarge:
+            Fail(MarkupFailure::NotRead, "the file is larger than a markup file may be");
+            return -1;
+        case WholeFileStatus::NoMemory:
+            Fail(MarkupFailure::NotRead, "no memory for the file");
+            return -1;
+        case WholeFileStatus::Unreadable:
+            Fail(MarkupFailure::NotRead, "the file cannot be read");
+            return -1;
+    }
+    try {
+        return ParseOrThrow(file.Text(), filter);
+    } catch (const std::bad_alloc&) {
+        // The caller's own message would blame the file; this one says what happened.
+        ErrorBox("Not enough memory to read %s (%zu bytes)", path, file.size);
+        Fail(MarkupFailure::Rejected, "out of memory");
         return -1;
     }
-    int32_t size = -1;
-    if (FileSystem::Seek(stream, 0, kSeekEnd) == 0) size = FileSystem::Tell(stream);
-    char* text = size >= 0 && FileSystem::Seek(stream, 0, kSeekStart) == 0
-                     ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1))
-                     : nullptr;
-    const bool read = text && (size == 0 || FileSystem::Read(text, static_cast<size_t>(size), 1, stream) == 1);
-    FileSystem::Close(stream);
-    int result = -1;
-    if (read) {
-        text[size] = '\0';
-        result = Parse(text, filter);
-    } else {
-        Fail(MarkupFailure::NotRead, size >= 0 && !text ? "no memory for the file" : "the file cannot be read");
-    }
-    free(text);
-    return result;
 }

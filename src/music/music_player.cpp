@@ -61,6 +61,7 @@ int MusicPlayer::Init(void* window) {
 
 int MusicPlayer::Shutdown() {
     BASS_Free();
+    g_stream = 0;
     return 0;
 }
 
@@ -118,12 +119,16 @@ void MusicPlayer::SetSyncListener(MusicSyncListener* listener) {
 }
 
 int MusicPlayer::LoadStream(const void* data, uint32_t size) {
+    // A stream decodes from its caller's block: one no handle reaches any more must not
+    // outlive that block unseen.
+    if (g_stream != 0) BASS_StreamFree(g_stream);
     g_stream = BASS_StreamCreateFile(BASS_TRUE, data, 0, size, BASS_MP3_SETPOS);
     return g_stream == 0 ? -1 : 0;
 }
 
 int MusicPlayer::FreeStream() {
     BASS_StreamFree(g_stream);
+    g_stream = 0;
     return 0;
 }
 

@@ -5,11 +5,6 @@
 
 #include "files/stream.h"
 
-namespace {
-// Large enough to keep the number of stream calls small, small enough for a short file.
-constexpr size_t kReadChunkBytes = 64 * 1024;
-}  // namespace
-
 void CacheWriter::U16(uint16_t value) {
     bytes.push_back(static_cast<uint8_t>(value));
     bytes.push_back(static_cast<uint8_t>(value >> 8));
@@ -84,18 +79,4 @@ bool CacheReader::Bytes(void* data, size_t size) {
     if (!p) return false;
     if (size) memcpy(data, p, size);
     return true;
-}
-
-int ReadWholeStream(Stream* stream, std::vector<uint8_t>* bytes) {
-    bytes->clear();
-    if (!stream) return -1;
-    for (;;) {
-        const size_t used = bytes->size();
-        if (used > kMaxCacheBytes) return -1;
-        bytes->resize(used + kReadChunkBytes);
-        const int got = stream->Read(bytes->data() + used, 1, kReadChunkBytes);
-        const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
-        bytes->resize(used + n);
-        if (n < kReadChunkBytes) return bytes->size() > kMaxCacheBytes ? -1 : 0;
-    }
 }

@@ -10,9 +10,6 @@
 
 class Stream;
 
-// Largest cache file read into memory; anything longer is not a cache we wrote.
-constexpr size_t kMaxCacheBytes = size_t{1} << 30;
-
 class CacheWriter {
 public:
     void U8(uint8_t value) { bytes.push_back(value); }
@@ -64,7 +61,3 @@ inline uint32_t LoadU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 float LoadF32(const uint8_t* p);
-
-// Reads the whole stream into `bytes`, growing with the data actually read: 0, or -1 when it
-// holds more than kMaxCacheBytes.
-int ReadWholeStream(Stream* stream, std::vector<uint8_t>* bytes);

@@ -1,8 +1,10 @@
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "files/whole_file.h"
 #include "platform/base/error_box.h"
 #include "platform/base/trace.h"
 #include "render/shader_manager.h"
@@ -78,6 +80,7 @@ int BuildGeometry(const CacheMeshView& view, MeshGeometry* geometry) {
 }
 
 int ReadMeshes(const CacheFileView& file, Scene* scene) {
+    scene->meshes.reserve(file.meshes.size());
     for (const CacheMeshView& view : file.meshes) {
         if (view.vertexTotal * sizeof(StandardVertex) > kMaxBufferBytes ||
             view.indexTotal * sizeof(uint16_t) > kMaxBufferBytes) {
@@ -154,6 +157,9 @@ void ReadCameras(const CacheFileView& file, Scene* scene) {
 }
 
 void ReadControllers(const CacheFileView& file, Scene* scene) {
+    // Counts already checked against the file's bytes: reserved once, never doubled on the way.
+    scene->posRotControllers.reserve(file.posRotControllers.size());
+    scene->floatControllers.reserve(file.floatControllers.size());
     for (size_t i = 0; i < file.posRotControllers.size(); ++i) {
         const CacheControllerView& view = file.posRotControllers[i];
         PosRotController* c = scene->AddPosRotController();
@@ -182,24 +188,27 @@ void ReadControllers(const CacheFileView& file, Scene* scene) {
     }
 }
 
-}  // namespace
-
-namespace SceneCache {
-
-int Read(Scene* scene, Stream* stream) {
-    scene->Clear();
-    g_lastFailure = "";
-    std::vector<uint8_t> bytes;
-    if (ReadWholeStream(stream, &bytes) != 0) {
-        g_lastFailure = "the stream cannot be read, or is too long for a cache";
-        return -1;
+int ReadFromStream(Scene* scene, Stream* stream) {
+    WholeFile whole;
+    switch (ReadWholeStream(stream, kSceneCacheReadLimit, nullptr, &whole)) {
+        case WholeFileStatus::Read:
+            break;
+        case WholeFileStatus::TooLarge:
+            g_lastFailure = "larger than a scene cache may be";
+            return -1;
+        case WholeFileStatus::NoMemory:
+            g_lastFailure = "out of memory";
+            return -1;
+        default:
+            g_lastFailure = "the stream cannot be read";
+            return -1;
     }
     CacheFileView file;
     const char* failure = nullptr;
-    switch (ParseCacheFile(bytes.data(), bytes.size(), &file, &failure)) {
+    switch (ParseCacheFile(whole.bytes.get(), whole.size, &file, &failure)) {
         case CacheParseResult::WrongVersion:
             g_lastFailure = "another version";
-            ErrorBox("%s", kOldVersionMessage);
+            ErrorBox("%s", SceneCache::kOldVersionMessage);
             return -1;
         case CacheParseResult::Corrupt:
             g_lastFailure = failure;
@@ -207,15 +216,30 @@ int Read(Scene* scene, Stream* stream) {
         case CacheParseResult::Ok:
             break;
     }
-    if (ReadMeshes(file, scene) != 0) {
-        scene->Clear();
-        return -1;
-    }
+    if (ReadMeshes(file, scene) != 0) return -1;
     ResolveParents(file, scene);
     ReadLights(file, scene);
     ReadCameras(file, scene);
     ReadControllers(file, scene);
     return 0;
+}
+
+}  // namespace
+
+namespace SceneCache {
+
+int Read(Scene* scene, Stream* stream) {
+    scene->Clear();
+    g_lastFailure = "";
+    // A scene as large as the cap allows still fits in memory many times over; one that does
+    // not is a failed read like any other, never an end of the run.
+    try {
+        if (ReadFromStream(scene, stream) == 0) return 0;
+    } catch (const std::bad_alloc&) {
+        g_lastFailure = "out of memory";
+    }
+    scene->Clear();
+    return -1;
 }
 
 const char* LastFailure() { return g_lastFailure; }

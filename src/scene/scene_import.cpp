@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -709,7 +710,13 @@ private:
 int Convert(const Model& model, const Options& options, Result* result, std::string* why) {
     *result = Result();
     if (Check(model, why) != 0) return -1;
-    Converter(model, options, result).Run();
+    try {
+        Converter(model, options, result).Run();
+    } catch (const std::bad_alloc&) {
+        *result = Result();
+        *why = "out of memory";
+        return -1;
+    }
     return 0;
 }
 

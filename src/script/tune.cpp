@@ -3,22 +3,13 @@
 #include <cstring>
 #include <new>
 
-#include "files/file_system.h"
+#include "files/whole_file.h"
 #include "platform/base/error_box.h"
 
 namespace {
 
 Tune* g_first = nullptr;
 Tune* g_last = nullptr;
-
-// The size of a stream, or -1; the stream is left at its start.
-int32_t StreamSize(Stream* stream) {
-    if (FileSystem::Seek(stream, 0, kSeekEnd) != 0) return -1;
-    const int32_t size = FileSystem::Tell(stream);
-    if (size < 0) return -1;
-    if (FileSystem::Seek(stream, 0, kSeekStart) != 0) return -1;
-    return size;
-}
 
 }  // namespace
 
@@ -29,30 +20,24 @@ Tune::~Tune() {
 
 int Tune::Load(const char* path) {
     Free();
-    Stream* stream = FileSystem::Open(path, "rb");
-    if (!stream) {
-        ErrorBox("Error file not found %s", path);
-        return -1;
+    WholeFile file;
+    switch (ReadWholeFile(path, kMusicReadLimit, &file)) {
+        case WholeFileStatus::Read:
+            if (file.size > 0) break;
+            // One read of the whole size: an empty file is not read.
+            ErrorBox("Error reading %s", path);
+            return -1;
+        case WholeFileStatus::Missing:
+            ErrorBox("Error file not found %s", path);
+            return -1;
+        case WholeFileStatus::Unreadable:
+            ErrorBox("Error reading %s", path);
+            return -1;
+        default:
+            return -1;  // over the cap or out of memory, already said
     }
-    const int32_t length = StreamSize(stream);
-    if (length < 0) {
-        FileSystem::Close(stream);
-        return -1;
-    }
-    uint8_t* block = new (std::nothrow) uint8_t[static_cast<size_t>(length)];
-    if (!block) {
-        FileSystem::Close(stream);
-        return -1;
-    }
-    if (FileSystem::Read(block, static_cast<size_t>(length), 1, stream) != 1) {
-        ErrorBox("Error reading %s", path);
-        FileSystem::Close(stream);
-        delete[] block;
-        return -1;
-    }
-    FileSystem::Close(stream);
-    data = block;
-    size = static_cast<uint32_t>(length);
+    size = static_cast<uint32_t>(file.size);
+    data = file.bytes.release();
     return 0;
 }
 

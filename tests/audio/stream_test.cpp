@@ -242,15 +242,17 @@ TEST_F(StreamPosition, EndSyncIsCalledOnceWhenTheStreamRunsOut) {
     EXPECT_EQ(endedChannel, stream);
 }
 
-TEST_F(StreamPosition, CallerMayFreeItsBlockOnceTheStreamExists) {
+TEST_F(StreamPosition, AMemoryStreamDecodesFromTheCallersBlockNotACopy) {
     const Mp3Fixture& f = Mp3Tone(44100, 2, kToneFrames);
-    auto* block = new uint8_t[f.bytes.size()];
-    std::copy(f.bytes.begin(), f.bytes.end(), block);
-    const HSTREAM stream = BASS_StreamCreateFile(BASS_TRUE, block, 0, static_cast<uint32_t>(f.bytes.size()), 0);
-    delete[] block;
+    std::vector<uint8_t> block = f.bytes;
+    const HSTREAM stream = BASS_StreamCreateFile(BASS_TRUE, block.data(), 0, static_cast<uint32_t>(block.size()), 0);
+    ASSERT_NE(stream, 0u);
+    // Frames are read from the block as they are played: silence it, and the stream runs dry.
+    std::fill(block.begin(), block.end(), uint8_t{0});
     BASS_StreamPlay(stream, BASS_FALSE, 0);
-    Advance(20000);
-    EXPECT_EQ(BASS_ChannelGetPosition(stream), 20000u * 4);
+    Advance(kToneFrames);
+    EXPECT_LT(BASS_ChannelGetPosition(stream), kToneFrames * 4 / 2);
+    BASS_StreamFree(stream);
 }
 
 TEST_F(StreamPosition, StaleAndUnknownHandlesAreRefused) {

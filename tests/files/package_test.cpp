@@ -391,11 +391,13 @@ TEST_F(PackageTest, ADamagedMemberFailsToReadWithoutHarm) {
     ASSERT_EQ(FileSystem::AddPackage("data.dat"), 0);
     Stream* stream = FileSystem::Open("m.txt", "rb");
     ASSERT_NE(stream, nullptr);
-    // The checksum is checked when the member is closed after a full read: the restart fails.
+    // The size is told without reading; the checksum is checked once a read reaches the end.
     EXPECT_EQ(stream->Seek(0, kSeekEnd), 0);
-    EXPECT_EQ(stream->Seek(0, kSeekStart), -1);
-    char buffer[8];
-    EXPECT_EQ(stream->Read(buffer, 1, sizeof buffer), 0);
+    EXPECT_EQ(stream->Tell(), 40);
+    EXPECT_EQ(stream->Seek(0, kSeekStart), 0);
+    char buffer[40];
+    EXPECT_EQ(stream->Read(buffer, sizeof buffer, 1), 0);
+    EXPECT_EQ(stream->Read(buffer, 1, sizeof buffer), 0) << "nothing more after the end";
     FileSystem::Close(stream);
 }
 

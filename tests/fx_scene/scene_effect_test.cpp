@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "files/read_limits.h"
 #include "fx/effect_instances.h"
 #include "scene/scene_cache.h"
 #include "moving_scene.h"
@@ -120,6 +122,20 @@ TEST_F(SceneEffectTest, AnUnreadableCacheWithoutItsTextIsRemovedAndTheLoadFails)
     EXPECT_FALSE(FileExists(kCache));
     EXPECT_FALSE(effect_.loaded);
     EXPECT_EQ(effect_.Render(0.0f), 1);
+}
+
+TEST_F(SceneEffectTest, ACacheOverItsCapWithoutItsTextFailsTheLoadWithAMessage) {
+    ASSERT_EQ(system("mkdir -p data/scenesbin"), 0);
+    FILE* file = fopen(kCache, "wb");
+    fwrite("\x06\0\0\0", 1, 4, file);
+    fclose(file);
+    std::filesystem::resize_file(kCache, kSceneCacheReadLimit.bytes + 1);
+    coretest::Messages().clear();
+    EXPECT_EQ(effect_.Load("TEST.TXT"), -1);
+    EXPECT_FALSE(effect_.loaded);
+    EXPECT_EQ(coretest::Messages(),
+              std::vector<std::string>{"ERROR: Scene cache data/scenesbin/TEST.3PX cannot be read (larger than a scene "
+                                       "cache may be) and there is no data/scenes/TEST.TXT to make it from"});
 }
 
 TEST_F(SceneEffectTest, ACacheTheDiskRefusesIsKeptInMemory) {

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "audio_fixtures.h"
 #include "files/file_system.h"
+#include "files/read_limits.h"
 #include "fx/effect_instances.h"
 #include "fx/effect_registry.h"
 #include "fx/music_track_effect.h"
@@ -40,6 +42,9 @@ protected:
         ASSERT_TRUE(WriteBytes(directory_ + "/data/Music/long.mp3", Mp3Tone(kLongRate, 1, kLongFrames).bytes));
         ASSERT_TRUE(WriteBytes(directory_ + "/data/Music/short.mp3", Mp3Tone(44100, 2, kShortFrames).bytes));
         ASSERT_TRUE(WriteBytes(directory_ + "/data/Music/text.mp3", {'n', 'o', 'p', 'e'}));
+        // Sparse: over the cap without taking the disk.
+        ASSERT_TRUE(WriteBytes(directory_ + "/data/Music/huge.mp3", {0xFF}));
+        std::filesystem::resize_file(directory_ + "/data/Music/huge.mp3", kMusicReadLimit.bytes + 1);
         ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
         ASSERT_EQ(chdir(directory_.c_str()), 0);
         FileSystem::Init();
@@ -92,6 +97,8 @@ TEST_F(MusicTrackTest, LoadTexts) {
         {"MP3 MISSING.MP3", -1, 0, false, "ERROR|Error file not found data/Music/MISSING.MP3"},
         {"MP3", -1, 0, false, "ERROR|Error file not found data/Music/"},
         {"MP3 TEXT.MP3", 0, MusicTrackEffect::kFlagLoaded, false, nullptr},
+        {"MP3 HUGE.MP3", -1, 0, false,
+         "ERROR|data/Music/HUGE.MP3 is too large for a music file: 268435457 bytes, at most 256 MB"},
     };
     for (const Case& c : cases) {
         messages_.clear();

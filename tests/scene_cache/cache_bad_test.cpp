@@ -9,6 +9,7 @@
 
 #include "cache_file_builder.h"
 #include "cache_fixture.h"
+#include "files/read_limits.h"
 
 namespace {
 
@@ -110,6 +111,36 @@ TEST_F(CacheBadTest, ControllerCountsTheFileCannotHold) {
         bytes[at + 3] = static_cast<uint8_t>(count >> 24);
         ExpectRefused(bytes, "float controller count " + std::to_string(count));
     }
+}
+
+// Version 6, no meshes, lights or cameras, then `count` position-rotation controllers without
+// samples and their owners: 16 bytes a controller, each a record of the scene once read.
+Bytes EmptyControllers(uint32_t count) {
+    Bytes bytes;
+    const auto u32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    bytes.reserve(24 + size_t{count} * 16);
+    for (uint32_t v : {6u, 0u, 0u, 0u, count}) u32(v);
+    for (uint32_t i = 0; i < count; ++i) {
+        u32(0);
+        u32(FloatBits(30.0f));
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        u32(0);
+        u32(0xFFFFFFFFu);
+    }
+    u32(0);
+    return bytes;
+}
+
+TEST_F(CacheBadTest, ACacheOverItsCapIsRefusedBeforeItsRecordsAreMade) {
+    const uint32_t fits = 1000;
+    ASSERT_EQ(ReadBytes(EmptyControllers(fits)), 0) << SceneCache::LastFailure();
+    EXPECT_EQ(scene_.posRotControllers.size(), fits);
+    const uint32_t over = static_cast<uint32_t>(kSceneCacheReadLimit.bytes / 16);
+    ExpectRefused(EmptyControllers(over), "empty controllers past the cap");
+    EXPECT_STREQ(SceneCache::LastFailure(), "larger than a scene cache may be");
 }
 
 TEST_F(CacheBadTest, AnotherVersionShowsItsMessage) {

@@ -148,17 +148,4 @@ TEST(CacheQuantizeTest, DecodingInvertsWithinOneStep) {
     }
 }
 
-TEST(CacheStreamTest, ReadsAWholeStreamOfAnyLength) {
-    for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200000}}) {
-        Bytes data(size);
-        for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7);
-        MemoryStream stream(data.data(), data.size());
-        Bytes got = {1, 2, 3};
-        ASSERT_EQ(ReadWholeStream(&stream, &got), 0) << size;
-        EXPECT_EQ(got, data) << size;
-    }
-    Bytes got;
-    EXPECT_EQ(ReadWholeStream(nullptr, &got), -1);
-}
-
 }  // namespace

@@ -149,8 +149,10 @@ HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32
     const uint8_t* data = nullptr;
     size_t size = 0;
     if (!ReadSource(mem, file, offset, length, fromDisk, data, size)) return 0;
+    const bool mono = (flags & BASS_SAMPLE_MONO) != 0;
+    // A file read from the disk is the channel's to keep; a memory block stays the caller's.
     std::unique_ptr<Mp3Channel> channel =
-        Mp3Channel::Create(data, size, (flags & BASS_SAMPLE_MONO) != 0);
+        mem ? Mp3Channel::Create(data, size, mono) : Mp3Channel::Create(std::move(fromDisk), mono);
     if (!channel) return 0;
     channel->loop = (flags & BASS_SAMPLE_LOOP) != 0;
     Guard lock(Mixer::Lock());

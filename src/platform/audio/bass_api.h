@@ -56,7 +56,9 @@ void BASS_MusicFree(HMUSIC handle);
 // flags: BASS_MUSIC_LOOP or 0. reset is accepted and has no further effect.
 int BASS_MusicPlayEx(HMUSIC handle, uint32_t pos, int flags, int reset);
 
-// Same mem/file/offset/length conventions. Returns 0 for anything that is not an MP3.
+// Same mem/file/offset/length conventions, except that a memory block is not copied: the
+// stream decodes from it, so it must stay valid until BASS_StreamFree (or BASS_Free). Returns 0
+// for anything that is not an MP3.
 HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32_t length,
                               uint32_t flags);
 void BASS_StreamFree(HSTREAM handle);

@@ -23,8 +23,8 @@ std::once_flag g_mpg123Init;
 
 mpg123_ssize_t SourceRead(void* handle, void* buffer, size_t bytes) {
     auto* s = static_cast<Mp3Channel::Source*>(handle);
-    const size_t n = std::min(bytes, s->bytes.size() - s->pos);
-    memcpy(buffer, s->bytes.data() + s->pos, n);
+    const size_t n = std::min(bytes, s->size - s->pos);
+    memcpy(buffer, s->data + s->pos, n);
     s->pos += n;
     return static_cast<mpg123_ssize_t>(n);
 }
@@ -33,10 +33,10 @@ off_t SourceSeek(void* handle, off_t offset, int whence) {
     auto* s = static_cast<Mp3Channel::Source*>(handle);
     off_t base = 0;
     if (whence == SEEK_CUR) base = static_cast<off_t>(s->pos);
-    else if (whence == SEEK_END) base = static_cast<off_t>(s->bytes.size());
+    else if (whence == SEEK_END) base = static_cast<off_t>(s->size);
     else if (whence != SEEK_SET) return -1;
     const off_t target = base + offset;
-    if (target < 0 || target > static_cast<off_t>(s->bytes.size())) return -1;
+    if (target < 0 || target > static_cast<off_t>(s->size)) return -1;
     s->pos = static_cast<size_t>(target);
     return target;
 }
@@ -50,6 +50,15 @@ std::unique_ptr<Mp3Channel> Mp3Channel::Create(const uint8_t* data, size_t size,
     return channel;
 }
 
+std::unique_ptr<Mp3Channel> Mp3Channel::Create(std::vector<uint8_t> owned, bool forceMono) {
+    std::call_once(g_mpg123Init, [] { mpg123_init(); });
+    std::unique_ptr<Mp3Channel> channel(new Mp3Channel());
+    channel->source_.owned = std::move(owned);
+    const std::vector<uint8_t>& bytes = channel->source_.owned;
+    if (!channel->Open(bytes.data(), bytes.size(), forceMono)) return nullptr;
+    return channel;
+}
+
 Mp3Channel::~Mp3Channel() {
     if (mh_) {
         mpg123_close(mh_);
@@ -59,7 +68,9 @@ Mp3Channel::~Mp3Channel() {
 
 bool Mp3Channel::Open(const uint8_t* data, size_t size, bool forceMono) {
     if (!data || size == 0) return false;
-    source_.bytes.assign(data, data + size);
+    source_.data = data;
+    source_.size = size;
+    source_.pos = 0;
     int err = MPG123_OK;
     mh_ = mpg123_new(nullptr, &err);
     if (!mh_) return false;

@@ -1,6 +1,7 @@
 #pragma once
-// An MP3 stream decoded by libmpg123 from its own copy of the file, so that playing and
-// seeking never touch the disk. Decodes at the file's own rate and channel count (16-bit)
+// An MP3 stream decoded by libmpg123 from the file's bytes in memory, so that playing and
+// seeking never touch the disk. The bytes are the caller's, not copied: a large tune is held
+// once, by whoever read it, and must outlive the channel. Decodes at the file's own rate and channel count (16-bit)
 // and resamples to the mixer's 44100 Hz stereo; positions count frames of the file's format.
 
 #include <cstddef>
@@ -15,7 +16,10 @@ struct mpg123_handle_struct;
 class Mp3Channel final : public Channel {
 public:
     // Null when the bytes are not a decodable MP3. forceMono: decode down-mixed to one channel.
+    // The bytes stay the caller's and must live until the channel is destroyed.
     static std::unique_ptr<Mp3Channel> Create(const uint8_t* data, size_t size, bool forceMono);
+    // The same over bytes the channel keeps (a file it was given by path).
+    static std::unique_ptr<Mp3Channel> Create(std::vector<uint8_t> owned, bool forceMono);
     ~Mp3Channel() override;
 
     uint32_t Mix(int32_t* acc, uint32_t frames) override;
@@ -35,8 +39,10 @@ public:
 
     // The memory reader libmpg123 pulls the file through.
     struct Source {
-        std::vector<uint8_t> bytes;
+        const uint8_t* data = nullptr;
+        size_t size = 0;
         size_t pos = 0;
+        std::vector<uint8_t> owned;  // empty when the bytes are the caller's
     };
 
 private:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 DiskEntryKind GetDiskEntryKind(const char* path) {
     struct stat info;
@@ -17,13 +18,13 @@ DiskEntryKind GetDiskEntryKind(const char* path) {
 
 bool ReadDiskDirectory(const char* path, std::vector<std::string>* names) {
     if (!path || !names) return false;
-    DIR* dir = opendir(path);
+    // Closed however the listing ends, also when a name cannot be stored for want of memory.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path), closedir);
     if (!dir) return false;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
         names->emplace_back(entry->d_name);
     }
-    closedir(dir);
     return true;
 }
 
