@@ -7,8 +7,8 @@ namespace {
 // magic, version, total length; then each chunk: length, type, data (glTF 2.0).
 constexpr uint64_t kHeaderBytes = 12;
 constexpr uint64_t kChunkHeaderBytes = 8;
-// glTF 1.0 binary files put the length of their one content block after the total length.
-constexpr uint64_t kVersion1HeaderBytes = 20;
+// The only version the import library reads as binary glTF.
+constexpr uint32_t kGlbVersion = 2;
 
 uint32_t Le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -29,7 +29,7 @@ int Refuse(std::string* why, const std::string& reason) {
 }  // namespace
 
 int CheckGlbLayout(std::istream& in, uint64_t fileSize, std::string* why) {
-    uint8_t header[kVersion1HeaderBytes];
+    uint8_t header[kHeaderBytes];
     if (fileSize < sizeof kGlbMagic || !ReadAt(in, 0, header, sizeof kGlbMagic)) return 0;
     if (memcmp(header, kGlbMagic, sizeof kGlbMagic) != 0) return 0;
     if (fileSize < kHeaderBytes || !ReadAt(in, 0, header, kHeaderBytes)) {
@@ -37,25 +37,14 @@ int CheckGlbLayout(std::istream& in, uint64_t fileSize, std::string* why) {
     }
     const uint32_t version = Le32(header + 4);
     const uint64_t length = Le32(header + 8);
-    if (version != 1 && version != 2) {
-        return Refuse(why, "binary glTF version " + std::to_string(version) + " is not read (only 1 and 2)");
+    if (version != kGlbVersion) {
+        return Refuse(why, "binary glTF version " + std::to_string(version) + " is not read (only 2)");
     }
     if (length > fileSize) {
         return Refuse(why, "the binary glTF header gives a length of " + std::to_string(length) +
                                " bytes, beyond the file's " + std::to_string(fileSize));
     }
     if (length < kHeaderBytes) return Refuse(why, "the binary glTF header gives a length shorter than itself");
-    if (version == 1) {
-        if (length < kVersion1HeaderBytes || !ReadAt(in, 0, header, kVersion1HeaderBytes)) {
-            return Refuse(why, "the binary glTF header is cut short");
-        }
-        const uint64_t content = Le32(header + 12);
-        if (content > length - kVersion1HeaderBytes) {
-            return Refuse(why, "the binary glTF content claims " + std::to_string(content) +
-                                   " bytes, beyond the end of the file");
-        }
-        return 0;
-    }
     uint64_t offset = kHeaderBytes;
     while (offset < length) {
         uint8_t chunk[kChunkHeaderBytes];
