@@ -21,7 +21,7 @@ namespace {
 void ImportOnce(const std::string& path, benchmark::State& state) {
     Model model;
     std::string why;
-    if (ImportModel(path.c_str(), &model, &why) != 0) {
+    if (ImportModel(path.c_str(), ModelImportOptions(), &model, &why) != 0) {
         state.SkipWithError(why.c_str());
         return;
     }

@@ -23,7 +23,7 @@
 const char kSceneUsage[] =
     "usage: tessaly scene compile TEXT [OUT.3PX] [--font] [--demo DIR] [--trace]\n"
     "       tessaly scene info FILE [--font] [--demo DIR] [--trace]\n"
-    "       tessaly scene import MODEL [OUT.txt] [--demo DIR]\n"
+    "       tessaly scene import MODEL [OUT.txt] [--allow-outside-paths] [--demo DIR]\n"
     "\n"
     "Both run inside a demo directory (the current one, or DIR) with that demo's shader\n"
     "scripts, textures and \"data.dat\" on a headless device, so materials resolve exactly as\n"
@@ -47,9 +47,13 @@ const char kSceneUsage[] =
     "           after the model, since shader names are shared by all scenes. Prints what was\n"
     "           imported and what the scene format cannot carry. The library runs in a child\n"
     "           process: a model that crashes it ends the command with status 1.\n"
+    "           Textures and buffers are read only inside the model's folder (and the\n"
+    "           folders below it): the summary lists each file refused.\n"
     "\n"
     "  --font      the text is a font (FONT_00 to FONT_03 load it): it needs no camera\n"
     "  --demo DIR  the demo directory to work in (default: the current directory)\n"
+    "  --allow-outside-paths\n"
+    "              import: also read the files a model names outside its folder\n"
     "  --trace     the engine's trace lines on stderr\n";
 
 namespace {
@@ -64,6 +68,7 @@ struct SceneArgs {
     std::string file;
     std::string out;
     std::string demo = ".";
+    bool allowOutsidePaths = false;
     SceneTextOptions textOptions;
 };
 
@@ -77,6 +82,8 @@ int ParseSceneArgs(int argc, char** argv, SceneArgs* args) {
             args->demo = argv[++i];
         } else if (strcmp(arg, "--font") == 0) {
             args->textOptions.needsCamera = false;
+        } else if (strcmp(arg, "--allow-outside-paths") == 0) {
+            args->allowOutsidePaths = true;
         } else if (strcmp(arg, "--trace") == 0) {
             SetTraceSink(StderrTraceSink);
         } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -244,6 +251,6 @@ int Info(const SceneArgs& args) {
 int RunSceneCommand(int argc, char** argv) {
     SceneArgs args;
     if (ParseSceneArgs(argc, argv, &args) != 0) return 1;
-    if (args.action == "import") return RunSceneImport(args.file, args.out, args.demo) == 0 ? 0 : 1;
+    if (args.action == "import") return RunSceneImport(args.file, args.out, args.demo, args.allowOutsidePaths) == 0 ? 0 : 1;
     return args.action == "compile" ? Compile(args) : Info(args);
 }

@@ -22,25 +22,37 @@ constexpr const char* kName = "scene";
 constexpr uint8_t kImported = 0;
 constexpr uint8_t kRefused = 1;
 
-int ImportInChild(const std::string& path, int fd) {
-    Model model;
-    std::string why;
+std::vector<uint8_t> Refusal(const std::string& why) {
+    std::vector<uint8_t> bytes{kRefused};
+    bytes.insert(bytes.end(), why.begin(), why.end());
+    return bytes;
+}
+
+int ImportInChild(const std::string& path, const ModelImportOptions& options, int fd) {
     std::vector<uint8_t> bytes;
-    if (ImportModel(path.c_str(), &model, &why) != 0) {
-        bytes.push_back(kRefused);
-        bytes.insert(bytes.end(), why.begin(), why.end());
-    } else {
-        SerializeModel(model, &bytes);
-        bytes.insert(bytes.begin(), kImported);
+    // What a model may take in memory is capped so that a file claiming gigabytes fails here.
+    LimitAddressSpace(kImportAddressSpace);
+    try {
+        Model model;
+        std::string why;
+        if (ImportModel(path.c_str(), options, &model, &why) != 0) {
+            bytes = Refusal(why);
+        } else {
+            SerializeModel(model, &bytes);
+            bytes.insert(bytes.begin(), kImported);
+        }
+    } catch (const std::bad_alloc&) {
+        bytes = Refusal("the model needs more than the " + std::to_string(kImportAddressSpace >> 30) +
+                        " GiB of memory an import may take");
     }
     return WriteAllToPipe(fd, bytes.data(), bytes.size()) == 0 ? 0 : 1;
 }
 
 // The model through the child process, or -1 after saying why.
-int ImportModelSafely(const std::string& path, Model* model) {
+int ImportModelSafely(const std::string& path, const ModelImportOptions& options, Model* model) {
     std::vector<uint8_t> bytes;
-    const ChildOutcome outcome =
-        RunInChild([&path](int fd) { return ImportInChild(path, fd); }, kMaxImportBytes, kImportSeconds, &bytes);
+    const ChildOutcome outcome = RunInChild([&path, &options](int fd) { return ImportInChild(path, options, fd); },
+                                            kMaxImportBytes, kImportSeconds, &bytes);
     switch (outcome.end) {
         case ChildEnd::kSignalled:
             CommandFailed(kName, "the import library crashed reading %s (%s); nothing was written", path.c_str(),
@@ -97,7 +109,8 @@ bool DemoOfSceneText(const fs::path& text, fs::path* demo) {
     return true;
 }
 
-int ImportScene(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory) {
+int ImportScene(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory,
+                bool allowOutsidePaths) {
     std::error_code error;
     if (!fs::is_regular_file(modelPath, error)) return CommandFailed(kName, "cannot open %s", modelPath.c_str());
     const std::string modelName = LowerText(fs::path(modelPath).stem().string());
@@ -110,7 +123,9 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
     }
 
     Model model;
-    if (ImportModelSafely(modelPath, &model) != 0) return 1;
+    ModelImportOptions importOptions;
+    importOptions.allowOutsidePaths = allowOutsidePaths;
+    if (ImportModelSafely(modelPath, importOptions, &model) != 0) return 1;
     SceneImport::Options options;
     options.modelName = modelName;
     SceneImport::Result result;
@@ -143,10 +158,11 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
 
 }  // namespace
 
-int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory) {
+int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory,
+                   bool allowOutsidePaths) {
     // A model too large for the memory left fails the command, as any unreadable model does.
     try {
-        return ImportScene(modelPath, outPath, demoDirectory);
+        return ImportScene(modelPath, outPath, demoDirectory, allowOutsidePaths);
     } catch (const std::bad_alloc&) {
         return CommandFailed(kName, "not enough memory to import %s; nothing more was written", modelPath.c_str());
     }

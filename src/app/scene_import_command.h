@@ -9,6 +9,12 @@
 // sends more (the model and all its textures, as bytes).
 inline constexpr int kImportSeconds = 300;
 inline constexpr size_t kMaxImportBytes = size_t{1} << 30;
+// Address space of that child: the library's scene, our record of it and the bytes sent each
+// hold up to kMaxImportBytes, with room left for the library's working memory and the
+// program's own mappings. A model that needs more is refused rather than filling the machine.
+inline constexpr size_t kImportAddressSpace = size_t{4} << 30;
 
 // modelPath as given; outPath empty for data/scenes/<model name>.txt inside demoDirectory.
-int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory);
+// allowOutsidePaths: read textures and buffers the model names outside its own folder tree.
+int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory,
+                   bool allowOutsidePaths);

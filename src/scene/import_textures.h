@@ -1,8 +1,9 @@
 #pragma once
 // Texture files of an imported model made into files the engine reads: JPEG, Targa and
-// bitmap files that the engine's decoders accept and whose sides are powers of two are copied
-// as they are; PNG files, embedded raw pictures and pictures of other sizes become 32-bit Targa
-// files resampled to the nearest powers of two; anything else is refused with the reason.
+// bitmap files that the engine's decoders accept, that hold nothing past their picture and
+// whose sides are powers of two are copied as they are; PNG files, embedded raw pictures and
+// other pictures become 32-bit Targa files (resampled to the nearest powers of two); anything
+// else is refused with the reason. Only decoded pictures are ever written.
 
 #include <cstdint>
 #include <string>

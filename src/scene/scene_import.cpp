@@ -175,6 +175,15 @@ public:
         Tag(&text, "SCENEINFO", info);
         text += "\n" + textures_ + materials + meshes + cameras + lights + controllers + "</SCENE>\n";
         result_->summary.dropped = dropped_.Lines();
+        for (const ModelTexture& texture : model_.textures) {
+            if (texture.outside) {
+                result_->summary.refused.push_back("texture " + QuotableName(texture.path) +
+                                                   ": outside the model's folder; its material shows a flat colour");
+            }
+        }
+        for (const std::string& file : model_.refusedFiles) {
+            result_->summary.refused.push_back(QuotableName(file) + ": outside the model's folder");
+        }
     }
 
 private:
@@ -402,7 +411,7 @@ private:
             Tag(&textures_, "TEXTURE", body);
             textures_ += "\n";
             result_->summary.textures++;
-        } else {
+        } else if (!texture.outside) {  // refused files are listed on their own
             dropped_.Add("texture " + QuotableName(texture.path) + ": " + why + "; its material shows a flat colour");
         }
         textureIds_[index] = id;
@@ -729,6 +738,8 @@ std::string DescribeSummary(const Summary& s) {
            "  animations: " + std::to_string(s.animations) + " (" + std::to_string(s.controllers) + " controllers)\n";
     for (const std::string& w : s.warnings) out += "warning: " + w + "\n";
     for (const std::string& d : s.dropped) out += "dropped: " + d + "\n";
+    for (const std::string& r : s.refused) out += "refused: " + r + "\n";
+    if (!s.refused.empty()) out += "refused files were not read; --allow-outside-paths reads them\n";
     return out;
 }
 

@@ -51,6 +51,7 @@ struct Summary {
     bool defaultCamera = false;
     std::vector<std::string> warnings;  // things done differently from the model, and why
     std::vector<std::string> dropped;   // things the scene cannot carry, and why
+    std::vector<std::string> refused;   // files the model names outside its folder, not read
 };
 
 struct Result {

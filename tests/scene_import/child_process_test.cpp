@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <new>
 #include <unistd.h>
 
 #include "platform/base/child_process.h"
@@ -62,6 +63,26 @@ TEST(ChildProcess, TooMuchOutputKillsTheChild) {
         1 << 20, 60, &out);
     EXPECT_EQ(outcome.end, ChildEnd::kTooLarge);
     EXPECT_TRUE(out.empty());
+}
+
+// A child whose address space is capped fails a larger allocation instead of taking the memory.
+TEST(ChildProcess, ACappedChildCannotAllocatePastItsLimit) {
+    if (!AddressSpaceCanBeLimited()) GTEST_SKIP() << "sanitizer builds reserve more address space than any cap";
+    constexpr size_t kCap = size_t{512} << 20;
+    std::vector<uint8_t> out;
+    const ChildOutcome outcome = RunInChild(
+        [](int) {
+            if (LimitAddressSpace(kCap) != 0) return 2;
+            try {
+                std::vector<uint8_t> big(kCap * 2, 1);
+                return big[kCap] == 1 ? 3 : 4;
+            } catch (const std::bad_alloc&) {
+                return 0;
+            }
+        },
+        1024, 60, &out);
+    EXPECT_EQ(outcome.end, ChildEnd::kExited);
+    EXPECT_EQ(outcome.status, 0);
 }
 
 TEST(ChildProcess, AHungChildIsStoppedAtTheTimeLimit) {

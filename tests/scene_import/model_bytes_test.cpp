@@ -25,6 +25,11 @@ Model Sample() {
     animation.duration = 10;
     animation.channels.push_back({"child", {{0, {0, 0, 0}}}, {{0, {1, 0, 0, 0}}}, {{0, {1, 1, 1}}}});
     model.animations.push_back(animation);
+    ModelTexture outside;
+    outside.path = "../private.png";
+    outside.outside = 1;
+    model.textures.push_back(outside);
+    model.refusedFiles = {"../x.bin", "/elsewhere/y.bin"};
     return model;
 }
 
@@ -43,6 +48,8 @@ TEST(ModelBytes, ReadBackAsWritten) {
     EXPECT_EQ(back.meshes[0].triangles, Sample().meshes[0].triangles);
     EXPECT_EQ(back.lights[0].type, ModelLightType::kSpot);
     EXPECT_EQ(back.animations[0].channels[0].node, "child");
+    EXPECT_EQ(back.textures[1].outside, 1);
+    EXPECT_EQ(back.refusedFiles, Sample().refusedFiles);
 }
 
 TEST(ModelBytes, EveryCutCopyIsRefused) {

@@ -303,6 +303,27 @@ TEST_F(SceneImportTest, TexturesThatCannotBeReadLeaveAFlatColourAndAReason) {
     EXPECT_EQ(At(Frame(0.0f), 320, 240) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(SceneImportTest, FilesOutsideTheModelsFolderAreListedOnceAsRefused) {
+    Model model = OneNode({Square(0, 0, 0, 0)}, {Flat("paint", 1, 0, 0)});
+    model.materials[0].diffuseTexture = 0;
+    ModelTexture outside;
+    outside.path = "../../private.png";
+    outside.outside = 1;
+    model.textures.push_back(outside);
+    model.refusedFiles = {"model/../x.bin"};
+    const SceneImport::Result result = Import(model);
+    EXPECT_TRUE(result.textures.empty());
+    const std::string summary = SceneImport::DescribeSummary(result.summary);
+    EXPECT_NE(summary.find("refused: texture ../../private.png: outside the model's folder; its material shows a "
+                           "flat colour\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("refused: model/../x.bin: outside the model's folder\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("--allow-outside-paths reads them"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("dropped: texture"), std::string::npos) << summary;
+    EXPECT_EQ(At(Frame(0.0f), 320, 240) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(SceneImportTest, PicturesAreResampledToPowersOfTwo) {
     Model model = OneNode({Square(0, 0, 0, 0)}, {Flat("paint", 1, 1, 1)});
     model.materials[0].diffuseTexture = 0;

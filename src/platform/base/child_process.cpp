@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,21 @@
 #include <cerrno>
 
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSALY_RESERVING_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSALY_RESERVING_SANITIZER 1
+#endif
+
+#ifdef TESSALY_RESERVING_SANITIZER
+constexpr bool kCanLimitAddressSpace = false;
+#else
+constexpr bool kCanLimitAddressSpace = true;
+#endif
 
 constexpr size_t kReadChunk = 1 << 16;
 constexpr int kReapPollMilliseconds = 10;
@@ -44,6 +60,17 @@ ChildOutcome Reap(pid_t pid, double deadline) {
 }
 
 }  // namespace
+
+bool AddressSpaceCanBeLimited() { return kCanLimitAddressSpace; }
+
+int LimitAddressSpace(size_t maxBytes) {
+    if (!kCanLimitAddressSpace) return 0;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return -1;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < maxBytes) maxBytes = limit.rlim_max;
+    limit.rlim_cur = maxBytes;
+    return setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : -1;
+}
 
 int WriteAllToPipe(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {

@@ -27,5 +27,12 @@ struct ChildOutcome {
 ChildOutcome RunInChild(const std::function<int(int fd)>& work, size_t maxBytes, int timeoutSeconds,
                         std::vector<uint8_t>* output);
 
+// Caps the address space of the calling process (meant for the work of a child) at maxBytes, so
+// that a library asked for gigabytes fails an allocation instead of taking the machine's memory:
+// 0, or -1. Does nothing in builds with a sanitizer, which reserves terabytes of address space
+// up front; AddressSpaceCanBeLimited says which kind of build this is.
+int LimitAddressSpace(size_t maxBytes);
+bool AddressSpaceCanBeLimited();
+
 // Writes all of the bytes to fd (a pipe end), retrying short writes: 0, or -1.
 int WriteAllToPipe(int fd, const uint8_t* data, size_t size);

@@ -54,13 +54,15 @@ struct ModelMaterial {
 };
 
 // A texture as the model names it, with the bytes of its file (or of the picture embedded in
-// the model); empty bytes when the file could not be found. width and height are non-zero only
-// for an embedded uncompressed picture, whose bytes are then width x height BGRA texels.
+// the model); empty bytes when the file could not be found or lies outside the model's folder
+// (outside set). width and height are non-zero only for an embedded uncompressed picture, whose
+// bytes are then width x height BGRA texels.
 struct ModelTexture {
     std::string path;
     std::string hint;  // the file extension, or the library's format hint for embedded data
     uint32_t width = 0;
     uint32_t height = 0;
+    uint8_t outside = 0;
     std::vector<uint8_t> bytes;
 };
 
@@ -121,4 +123,7 @@ struct Model {
     std::vector<ModelCamera> cameras;
     std::vector<ModelLight> lights;
     std::vector<ModelAnimation> animations;
+    // Files the library asked for (buffers, material files) that lie outside the model's
+    // folder and were not read, as it named them.
+    std::vector<std::string> refusedFiles;
 };

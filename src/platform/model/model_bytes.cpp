@@ -124,6 +124,7 @@ void WriteTexture(Writer& w, const ModelTexture& texture) {
     w.String(texture.hint);
     w.Plain(texture.width);
     w.Plain(texture.height);
+    w.Plain(texture.outside);
     w.Array(texture.bytes);
 }
 
@@ -165,7 +166,8 @@ void WriteAnimation(Writer& w, const ModelAnimation& animation) {
 constexpr size_t kSmallestNode = 4 + 4 + sizeof(ModelMatrix) + 4;
 constexpr size_t kSmallestMesh = 4 + 4 + 4 * 4 + 4 + 3;
 constexpr size_t kSmallestMaterial = 4 + 16 + 1 + 12;
-constexpr size_t kSmallestTexture = 4 + 4 + 8 + 4;
+constexpr size_t kSmallestTexture = 4 + 4 + 8 + 1 + 4;
+constexpr size_t kSmallestString = 4;
 constexpr size_t kSmallestCamera = 4 + 36 + 16;
 constexpr size_t kSmallestLight = 4 + 4 + 24 + 12 + 1;
 constexpr size_t kSmallestAnimation = 4 + 16 + 4 + 4;
@@ -190,7 +192,7 @@ bool ReadMaterial(Reader& r, ModelMaterial* material) {
 
 bool ReadTexture(Reader& r, ModelTexture* texture) {
     return r.String(&texture->path) && r.String(&texture->hint) && r.Plain(&texture->width) &&
-           r.Plain(&texture->height) && r.Array(&texture->bytes);
+           r.Plain(&texture->height) && r.Plain(&texture->outside) && r.Array(&texture->bytes);
 }
 
 bool ReadCamera(Reader& r, ModelCamera* camera) {
@@ -254,6 +256,7 @@ void SerializeModel(const Model& model, std::vector<uint8_t>* bytes) {
     WriteList(w, model.cameras, WriteCamera);
     WriteList(w, model.lights, WriteLight);
     WriteList(w, model.animations, WriteAnimation);
+    WriteList(w, model.refusedFiles, [](Writer& out, const std::string& file) { out.String(file); });
 }
 
 int ParseModel(const uint8_t* data, size_t size, Model* model, std::string* why) {
@@ -269,7 +272,9 @@ int ParseModel(const uint8_t* data, size_t size, Model* model, std::string* why)
                       ReadList(r, &model->textures, kSmallestTexture, ReadTexture) &&
                       ReadList(r, &model->cameras, kSmallestCamera, ReadCamera) &&
                       ReadList(r, &model->lights, kSmallestLight, ReadLight) &&
-                      ReadList(r, &model->animations, kSmallestAnimation, ReadAnimation);
+                      ReadList(r, &model->animations, kSmallestAnimation, ReadAnimation) &&
+                      ReadList(r, &model->refusedFiles, kSmallestString,
+                               [](Reader& in, std::string* file) { return in.String(file); });
     if (read && r.left() != 0) r.Fail("bytes follow the model data");
     if (!r.ok()) {
         *why = r.failure();

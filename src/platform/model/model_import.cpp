@@ -1,14 +1,19 @@
 #include "platform/model/model_import.h"
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "platform/model/glb_check.h"
+#include "platform/model/model_folder.h"
 
 namespace {
 
@@ -19,6 +24,15 @@ namespace fs = std::filesystem;
 constexpr unsigned kImportSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                                   aiProcess_GenUVCoords | aiProcess_TransformUVCoords |
                                   aiProcess_ValidateDataStructure;
+
+// The lengths of a binary glTF container, which the library would trust.
+int CheckModelFile(const char* path, std::string* why) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (error) return 0;  // the library says what is wrong with it
+    std::ifstream in(path, std::ios::binary);
+    return CheckGlbLayout(in, size, why);
+}
 
 ModelVec3 Vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 
@@ -38,25 +52,72 @@ bool ReadFileBytes(const fs::path& path, std::vector<uint8_t>* bytes) {
     return static_cast<size_t>(in.gcount()) == size;
 }
 
+enum class TextureRead { kRead, kMissing, kOutside };
+
 // The texture file as the model names it, relative to the model's folder; when it is not there
 // (models often carry the absolute path of the machine they were made on), a file of the same
-// name in that folder, letter case ignored.
-bool ReadTextureFile(const fs::path& folder, std::string name, std::vector<uint8_t>* bytes) {
+// name in that folder, letter case ignored. Files outside the model's folder tree are not read.
+TextureRead ReadTextureFile(const ModelFolder& rule, const fs::path& folder, std::string name,
+                            std::vector<uint8_t>* bytes) {
     for (char& c : name) {
         if (c == '\\') c = '/';
     }
-    if (ReadFileBytes(folder / name, bytes)) return true;
-    const std::string leaf = Lower(fs::path(name).filename().string());
+    bool outside = false;
+    const fs::path named = folder / name;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (Lower(entry.path().filename().string()) == leaf) return ReadFileBytes(entry.path(), bytes);
+    if (fs::exists(named, error)) {
+        if (MayRead(rule, named)) {
+            if (ReadFileBytes(named, bytes)) return TextureRead::kRead;
+        } else {
+            outside = true;
+        }
     }
-    return false;
+    const std::string leaf = Lower(fs::path(name).filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (Lower(entry.path().filename().string()) != leaf) continue;
+        // A link beside the model may still lead out of its folder.
+        if (!MayRead(rule, entry.path())) {
+            outside = true;
+            continue;
+        }
+        if (ReadFileBytes(entry.path(), bytes)) return TextureRead::kRead;
+    }
+    bytes->clear();
+    return outside ? TextureRead::kOutside : TextureRead::kMissing;
 }
+
+// The library's own file reads (glTF buffers, OBJ material files...) kept to the model's
+// folder tree; each existing file it is refused is noted once.
+class FolderFiles : public Assimp::DefaultIOSystem {
+public:
+    FolderFiles(const ModelFolder* rule, std::vector<std::string>* refused) : rule_(rule), refused_(refused) {}
+
+    bool Exists(const char* file) const override { return Allowed(file) && DefaultIOSystem::Exists(file); }
+
+    Assimp::IOStream* Open(const char* file, const char* mode) override {
+        return Allowed(file) ? DefaultIOSystem::Open(file, mode) : nullptr;
+    }
+
+private:
+    bool Allowed(const char* file) const {
+        if (!file) return false;
+        if (MayRead(*rule_, file)) return true;
+        std::error_code error;
+        if (fs::exists(file, error) &&
+            std::find(refused_->begin(), refused_->end(), file) == refused_->end()) {
+            refused_->push_back(file);
+        }
+        return false;
+    }
+
+    const ModelFolder* rule_;
+    std::vector<std::string>* refused_;
+};
 
 class Gather {
 public:
-    Gather(const aiScene* scene, fs::path folder, Model* model) : scene_(scene), folder_(std::move(folder)), model_(model) {}
+    Gather(const aiScene* scene, const ModelFolder* rule, fs::path folder, Model* model)
+        : scene_(scene), rule_(rule), folder_(std::move(folder)), model_(model) {}
 
     void Run() {
         AddNode(scene_->mRootNode, -1);
@@ -132,7 +193,7 @@ private:
         } else {
             std::string extension = fs::path(name).extension().string();
             out.hint = Lower(extension.empty() ? extension : extension.substr(1));
-            if (!ReadTextureFile(folder_, name, &out.bytes)) out.bytes.clear();
+            out.outside = ReadTextureFile(*rule_, folder_, name, &out.bytes) == TextureRead::kOutside;
         }
         const int32_t index = static_cast<int32_t>(model_->textures.size());
         model_->textures.push_back(std::move(out));
@@ -231,6 +292,7 @@ private:
     }
 
     const aiScene* scene_;
+    const ModelFolder* rule_;
     fs::path folder_;
     Model* model_;
     std::map<std::string, int32_t> textures_;
@@ -238,15 +300,27 @@ private:
 
 }  // namespace
 
-int ImportModel(const char* path, Model* model, std::string* why) {
+int ImportModel(const char* path, const ModelImportOptions& options, Model* model, std::string* why) {
     *model = Model();
+    if (CheckModelFile(path, why) != 0) return -1;
+    const ModelFolder rule = FolderOfModel(path, options.allowOutsidePaths);
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
     Assimp::Importer importer;
+    std::vector<std::string> refused;
+    importer.SetIOHandler(new FolderFiles(&rule, &refused));  // the importer owns and deletes it
     const aiScene* scene = importer.ReadFile(path, kImportSteps);
     if (!scene || !scene->mRootNode) {
         *why = importer.GetErrorString();
         if (why->empty()) *why = "the file holds no scene";
+        if (!refused.empty()) {
+            *why += "; not read, outside the model's folder:";
+            for (const std::string& file : refused) *why += " " + file;
+            *why += " (--allow-outside-paths reads them)";
+        }
         return -1;
     }
-    Gather(scene, fs::path(path).parent_path(), model).Run();
+    Gather(scene, &rule, folder, model).Run();
+    model->refusedFiles = std::move(refused);
     return 0;
 }

@@ -11,5 +11,11 @@
 // Texture files larger than this are left out (their material keeps its flat colour).
 inline constexpr size_t kMaxModelTextureBytes = size_t{64} * 1024 * 1024;
 
+struct ModelImportOptions {
+    // Read textures and buffers the model names outside its folder tree (refused otherwise,
+    // and listed in Model::refusedFiles or marked on the texture).
+    bool allowOutsidePaths = false;
+};
+
 // 0 and the model, or -1 with the library's reason in *why.
-int ImportModel(const char* path, Model* model, std::string* why);
+int ImportModel(const char* path, const ModelImportOptions& options, Model* model, std::string* why);
