@@ -34,7 +34,12 @@ int TextEffect::Load(const char*) {
 }
 
 int TextEffect::Start(float) {
-    reported_ = 0;
+    if (!replaying_) reported_ = 0;
+    return 0;
+}
+
+int TextEffect::Reset() {
+    replaying_ = true;
     return 0;
 }
 

@@ -43,7 +43,9 @@ public:
     int Shut() override { return 0; }
     int Start(float time) override;
     int Stop() override { return 0; }
-    int Reset() override { return 0; }
+    // The time line is about to be run again from the start (a catch-up): the starts it replays
+    // show again nothing that was already shown.
+    int Reset() override;
     // Draws nothing (and shows the reason once per start) while the font, target, text or
     // object is missing; always keeps running.
     int Render(float time) override;
@@ -81,6 +83,9 @@ private:
     // The render after a Load is the preload's warm-up, which runs before the script has sent
     // any command: it reports nothing.
     bool warmUp_ = false;
+    // Between a Reset and the next render: the starts of a replayed time line keep reported_,
+    // so start-up's runs to -1 and 0 and a catch-up to --from show a problem once, not each.
+    bool replaying_ = false;
 
     // The record of textId, found again when the texts file changed.
     const TextRecord* record_ = nullptr;

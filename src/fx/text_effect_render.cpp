@@ -65,6 +65,7 @@ float TextEffect::VisibilityStep() const {
 int TextEffect::Render(float time) {
     DrawIfReady(time);
     warmUp_ = false;
+    replaying_ = false;
     return 1;
 }
 

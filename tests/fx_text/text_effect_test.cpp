@@ -271,6 +271,29 @@ INSTANTIATE_TEST_SUITE_P(
                     "la escena asignada no tiene un objeto que se llame PANEL", true}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
+// A catch-up resets every effect and replays the time line: its starts show nothing already
+// shown, but a problem that is new after the replay, and any later start, are shown.
+TEST_F(TextEffectTest, AReplayedStartShowsNothingAlreadyShown) {
+    SetTexts({{"T1", "\"A\""}});
+    text_.Start(0.0f);
+    Frame(0.0f);
+    ASSERT_EQ(MessageCount("TEXT_00 esta usando una font que no existe"), 1);
+    text_.Reset();
+    text_.Start(0.0f);
+    Frame(1.0f);
+    EXPECT_EQ(MessageCount("TEXT_00 esta usando una font que no existe"), 1) << "the replay";
+    text_.Reset();
+    text_.Start(0.0f);
+    ASSERT_EQ(text_.Command(0.0f, "SETFONT FONT_00"), 0);
+    Frame(1.0f);
+    EXPECT_EQ(MessageCount("TEXT_00 no tiene asignada una escena"), 1) << "new after the replay";
+    ASSERT_EQ(text_.Command(0.0f, "SETFONT NONE"), 0);
+    text_.Start(2.0f);
+    Frame(2.0f);
+    EXPECT_EQ(MessageCount("TEXT_00 esta usando una font que no existe"), 2) << "a later start";
+    EXPECT_EQ(coretest::Messages().size(), 3u) << Joined(coretest::Messages());
+}
+
 TEST_F(TextEffectTest, AFontThatWasShutIsNoFont) {
     SetTexts({{"T1", "\"A\""}});
     Wire();
