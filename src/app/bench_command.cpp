@@ -84,7 +84,7 @@ const char kBenchUsage[] =
     "a demo slow; build tessaly optimised (scripts/build.sh) for figures that mean something.\n"
     "\n"
     "  --from T0      first frame's time (default 0)\n"
-    "  --to T1        stop before this time (default: the end of the demo)\n"
+    "  --to T1        stop before this time (default: the end of the demo, at most 3600 s)\n"
     "  --fps N        frames per demo second (default 25)\n"
     "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
 
@@ -103,12 +103,13 @@ int RunBenchCommand(int argc, char** argv) {
         const std::clock_t cpuStart = std::clock();
         const Clock::time_point runStart = Clock::now();
         Clock::time_point frameStart = runStart;
+        const double end = OfflineEndTime(options);
         int result = DemoControl::RunToTime(options.from);
         // The same steps as render: frame n + 1 at T0 + (n + 1) / N until T1 or the end.
         for (uint64_t n = 0; result == 1; ++n) {
             frameSeconds.push_back(SecondsSince(frameStart));
             const double time = static_cast<double>(options.from) + static_cast<double>(n + 1) / options.fps;
-            if (options.hasTo && time >= static_cast<double>(options.to)) break;
+            if (time >= end) break;
             frameStart = Clock::now();
             result = DemoControl::Frame(static_cast<float>(time));
         }
@@ -118,6 +119,7 @@ int RunBenchCommand(int argc, char** argv) {
         if (result < 0) {
             status = CommandFailed(kBench, "the script stopped with an error");
         } else {
+            if (result == 1 && !options.hasTo) SayOpenEndReached(kBench);
             PrintReport(options, frameSeconds, runSeconds, cpuSeconds);
         }
     }

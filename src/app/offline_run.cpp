@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/app_shell.h"
 #include "app/command.h"
 #include "app/demo_directory_check.h"
@@ -55,6 +58,17 @@ void OfflineShutDown() {
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
     AudioOutput::ClearSelection();
+}
+
+double OfflineEndTime(const PlayOptions& options) {
+    if (options.hasTo) return static_cast<double>(options.to);
+    return std::max(kOpenEndedRunEnd, static_cast<double>(options.from));
+}
+
+void SayOpenEndReached(const char* commandName) {
+    fprintf(stderr, "tessaly %s: the demo had not ended by %.0f s; stopped there (--to goes further)\n",
+            commandName, kOpenEndedRunEnd);
+    fflush(stderr);
 }
 
 const D3DReference::HeadlessPresenter& OfflineFrames() { return g_presenter; }

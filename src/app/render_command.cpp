@@ -201,15 +201,16 @@ const char kRenderUsage[] =
     "\n"
     "Renders the demo offline on a fixed-step clock: the first frame is the time line run to T0,\n"
     "then frame n shows T0 + n/N seconds, for every n with T0 + n/N < T1. The music is mixed in\n"
-    "step: 44100 * n / N samples after n frames. Stops at T1, at the end of the demo or on the\n"
-    "script's end. Progress goes to stderr: a bar on a terminal, a line every few seconds in a\n"
-    "pipe or a log. PNGs are compressed on one thread per core; videos are in yuv420p.\n"
+    "step: 44100 * n / N samples after n frames. Stops at T1 or at the script's end; without\n"
+    "--to, a demo that has not ended by 3600 s (one hour) stops there and says so. Progress\n"
+    "goes to stderr: a bar on a terminal, a line every few seconds in a pipe or a log. PNGs\n"
+    "are compressed on one thread per core; videos are in yuv420p.\n"
     "\n"
     "  --out OUT      a video through ffmpeg (.mp4, .mkv or .mov: H.264 and AAC; .webm: VP9\n"
     "                 and Opus), or a directory that receives frame_000000.png,\n"
     "                 frame_000001.png ... and audio.wav\n"
     "  --from T0      first frame's time (default 0)\n"
-    "  --to T1        stop before this time (default: the end of the demo)\n"
+    "  --to T1        stop before this time (default: the end of the demo, at most 3600 s)\n"
     "  --fps N        frames per second (default 25)\n"
     "  --size WxH     render the 640x480 screen at another size (default 640x480)\n"
     "  --crf N        video quality, 0 (lossless) to 51 (default 18: differences hard to see)\n"
@@ -262,6 +263,7 @@ int RunRenderCommand(int argc, char** argv) {
         status = CommandFailed(kRender, "start-up failed");
     } else {
         const double span = options.hasTo ? static_cast<double>(options.to - options.from) : 0.0;
+        const double end = OfflineEndTime(options);
         double step = 0.0;
         int result = DemoControl::RunToTime(options.from);
         for (uint64_t n = 0; result == 1; ++n) {
@@ -274,11 +276,12 @@ int RunRenderCommand(int argc, char** argv) {
             step = static_cast<double>(n + 1) / options.fps;
             const double time = static_cast<double>(options.from) + step;
             progress.Show(written, step, span, time);
-            if (options.hasTo && time >= static_cast<double>(options.to)) break;
+            if (time >= end) break;
             result = DemoControl::Frame(static_cast<float>(time));
         }
         progress.End(written, step, span, static_cast<double>(options.from) + step);
         if (result < 0) status = CommandFailed(kRender, "the script stopped with an error");
+        if (result == 1 && !options.hasTo && failedFrame < 0) SayOpenEndReached(kRender);
     }
     OfflineShutDown();
     if (pngs) {

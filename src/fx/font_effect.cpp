@@ -18,6 +18,7 @@ FontEffect::~FontEffect() { Shut(); }
 
 int FontEffect::Load(const char* text) {
     glyphs = FontGlyphs{};
+    ++generation;
     CommandWords words(text);
     if (!words.Next(sceneWord)) sceneWord[0] = '\0';
     SceneTextOptions options;
@@ -38,6 +39,7 @@ int FontEffect::ReloadFromText() {
     if (RebuildSceneFile(sceneWord, &fresh, options) != 0) return -1;
     // The glyphs point into the meshes: made again from the new ones.
     glyphs = FontGlyphs{};
+    ++generation;
     scene.TakeContents(fresh);
     BuildFontGlyphs(scene, &glyphs);
     return 0;
@@ -50,6 +52,7 @@ bool FontEffect::UsesSceneText(const char* textPath) const {
 int FontEffect::Shut() {
     // The glyphs point into the scene's meshes, so they go first.
     glyphs = FontGlyphs{};
+    ++generation;
     scene.Clear();
     loaded = false;
     return 0;

@@ -33,10 +33,14 @@ public:
     // Set by a successful Load, cleared by Shut and by a failed Load.
     bool IsLoaded() const { return loaded; }
     float LineHeight() const { return glyphs.lineHeight; }
+    // Changes whenever the glyphs are made again or dropped (Load, ReloadFromText, Shut): a text
+    // laid out with older glyphs lays itself out again.
+    uint32_t Generation() const { return generation; }
     const FontGlyph& Glyph(unsigned char code) const { return glyphs.glyphs[code]; }
 
     Scene scene;
     bool loaded = false;
     FontGlyphs glyphs;
+    uint32_t generation = 0;
     char sceneWord[CommandWords::kWordSize] = {};  // the font's scene name as Load was given it
 };

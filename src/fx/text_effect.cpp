@@ -9,18 +9,8 @@
 #include "fx/scene_effect.h"
 #include "fx/text_table.h"
 #include "platform/base/error_box.h"
-#include "platform/base/trace.h"
 
 namespace {
-
-const HelpEntry kCommandHelp[] = {
-    {"SETFONT fontname", "sets the font effect (FONT_00..FONT_03) whose glyphs draw the text"},
-    {"SETTARGET scenename objectname", "lays the text out on the object objectname of the scene effect scenename"},
-    {"SETTEXT id", "shows the text with that id in data/texts/text.txt (the id may have blanks)"},
-    {"FADEIN time", "fades the text in, character after character, in time seconds"},
-    {"FADEOUT time", "fades the text out, character after character, in time seconds"},
-    {"SETSCALE scale", "scales the glyphs, the advances and the line steps"},
-};
 
 constexpr char kSeparators[] = " \t";
 
@@ -44,7 +34,12 @@ int TextEffect::Load(const char*) {
 }
 
 int TextEffect::Start(float) {
-    reported_ = 0;
+    if (!replaying_) reported_ = 0;
+    return 0;
+}
+
+int TextEffect::Reset() {
+    replaying_ = true;
     return 0;
 }
 
@@ -56,7 +51,7 @@ void TextEffect::Report(uint32_t problem, const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
-    Trace("%s\n", message);
+    ErrorBox("%s", message);
 }
 
 int TextEffect::Command(float time, const char* text) {
@@ -70,6 +65,7 @@ int TextEffect::Command(float time, const char* text) {
         words.Next(word);
         // Only a font effect carries glyphs; any other effect counts as no font.
         font = dynamic_cast<FontEffect*>(registry_.Find(word));
+        layoutStale_ = true;
     } else if (strcmp(word, "SETTARGET") == 0) {
         words.Next(word);
         target = dynamic_cast<SceneEffect*>(registry_.Find(word));
@@ -81,6 +77,8 @@ int TextEffect::Command(float time, const char* text) {
         snprintf(objectName, sizeof objectName, "%s", word);
     } else if (strcmp(word, "SETTEXT") == 0) {
         const char* id = RestAfterFirstWord(text);
+        recordLooked_ = false;
+        layoutStale_ = true;
         if (!TextTable::Find(id)) {
             ErrorBox("Texto con id %s no existe!", id);
             hasText = false;
@@ -95,11 +93,8 @@ int TextEffect::Command(float time, const char* text) {
         fadeStart = time;
     } else if (strcmp(word, "SETSCALE") == 0) {
         scale = words.NextFloat(0.0f);
+        layoutStale_ = true;
     }
     return 0;
 }
 
-int32_t TextEffect::GetCommandHelp(const HelpEntry** table) {
-    if (table) *table = kCommandHelp;
-    return static_cast<int32_t>(sizeof kCommandHelp / sizeof kCommandHelp[0]);
-}

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fx/effect.h"
 #include "scene/scene_math.h"
 
 class FontEffect;
 class Mesh;
+class MeshGeometry;
 class SceneEffect;
 struct TextRecord;
 
@@ -21,6 +23,17 @@ constexpr float kTextBlankAdvance = 6.5f;
 // Added to every glyph's advance, in font units (before the scale).
 constexpr float kTextGlyphSpacing = 0.5f;
 
+// One glyph of a laid-out text: where the pen put it (font units times the scale, along the
+// object's x and z axes), its colour, and how many characters were passed since the glyph
+// before it, so the fade steps once per character as the pen walks.
+struct TextGlyphPlace {
+    MeshGeometry* geometry = nullptr;
+    float penX = 0.0f;
+    float penY = 0.0f;
+    uint32_t colour = 0;
+    int32_t steps = 0;
+};
+
 class TextEffect final : public Effect {
 public:
     explicit TextEffect(const char* name, EffectRegistry& registry = EffectRegistry::Program());
@@ -30,13 +43,14 @@ public:
     int Shut() override { return 0; }
     int Start(float time) override;
     int Stop() override { return 0; }
-    int Reset() override { return 0; }
-    // Draws nothing (and reports the reason once per start) while the font, target, text or
+    // The time line is about to be run again from the start (a catch-up): the starts it replays
+    // show again nothing that was already shown.
+    int Reset() override;
+    // Draws nothing (and shows the reason once per start) while the font, target, text or
     // object is missing; always keeps running.
     int Render(float time) override;
     // SETFONT, SETTARGET, SETTEXT (an id with blanks), FADEIN, FADEOUT, SETSCALE.
     int Command(float time, const char* text) override;
-    int32_t GetCommandHelp(const HelpEntry** table) override;
 
     // Alpha of the character whose visibility is v: 255 x v clamped to 0..1, truncated.
     static uint32_t CharacterAlpha(float visibility);
@@ -47,7 +61,7 @@ public:
     FontEffect* font = nullptr;     // a font effect, or null
     SceneEffect* target = nullptr;  // a scene effect, or null
     char objectName[kTextObjectNameSize] = {};
-    // The text is looked up by id at every render, so the texts file may be read again.
+    // The text is looked up by id again whenever the texts file was read again.
     std::string textId;
     bool hasText = false;
     float fadeStart = 0.0f;
@@ -57,6 +71,10 @@ public:
     float scale = 1.0f;
     Matrix4 objectMatrix;
 
+    // Times the text was laid out: once per change of its text, font, scale or texts file,
+    // never per frame.
+    int32_t LayoutCount() const { return layoutCount_; }
+
 private:
     // Where SETFONT and SETTARGET look their effects up: the one this text enrolled in.
     EffectRegistry& registry_;
@@ -65,11 +83,29 @@ private:
     // The render after a Load is the preload's warm-up, which runs before the script has sent
     // any command: it reports nothing.
     bool warmUp_ = false;
+    // Between a Reset and the next render: the starts of a replayed time line keep reported_,
+    // so start-up's runs to -1 and 0 and a catch-up to --from show a problem once, not each.
+    bool replaying_ = false;
 
-    // Traces the message unless this problem was reported since the last Start or this is the
+    // The record of textId, found again when the texts file changed.
+    const TextRecord* record_ = nullptr;
+    uint32_t recordGeneration_ = 0;
+    bool recordLooked_ = false;
+    // The glyphs of record_ in font at scale; stale after SETTEXT, SETFONT, SETSCALE or a new
+    // texts file, and when the font's glyphs are not the ones it was laid out with.
+    std::vector<TextGlyphPlace> layout_;
+    const FontEffect* laidFont_ = nullptr;
+    uint32_t laidFontGeneration_ = 0;
+    bool layoutStale_ = true;
+    int32_t layoutCount_ = 0;
+
+    // Shows the message unless this problem was reported since the last Start or this is the
     // warm-up render.
     void Report(uint32_t problem, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Checks the font, target, text and object in that order and draws when all are there.
     void DrawIfReady(float time);
-    void DrawText(const TextRecord& text, const Mesh& object, float time);
+    const TextRecord* CurrentRecord();
+    // Walks the pen over the text once, keeping every glyph that draws something.
+    void LayOut(const TextRecord& text);
+    void DrawText(const Mesh& object, float time);
 };

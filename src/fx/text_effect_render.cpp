@@ -1,6 +1,6 @@
-// Drawing a text effect: the pen walks the text along the target object's axes, each
-// character drawn with its own colour and alpha and flushed before the next one changes the
-// glyph shader's shared colour.
+// Drawing a text effect: the pen walks the text along the target object's axes once, when the
+// text, font or scale changes; every frame then draws each glyph with its own colour and alpha,
+// flushed before the next one changes the glyph shader's shared colour.
 
 #include <cmath>
 
@@ -21,7 +21,6 @@ enum TextProblem : uint32_t {
     kNoTarget = 1u << 1,
     kNoText = 1u << 2,
     kNoObject = 1u << 3,
-    kNoCamera = 1u << 4,
 };
 
 constexpr float kAlphaMax = 255.0f;
@@ -66,6 +65,7 @@ float TextEffect::VisibilityStep() const {
 int TextEffect::Render(float time) {
     DrawIfReady(time);
     warmUp_ = false;
+    replaying_ = false;
     return 1;
 }
 
@@ -78,46 +78,49 @@ void TextEffect::DrawIfReady(float time) {
         Report(kNoTarget, "%s no tiene asignada una escena", name);
         return;
     }
-    const TextRecord* text = hasText ? TextTable::Find(textId.c_str()) : nullptr;
+    const TextRecord* text = CurrentRecord();
     if (!text) {
         Report(kNoText, "%s no tiene asignado ningun texto", name);
         return;
     }
+    // The text is seen through the scene's current camera.
     Scene& scene = target->GetScene();
+    Camera camera;
+    const bool hasCamera = scene.SetupCamera(&camera, time) == 0;
     const Mesh* object = scene.FindMesh(objectName);
     if (!object) {
         Report(kNoObject, "la escena asignada no tiene un objeto que se llame %s", objectName);
         return;
     }
-    Camera camera;
-    if (scene.SetupCamera(&camera, time) != 0) {
-        Report(kNoCamera, "%s: the scene %s has no camera to show the text through", name, target->name);
-        return;
+    // A scene without a camera draws nothing itself, so neither does the text on it.
+    if (!hasCamera) return;
+    if (layoutStale_ || laidFont_ != font || laidFontGeneration_ != font->Generation()) {
+        LayOut(*text);
     }
     SetCurrentCamera(&camera.GetView());
-    DrawText(*text, *object, time);
+    DrawText(*object, time);
     SetCurrentCamera(nullptr);
 }
 
-void TextEffect::DrawText(const TextRecord& text, const Mesh& object, float time) {
-    Vector3 position;
-    Quaternion rotation;
-    object.GetPosRotAt(time, &position, &rotation);
-    objectMatrix = Matrix4::FromPosRot(position, rotation);
-    const auto& m = objectMatrix.m;
-    const Vector3 xAxis{m[0][0], m[1][0], m[2][0]};
-    const Vector3 zAxis{m[0][2], m[1][2], m[2][2]};
+const TextRecord* TextEffect::CurrentRecord() {
+    if (!hasText) return nullptr;
+    if (!recordLooked_ || recordGeneration_ != TextTable::Generation()) {
+        record_ = TextTable::Find(textId.c_str());
+        recordGeneration_ = TextTable::Generation();
+        recordLooked_ = true;
+        // A new record may sit where the old one was freed: its address proves nothing.
+        layoutStale_ = true;
+    }
+    return record_;
+}
 
-    // Glyph materials take the text's colour through the texture factor and are lit by nothing.
-    DisplayDevice::SetRenderState(D3DRS_LIGHTING, FALSE);
-    DisplayDevice::SetRenderState(D3DRS_FOGENABLE, FALSE);
-
-    float visibility = VisibilityAt(time);
-    const float step = VisibilityStep();
+void TextEffect::LayOut(const TextRecord& text) {
+    layout_.clear();
     const float lineStep = font->LineHeight() * scale;
     float penX = 0.0f;
     float penY = 0.0f;
     uint32_t colour = kWhiteText;
+    int32_t steps = 0;
     for (const auto& item : text.items) {
         if (item->kind == kTextLineBreak) {
             penX = 0.0f;
@@ -130,18 +133,45 @@ void TextEffect::DrawText(const TextRecord& text, const Mesh& object, float time
         }
         for (const char c : item->characters) {
             const unsigned char code = static_cast<unsigned char>(c);
-            const uint32_t argb = CharacterAlpha(visibility) << 24 | colour;
             float advance = kTextBlankAdvance * scale;
             if (code != kBlank) {
                 const FontGlyph& glyph = font->Glyph(code);
                 if (glyph.geometry) {
-                    DrawGlyph(*glyph.geometry, position + xAxis * penX + zAxis * penY, scale, argb);
+                    layout_.push_back(TextGlyphPlace{glyph.geometry, penX, penY, colour, steps});
+                    steps = 0;
                 }
                 advance = (glyph.advance + kTextGlyphSpacing) * scale;
             }
             penX += advance;
-            visibility += step;
+            ++steps;
         }
+    }
+    laidFont_ = font;
+    laidFontGeneration_ = font->Generation();
+    layoutStale_ = false;
+    ++layoutCount_;
+}
+
+void TextEffect::DrawText(const Mesh& object, float time) {
+    Vector3 position;
+    Quaternion rotation;
+    object.GetPosRotAt(time, &position, &rotation);
+    objectMatrix = Matrix4::FromPosRot(position, rotation);
+    const auto& m = objectMatrix.m;
+    const Vector3 xAxis{m[0][0], m[1][0], m[2][0]};
+    const Vector3 zAxis{m[0][2], m[1][2], m[2][2]};
+
+    // Glyph materials take the text's colour through the texture factor and are lit by nothing.
+    DisplayDevice::SetRenderState(D3DRS_LIGHTING, FALSE);
+    DisplayDevice::SetRenderState(D3DRS_FOGENABLE, FALSE);
+
+    // The visibility steps once per character, glyph or not, in the order the pen walked.
+    float visibility = VisibilityAt(time);
+    const float step = VisibilityStep();
+    for (const TextGlyphPlace& place : layout_) {
+        for (int32_t i = 0; i < place.steps; ++i) visibility += step;
+        const uint32_t argb = CharacterAlpha(visibility) << 24 | place.colour;
+        DrawGlyph(*place.geometry, position + xAxis * place.penX + zAxis * place.penY, scale, argb);
     }
     const D3DMATRIX identity = Matrix4::Identity().ToD3D();
     if (IDirect3DDevice8* device = DisplayDevice::GetDevice()) device->SetTransform(D3DTS_WORLD, &identity);

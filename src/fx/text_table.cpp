@@ -32,7 +32,22 @@ float ColorComponent(const MarkupNode& color, size_t index) {
     return 0.0f;
 }
 
-std::unique_ptr<TextItem> ReadItem(const MarkupNode& node) {
+// The length of text, or limit when it is longer; reads no byte past either.
+size_t BoundedLength(const char* text, int32_t limit) {
+    size_t length = 0;
+    while (length < static_cast<size_t>(limit) && text[length] != '\0') ++length;
+    return length;
+}
+
+// The characters a DATA child writes: a string its own, any tag but COLOR and BR its name;
+// null for the rest.
+const char* ItemCharacters(const MarkupNode& node) {
+    if (node.IsTag("COLOR") || node.IsTag("BR") || !node.HoldsText()) return nullptr;
+    return node.text;
+}
+
+// One DATA child as an item; a run of characters keeps at most room of them.
+std::unique_ptr<TextItem> ReadItem(const MarkupNode& node, int32_t room) {
     auto item = std::make_unique<TextItem>();
     if (node.IsTag("COLOR")) {
         item->kind = kTextColor;
@@ -42,13 +57,21 @@ std::unique_ptr<TextItem> ReadItem(const MarkupNode& node) {
                       UnitToByte(ColorComponent(node, 1)) * 256u + UnitToByte(ColorComponent(node, 2));
     } else if (node.IsTag("BR")) {
         item->kind = kTextLineBreak;
-    } else if (node.HoldsText() && node.text != nullptr) {
-        // A string is its own characters; any other tag writes its name.
-        item->characters = node.text;
+    } else if (const char* characters = ItemCharacters(node)) {
+        item->characters.assign(characters, BoundedLength(characters, room));
     } else {
         return nullptr;  // a bare number carries no text
     }
     return item;
+}
+
+// Characters of a DATA tag before any cut.
+size_t DataCharacters(const MarkupNode& data) {
+    size_t count = 0;
+    for (const auto& child : data.children) {
+        if (const char* characters = ItemCharacters(*child)) count += std::strlen(characters);
+    }
+    return count;
 }
 
 // Builds one record from a TEXT tag; null (after the message) when it has no ID.
@@ -65,8 +88,15 @@ std::unique_ptr<TextRecord> ReadRecord(const MarkupNode& text) {
     }
     const MarkupNode* data = text.FindChild("DATA");
     if (data == nullptr) return record;
+    const size_t total = DataCharacters(*data);
+    const bool cut = total > static_cast<size_t>(kMaxTextCharacters);
+    if (cut) {
+        ErrorBox("text %s has %zu characters: only the first %d are shown", record->id.c_str(), total,
+                 kMaxTextCharacters);
+    }
     for (const auto& child : data->children) {
-        std::unique_ptr<TextItem> item = ReadItem(*child);
+        if (cut && record->characterCount == kMaxTextCharacters) break;
+        std::unique_ptr<TextItem> item = ReadItem(*child, kMaxTextCharacters - record->characterCount);
         if (item == nullptr) continue;
         if (item->kind == kTextCharacters) {
             record->characterCount += static_cast<int32_t>(item->characters.size());

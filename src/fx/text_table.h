@@ -19,10 +19,15 @@ struct TextItem {
     std::string characters;    // for kTextCharacters
 };
 
+// Most characters a text keeps: a full 640x480 screen of 8x8-pixel characters (80 columns,
+// 60 lines). A longer text could not be read on screen anyway, and every character costs a
+// glyph draw per frame; the texts file reader cuts a longer text there and says so.
+constexpr int32_t kMaxTextCharacters = 80 * 60;
+
 struct TextRecord {
     std::string id;            // letter case as in the file
     std::vector<std::unique_ptr<TextItem>> items;
-    int32_t characterCount = 0;  // sum of the lengths of the character runs
+    int32_t characterCount = 0;  // sum of the lengths of the character runs, at most kMaxTextCharacters
 };
 
 namespace TextTable {
@@ -30,7 +35,8 @@ namespace TextTable {
 // True when the texts file that Load would read is there (on disk or in a package).
 bool FileExists(const char* path);
 // Reads the texts file: path without its extension plus the start-up's texts extension. The
-// table is replaced. 0, or -1 when the file cannot be read or parsed (the table is then empty).
+// table is replaced. A text longer than kMaxTextCharacters keeps its first characters, with one
+// message; what follows the cut is dropped. 0, or -1 when the file cannot be read or parsed (the table is then empty).
 int Load(const char* path);
 // The same from the texts file's contents already in memory.
 int Parse(const char* text);

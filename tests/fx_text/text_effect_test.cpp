@@ -1,5 +1,6 @@
 // The text effect: where its characters land, in which colour and alpha, what its commands
-// accept, and how it reports what it lacks, on frames drawn by the reference device.
+// accept, how it shows what it lacks, and that it lays a text out once, on frames drawn by the
+// reference device.
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(TextEffectTest, ATextNeverFadedInStaysInvisible) {
     ASSERT_EQ(text_.Command(0.0f, "SETTARGET ESCENA_00 PANEL"), 0);
     ASSERT_EQ(text_.Command(0.0f, "SETTEXT T1"), 0);
     EXPECT_EQ(At(Frame(5.0f), 0.5f, 0.5f), kBlack);
-    EXPECT_TRUE(scenetest::Traces().empty()) << "nothing is missing";
+    EXPECT_TRUE(coretest::Messages().empty()) << "nothing is missing";
 }
 
 struct InstantFadeCase {
@@ -158,7 +159,7 @@ TEST_F(TextEffectTest, ATextIsLookedUpAgainWhenTheTableIsReadAgain) {
     EXPECT_EQ(At(Frame(1.0f), 2.0f, 0.5f), kWhite) << "the new record is drawn";
     TextTable::Release();
     EXPECT_EQ(At(Frame(1.0f), 0.5f, 0.5f), kBlack);
-    EXPECT_EQ(TraceCount("TEXT_00 no tiene asignado ningun texto"), 1);
+    EXPECT_EQ(MessageCount("ERROR: TEXT_00 no tiene asignado ningun texto"), 1);
 }
 
 struct CommandCase {
@@ -207,7 +208,7 @@ TEST_F(TextEffectTest, AnEffectOfAnotherClassIsNoFont) {
     ASSERT_EQ(text_.Command(0.0f, "SETFONT ESCENA_00"), 0);
     EXPECT_EQ(text_.font, nullptr);
     EXPECT_EQ(At(Frame(1.0f), 0.5f, 0.5f), kBlack);
-    EXPECT_EQ(TraceCount("TEXT_00 esta usando una font que no existe"), 1);
+    EXPECT_EQ(MessageCount("ERROR: TEXT_00 esta usando una font que no existe"), 1);
 }
 
 TEST_F(TextEffectTest, LayerAndCommandsShareOneText) {
@@ -225,45 +226,80 @@ TEST_F(TextEffectTest, LayerAndCommandsShareOneText) {
 struct ProblemCase {
     const char* name;
     std::vector<const char*> commands;
-    const char* trace;
+    const char* message;
+    bool stageShut = false;  // the target scene unloaded: no object, no camera
 };
 
 class TextProblemTest : public TextFixture, public testing::WithParamInterface<ProblemCase> {};
 
-// Each problem is traced once per start, never as a box, and nothing is drawn.
-TEST_P(TextProblemTest, AProblemIsReportedOncePerStart) {
+// What is missing is checked in a fixed order: font, scene, text, object. Only the first
+// problem is shown, as an ERROR message, once per start; nothing is drawn.
+TEST_P(TextProblemTest, TheFirstProblemIsShownOncePerStart) {
     const ProblemCase& c = GetParam();
     SetTexts({{"T1", "\"A\""}});
     for (const char* command : c.commands) text_.Command(0.0f, command);
+    if (c.stageShut) stage_.Shut();
     coretest::Messages().clear();
     text_.Start(0.0f);
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(At(Frame(1.0f), 0.5f, 0.5f), kBlack);
-    EXPECT_EQ(TraceCount(c.trace), 1) << Joined(scenetest::Traces());
-    EXPECT_EQ(scenetest::Traces().size(), 1u) << Joined(scenetest::Traces());
-    EXPECT_TRUE(coretest::Messages().empty()) << Joined(coretest::Messages());
+    ASSERT_EQ(coretest::Messages().size(), 1u) << Joined(coretest::Messages());
+    EXPECT_EQ(coretest::Messages()[0], std::string("ERROR: ") + c.message);
     text_.Start(2.0f);
     Frame(2.0f);
-    EXPECT_EQ(TraceCount(c.trace), 2) << "a new start reports again";
+    Frame(2.5f);
+    EXPECT_EQ(MessageCount(c.message), 2) << "a new start shows it again, once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, TextProblemTest,
     testing::Values(
+        ProblemCase{"NothingSet", {}, "TEXT_00 esta usando una font que no existe"},
         ProblemCase{"NoFont", {"SETTARGET ESCENA_00 PANEL", "SETTEXT T1", "FADEIN 0"},
                     "TEXT_00 esta usando una font que no existe"},
+        ProblemCase{"NotAFontBeforeNoScene", {"SETFONT ESCENA_00", "SETTEXT T1"},
+                    "TEXT_00 esta usando una font que no existe"},
         ProblemCase{"NoTarget", {"SETFONT FONT_00", "SETTEXT T1", "FADEIN 0"}, "TEXT_00 no tiene asignada una escena"},
+        ProblemCase{"NoSceneBeforeNoText", {"SETFONT FONT_00"}, "TEXT_00 no tiene asignada una escena"},
         ProblemCase{"NoText", {"SETFONT FONT_00", "SETTARGET ESCENA_00 PANEL", "FADEIN 0"},
                     "TEXT_00 no tiene asignado ningun texto"},
+        ProblemCase{"NoTextBeforeNoObject", {"SETFONT FONT_00", "SETTARGET ESCENA_00 NOTHERE", "SETTEXT NOPE"},
+                    "TEXT_00 no tiene asignado ningun texto"},
         ProblemCase{"NoObject", {"SETFONT FONT_00", "SETTARGET ESCENA_00 NOTHERE", "SETTEXT T1", "FADEIN 0"},
-                    "la escena asignada no tiene un objeto que se llame NOTHERE"}),
+                    "la escena asignada no tiene un objeto que se llame NOTHERE"},
+        ProblemCase{"AnUnloadedSceneHasNoObject",
+                    {"SETFONT FONT_00", "SETTARGET ESCENA_00 PANEL", "SETTEXT T1", "FADEIN 0"},
+                    "la escena asignada no tiene un objeto que se llame PANEL", true}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
+
+// A catch-up resets every effect and replays the time line: its starts show nothing already
+// shown, but a problem that is new after the replay, and any later start, are shown.
+TEST_F(TextEffectTest, AReplayedStartShowsNothingAlreadyShown) {
+    SetTexts({{"T1", "\"A\""}});
+    text_.Start(0.0f);
+    Frame(0.0f);
+    ASSERT_EQ(MessageCount("TEXT_00 esta usando una font que no existe"), 1);
+    text_.Reset();
+    text_.Start(0.0f);
+    Frame(1.0f);
+    EXPECT_EQ(MessageCount("TEXT_00 esta usando una font que no existe"), 1) << "the replay";
+    text_.Reset();
+    text_.Start(0.0f);
+    ASSERT_EQ(text_.Command(0.0f, "SETFONT FONT_00"), 0);
+    Frame(1.0f);
+    EXPECT_EQ(MessageCount("TEXT_00 no tiene asignada una escena"), 1) << "new after the replay";
+    ASSERT_EQ(text_.Command(0.0f, "SETFONT NONE"), 0);
+    text_.Start(2.0f);
+    Frame(2.0f);
+    EXPECT_EQ(MessageCount("TEXT_00 esta usando una font que no existe"), 2) << "a later start";
+    EXPECT_EQ(coretest::Messages().size(), 3u) << Joined(coretest::Messages());
+}
 
 TEST_F(TextEffectTest, AFontThatWasShutIsNoFont) {
     SetTexts({{"T1", "\"A\""}});
     Wire();
     font_.Shut();
     EXPECT_EQ(At(Frame(1.0f), 0.5f, 0.5f), kBlack);
-    EXPECT_EQ(TraceCount("TEXT_00 esta usando una font que no existe"), 1);
+    EXPECT_EQ(MessageCount("ERROR: TEXT_00 esta usando una font que no existe"), 1);
 }
 
 // The preload loads, starts, renders once and stops every effect before the script has sent a
@@ -274,12 +310,11 @@ TEST_F(TextEffectTest, ThePreloadWarmUpReportsNothing) {
     text_.Start(0.0f);
     EXPECT_EQ(text_.Render(0.0f), 1);
     text_.Stop();
-    EXPECT_TRUE(scenetest::Traces().empty()) << Joined(scenetest::Traces());
-    EXPECT_TRUE(coretest::Messages().empty());
+    EXPECT_TRUE(coretest::Messages().empty()) << Joined(coretest::Messages());
     Wire();
     text_.Start(1.0f);
     EXPECT_EQ(At(Frame(1.0f), 0.5f, 0.5f), kWhite);
-    EXPECT_TRUE(scenetest::Traces().empty()) << Joined(scenetest::Traces());
+    EXPECT_TRUE(coretest::Messages().empty()) << Joined(coretest::Messages());
 }
 
 TEST_F(TextEffectTest, AfterTheWarmUpAnUnconfiguredTextIsReported) {
@@ -289,7 +324,7 @@ TEST_F(TextEffectTest, AfterTheWarmUpAnUnconfiguredTextIsReported) {
     text_.Stop();
     text_.Start(1.0f);
     Frame(1.0f);
-    EXPECT_EQ(TraceCount("TEXT_00 esta usando una font que no existe"), 1);
+    EXPECT_EQ(MessageCount("ERROR: TEXT_00 esta usando una font que no existe"), 1);
 }
 
 TEST_F(TextEffectTest, LifecycleCallsKeepTheConfiguration) {
@@ -303,16 +338,79 @@ TEST_F(TextEffectTest, LifecycleCallsKeepTheConfiguration) {
     EXPECT_EQ(At(Frame(4.0f), 1.5f, 1.5f), kWhite) << "still scaled by 2";
 }
 
-TEST_F(TextEffectTest, TheCommandHelpListsTheTextCommands) {
+TEST_F(TextEffectTest, TheHelpTablesAreTheBaseOnes) {
     const HelpEntry* table = nullptr;
-    const int32_t count = text_.GetCommandHelp(&table);
-    ASSERT_EQ(count, 6);
-    std::vector<std::string> syntax;
-    for (int32_t i = 0; i < count; ++i) syntax.emplace_back(table[i].syntax);
-    EXPECT_EQ(syntax, (std::vector<std::string>{"SETFONT fontname", "SETTARGET scenename objectname", "SETTEXT id",
-                                               "FADEIN time", "FADEOUT time", "SETSCALE scale"}));
+    EXPECT_EQ(text_.GetCommandHelp(&table), kBaseHelpEntries);
+    EXPECT_EQ(table, kBaseCommandHelp);
     EXPECT_EQ(text_.GetLoadHelp(&table), kBaseHelpEntries);
     EXPECT_EQ(table, kBaseLoadHelp);
+}
+
+struct RelayoutCase {
+    const char* name;
+    const char* command;  // sent after the first frames; null: the font is loaded again
+    int32_t layouts;      // after the frames that follow it
+    Spot spot;            // a point of the text as drawn then
+};
+
+class TextRelayoutTest : public TextFixture, public testing::WithParamInterface<RelayoutCase> {};
+
+// A text is laid out when it is set, not in every frame; what changes the layout lays it out
+// once more, and the frames after it show the change.
+TEST_P(TextRelayoutTest, LaysTheTextOutOncePerChange) {
+    const RelayoutCase& c = GetParam();
+    SetTexts({{"T1", "\"AA\""}, {"T2", "\"bA\""}});
+    Wire();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(At(Frame(1.0f), 2.0f, 0.5f), kWhite);
+    EXPECT_EQ(text_.LayoutCount(), 1);
+    if (c.command) {
+        ASSERT_EQ(text_.Command(1.0f, c.command), 0);
+    } else {
+        ASSERT_EQ(font_.Load("FONT.TXT"), 0);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(At(Frame(1.0f), c.spot.x, c.spot.z), c.spot.colour) << "frame " << frame;
+    }
+    EXPECT_EQ(text_.LayoutCount(), c.layouts);
+    EXPECT_TRUE(coretest::Messages().empty()) << Joined(coretest::Messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TextRelayoutTest,
+    testing::Values(RelayoutCase{"AFadeKeepsTheLayout", "FADEOUT 0", 1, {2.0f, 0.5f, kBlack}},
+                    RelayoutCase{"ALayerKeepsTheLayout", "LAYER 2", 1, {2.0f, 0.5f, kWhite}},
+                    RelayoutCase{"AnotherTargetKeepsTheLayout", "SETTARGET ESCENA_00 PANEL", 1, {2.0f, 0.5f, kWhite}},
+                    RelayoutCase{"AScale", "SETSCALE 2", 2, {4.0f, 1.5f, kWhite}},
+                    RelayoutCase{"AnotherText", "SETTEXT T2", 2, {1.5f, 0.5f, kWhite}},
+                    RelayoutCase{"TheSameTextAgain", "SETTEXT T1", 2, {2.0f, 0.5f, kWhite}},
+                    RelayoutCase{"TheFontAgain", "SETFONT FONT_00", 2, {2.0f, 0.5f, kWhite}},
+                    RelayoutCase{"TheFontLoadedAgain", nullptr, 2, {2.0f, 0.5f, kWhite}}),
+    [](const testing::TestParamInfo<RelayoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TextEffectTest, ATextsFileReadAgainIsLaidOutAgainOnce) {
+    SetTexts({{"T1", "\"A\""}});
+    Wire();
+    Frame(1.0f);
+    SetTexts({{"T1", "\"AA\""}});
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(At(Frame(1.0f), 2.0f, 0.5f), kWhite);
+    EXPECT_EQ(text_.LayoutCount(), 2);
+}
+
+// Past the cap only the first characters are kept: here the last one kept is the first A of
+// the second line and the cut falls on the A after it.
+TEST_F(TextEffectTest, ATextOverTheCapIsCutWithOneMessage) {
+    const std::string unseen(static_cast<size_t>(kMaxTextCharacters) - 1, 'Z');
+    SetTexts({{"T1", "\"" + unseen + "\"<BR></BR>\"AA\"" + kRedColor + "\"A\""}});
+    ASSERT_EQ(coretest::Messages().size(), 1u) << Joined(coretest::Messages());
+    EXPECT_EQ(coretest::Messages()[0], "ERROR: text T1 has 4802 characters: only the first 4800 are shown");
+    Wire();
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto frameNow = Frame(1.0f);
+        EXPECT_EQ(At(frameNow, 0.5f, 2.5f), kWhite) << "the last character kept";
+        EXPECT_EQ(At(frameNow, 2.0f, 2.5f), kBlack) << "the first one cut";
+        EXPECT_EQ(At(frameNow, 3.5f, 2.5f), kBlack) << "nothing after the cut";
+    }
+    EXPECT_EQ(coretest::Messages().size(), 1u) << Joined(coretest::Messages());
 }
 
 }  // namespace

@@ -142,6 +142,13 @@ protected:
         return n;
     }
 
+    // ERROR messages shown so far that hold part.
+    static int MessageCount(const std::string& part) {
+        int n = 0;
+        for (const std::string& m : coretest::Messages()) n += m.find(part) != std::string::npos;
+        return n;
+    }
+
     EffectRegistry registry_;
     SceneEffect stage_{"ESCENA_00", registry_};
     FontEffect font_{"FONT_00", registry_};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,6 +153,62 @@ TEST_F(TextTableTest, FailuresLeaveAnEmptyTable) {
     EXPECT_EQ(TextTable::Load("data/texts/text.txt"), -1);
     EXPECT_EQ(TextTable::Find(nullptr), nullptr);
 }
+
+// Texts around the cap: the runs of characters, as DATA holds them, the items kept and whether
+// the text was cut with its message.
+struct CapCase {
+    const char* name;
+    std::vector<std::pair<char, int>> runs;  // a run of n copies of one character; '|' a break
+    std::string items;                        // the items kept, runs shown as their length
+    bool cut;
+};
+
+std::string Repeated(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+const int kCap = kMaxTextCharacters;
+
+class TextCapTest : public TextTableTest, public testing::WithParamInterface<CapCase> {};
+
+TEST_P(TextCapTest, KeepsAtMostTheCapOfCharacters) {
+    const CapCase& c = GetParam();
+    std::string data;
+    int total = 0;
+    for (const auto& [character, count] : c.runs) {
+        if (character == '|') {
+            data += "<BR></BR>";
+        } else {
+            data += '"' + Repeated(character, count) + '"';
+            total += count;
+        }
+    }
+    ASSERT_EQ(LoadTexts("<TEXT><ID>\"T\"</ID><DATA>" + data + "</DATA></TEXT><TEXT><ID>\"NEXT\"</ID></TEXT>"), 0);
+    const TextRecord* record = TextTable::Find("T");
+    ASSERT_NE(record, nullptr);
+    std::string items;
+    for (const auto& item : record->items) {
+        if (!items.empty()) items += ' ';
+        items += item->kind == kTextLineBreak ? std::string("|") : std::to_string(item->characters.size());
+    }
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(record->characterCount, std::min(total, kCap));
+    if (c.cut) {
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], "text T has " + std::to_string(total) + " characters: only the first " +
+                                     std::to_string(kCap) + " are shown");
+    } else {
+        EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    }
+    EXPECT_NE(TextTable::Find("NEXT"), nullptr) << "the texts after it are read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caps, TextCapTest,
+    testing::Values(CapCase{"exactly_the_cap", {{'A', kCap}, {'|', 0}}, std::to_string(kCap) + " |", false},
+                    CapCase{"one_over_in_one_run", {{'A', kCap + 1}}, std::to_string(kCap), true},
+                    CapCase{"cut_inside_the_second_run", {{'A', 10}, {'|', 0}, {'B', kCap}, {'|', 0}, {'C', 5}},
+                            "10 | " + std::to_string(kCap - 10), true},
+                    CapCase{"a_megabyte_run", {{'A', 1 << 20}}, std::to_string(kCap), true}),
+    [](const testing::TestParamInfo<CapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
