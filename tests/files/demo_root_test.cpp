@@ -60,6 +60,13 @@ public:
         return bytes;
     }
 
+    // Whether a stream for writing is given (and closed again).
+    static bool OpensForWriting(const char* path) {
+        Stream* stream = FileSystem::Open(path, "wb");
+        FileSystem::Close(stream);
+        return stream != nullptr;
+    }
+
     static bool Traced(const std::string& part) {
         for (const std::string& line : Traces()) {
             if (line.find(part) != std::string::npos) return true;
@@ -160,7 +167,7 @@ TEST_F(DemoRootTest, NothingIsWrittenOrRemovedThroughALink) {
              fs::remove("data/scenesbin");
              t.Link(t.tree.Path("outside"), "demo/data/scenesbin");
          },
-         .act = [] { EXPECT_EQ(FileSystem::Open("data/scenesbin/test.3px", "wb"), nullptr); },
+         .act = [] { EXPECT_FALSE(OpensForWriting("data/scenesbin/test.3px")); },
          .outsidePath = "outside/test.3px", .outsideAfter = nullptr},
         {.name = "the cache folder is a link: remove",
          .setUp = [](const DemoRootTest& t) {
@@ -179,11 +186,11 @@ TEST_F(DemoRootTest, NothingIsWrittenOrRemovedThroughALink) {
          .outsidePath = "outside/evil.txt", .outsideAfter = "outside"},
         {.name = "a dangling cache link",
          .setUp = [](const DemoRootTest& t) { t.Link(t.tree.Path("outside/new.txt"), "demo/data/scenesbin/test.3px"); },
-         .act = [] { EXPECT_EQ(FileSystem::Open("data/scenesbin/test.3px", "wb"), nullptr); },
+         .act = [] { EXPECT_FALSE(OpensForWriting("data/scenesbin/test.3px")); },
          .outsidePath = "outside/new.txt", .outsideAfter = nullptr},
         {.name = "a cache link to a file outside",
          .setUp = [](const DemoRootTest& t) { t.Link(t.tree.Path("outside/evil.txt"), "demo/data/scenesbin/test.3px"); },
-         .act = [] { EXPECT_EQ(FileSystem::Open("data/scenesbin/test.3px", "wb"), nullptr); },
+         .act = [] { EXPECT_FALSE(OpensForWriting("data/scenesbin/test.3px")); },
          .outsidePath = "outside/evil.txt", .outsideAfter = "outside"},
         {.name = "a cache link is not removed either",
          .setUp = [](const DemoRootTest& t) { t.Link(t.tree.Path("outside/evil.txt"), "demo/data/scenesbin/test.3px"); },
@@ -194,7 +201,7 @@ TEST_F(DemoRootTest, NothingIsWrittenOrRemovedThroughALink) {
          .outsidePath = "outside/evil.txt", .outsideAfter = "outside"},
         {.name = "a name with dot-dot",
          .setUp = nullptr,
-         .act = [] { EXPECT_EQ(FileSystem::Open("data/scenesbin/../../../outside/new.txt", "wb"), nullptr); },
+         .act = [] { EXPECT_FALSE(OpensForWriting("data/scenesbin/../../../outside/new.txt")); },
          .outsidePath = "outside/new.txt", .outsideAfter = nullptr},
     };
     for (const auto& c : cases) {
