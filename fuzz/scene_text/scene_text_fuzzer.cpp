@@ -77,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                          static_cast<std::streamsize>(size));
     FileSystem::Init();
+    // The scratch folder holds the text: it is the demo the file system may read.
+    const std::string& scene = ScenePath();
+    FileSystem::SetRoot(scene.substr(0, scene.rfind('/')).c_str());
     if (ShaderManager::Init() != 0) __builtin_trap();
     {
         SceneBuild build;

@@ -25,6 +25,8 @@ constexpr const char* kPackageName = "data.dat";
 
 int ConvertPicture(const char* in, const char* out) {
     FileSystem::Init();
+    // The picture is one the user names, not a demo's: any file on the disk may be read.
+    FileSystem::SetRoot("/");
     FileSystem::AddPackage(kPackageName);  // optional: loose files alone when there is none
     Image image;
     const int loaded = image.Load(in, true);

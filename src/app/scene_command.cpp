@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/command.h"
@@ -161,8 +160,8 @@ int Compile(const SceneArgs& args) {
     Stream* stream = nullptr;
     if (target.empty()) {
         target = EngineCachePath(text);
-        std::error_code ignored;
-        std::filesystem::create_directories(kSceneCacheDirectory, ignored);
+        // Made and written as the engine does: never through a link out of the demo.
+        FileSystem::MakeDirectory(kSceneCacheDirectory);
         stream = target.empty() ? nullptr : FileSystem::Open(target.c_str(), "wb");
     } else {
         auto disk = new DiskStream();

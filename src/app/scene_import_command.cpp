@@ -145,7 +145,11 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
     if (!WriteFile(out, result.text.data(), result.text.size())) return CommandFailed(kName, "cannot write %s", out.c_str());
     // The engine never compares a cache with its text: an old cache would hide the new import.
     const fs::path cache = demo / "data" / "scenesbin" / (LowerText(out.stem().string()) + ".3px");
-    const bool staleCache = fs::remove(cache, error);
+    // Removed only in place: a folder or cache that is a link would lead elsewhere on the disk.
+    const bool inPlace = fs::symlink_status(demo / "data", error).type() == fs::file_type::directory &&
+                         fs::symlink_status(cache.parent_path(), error).type() == fs::file_type::directory &&
+                         fs::symlink_status(cache, error).type() == fs::file_type::regular;
+    const bool staleCache = inPlace && fs::remove(cache, error);
 
     printf("%s -> %s\n", modelPath.c_str(), out.c_str());
     for (const SceneImport::TextureFile& texture : result.textures) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/demo_root.h"
 #include "files/disk_resolve.h"
+#include "platform/base/trace.h"
 #include "platform/disk/disk.h"
 
 bool DiskPatternMatch(const char* name, const char* pattern) {
@@ -45,8 +47,13 @@ bool DiskListing::Start(const char* directory, const char* pattern) {
         if (ResolveDiskPath(prefix, false, found) != 0) return false;
         where = found;
     }
+    // A folder that leads out of the demo lists nothing, as its files could not be opened.
+    std::string real;
+    const DiskPlace place = LocateInDemo(where, &real);
+    if (place == DiskPlace::Outside) Trace("%s leads outside the demo directory: taken as missing\n", prefix);
+    if (place != DiskPlace::Inside) return false;
     std::vector<std::string> names;
-    if (!ReadDiskDirectory(where, &names)) return false;
+    if (!ReadDiskDirectory(real.c_str(), &names)) return false;
     const size_t prefixLength = strlen(prefix);
     for (std::string& name : names) {
         // A path that cannot fit a path buffer could not be opened.

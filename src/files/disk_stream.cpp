@@ -11,9 +11,9 @@ DiskStream::~DiskStream() {
 int DiskStream::Open(const char* path, const char* mode) {
     Close();
     if (!path || !mode) return -1;
-    // The C runtime of Linux opens directories for reading; a directory is never a file here.
-    if (GetDiskEntryKind(path) == DiskEntryKind::Directory) return -1;
-    file = fopen(path, mode);
+    // A regular file only (the C runtime of Linux opens directories, and a pipe would hang
+    // the open), and never through a link as its last component.
+    file = OpenDiskFileNoFollow(path, mode);
     return file ? 0 : -1;
 }
 

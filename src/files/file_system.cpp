@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "files/archive.h"
+#include "files/demo_root.h"
 #include "files/disk_listing.h"
 #include "files/disk_resolve.h"
 #include "files/disk_stream.h"
 #include "files/package.h"
 #include "platform/base/handle_table.h"
+#include "platform/base/trace.h"
 #include "platform/disk/disk.h"
 
 namespace {
@@ -26,18 +29,62 @@ std::unique_ptr<PackageList> packages;
 Listing listing;
 
 bool IsWriteMode(const char* mode) {
-    return strpbrk(mode, "wWaA") != nullptr;
+    return strpbrk(mode, "wWaA+") != nullptr;
+}
+
+// Reads only what really lies inside the demo directory; a name that leads out is missing.
+Stream* OpenForReading(const char* path, const char* mode) {
+    std::string real;
+    DiskPlace place = LocateInDemo(path, &real);
+    if (place == DiskPlace::Missing) {
+        // Not there as written: the same path in other letter cases.
+        char resolved[kMaxPath];
+        if (ResolveDiskPath(path, false, resolved) != 0 || strcmp(resolved, path) == 0) return nullptr;
+        place = LocateInDemo(resolved, &real);
+    }
+    if (place == DiskPlace::Outside) {
+        Trace("%s leads outside the demo directory: taken as missing\n", path);
+        return nullptr;
+    }
+    if (place != DiskPlace::Inside) return nullptr;
+    auto stream = std::make_unique<DiskStream>();
+    return stream->Open(real.c_str(), mode) == 0 ? stream.release() : nullptr;
+}
+
+Stream* OpenWritable(const char* path, const char* mode) {
+    const char* why = nullptr;
+    if (CheckWritableInDemo(path, &why) != 0) {
+        Trace("%s is not written: %s\n", path, why);
+        return nullptr;
+    }
+    auto stream = std::make_unique<DiskStream>();
+    return stream->Open(path, mode) == 0 ? stream.release() : nullptr;
+}
+
+// A file being written is created as named inside the existing directories, found ignoring
+// letter case when not there as written.
+Stream* OpenForWriting(const char* path, const char* mode) {
+    if (Stream* stream = OpenWritable(path, mode)) return stream;
+    char resolved[kMaxPath];
+    if (ResolveDiskPath(path, true, resolved) != 0 || strcmp(resolved, path) == 0) return nullptr;
+    return OpenWritable(resolved, mode);
 }
 
 Stream* OpenOnDisk(const char* path, const char* mode) {
-    auto stream = std::make_unique<DiskStream>();
-    if (stream->Open(path, mode) == 0) return stream.release();
-    // Not there as written: the same path in other letter cases. A file being written is
-    // created as named inside the existing directories.
-    char resolved[kMaxPath];
-    if (ResolveDiskPath(path, IsWriteMode(mode), resolved) != 0 || strcmp(resolved, path) == 0) return nullptr;
-    if (stream->Open(resolved, mode) == 0) return stream.release();
-    return nullptr;
+    return IsWriteMode(mode) ? OpenForWriting(path, mode) : OpenForReading(path, mode);
+}
+
+// Removes a regular file that lies in place inside the demo directory; never a link, and
+// never anything reached through one.
+int RemoveInDemo(const char* path) {
+    const DiskEntryKind kind = GetDiskLinkKind(path);
+    if (kind == DiskEntryKind::Missing) return -1;
+    const char* why = nullptr;
+    if (CheckWritableInDemo(path, &why) != 0 || kind != DiskEntryKind::File) {
+        Trace("%s is not removed: %s\n", path, why ? why : "it is not a file");
+        return -1;
+    }
+    return remove(path) == 0 ? 0 : -1;
 }
 
 void ClearListing() {
@@ -52,6 +99,7 @@ namespace FileSystem {
 
 void Init() {
     ClearListing();
+    SetDemoRoot(nullptr);
     packages = std::make_unique<PackageList>(1, HandleLink::Front);
 }
 
@@ -118,15 +166,15 @@ int Seek(Stream* stream, int32_t offset, int origin) {
 
 int Remove(const char* path) {
     if (!path) return -1;
-    if (remove(path) == 0) return 0;
+    if (RemoveInDemo(path) == 0) return 0;
     // Files are created under their normalised names, while callers may remove them by the
     // name they were given; the disk is case-sensitive here.
     char normalised[kMaxPath];
     char resolved[kMaxPath];
     if (NormalizePath(normalised, path) != 0) return -1;
-    if (remove(normalised) == 0) return 0;
-    if (ResolveDiskPath(normalised, false, resolved) != 0) return -1;
-    return remove(resolved) == 0 ? 0 : -1;
+    if (strcmp(normalised, path) != 0 && RemoveInDemo(normalised) == 0) return 0;
+    if (ResolveDiskPath(normalised, false, resolved) != 0 || strcmp(resolved, normalised) == 0) return -1;
+    return RemoveInDemo(resolved);
 }
 
 int MakeDirectory(const char* path) {
@@ -135,6 +183,11 @@ int MakeDirectory(const char* path) {
     size_t length = strlen(normalised);
     while (length > 1 && normalised[length - 1] == '/') normalised[--length] = '\0';
     if (length == 0) return -1;
+    const char* why = nullptr;
+    if (CheckWritableInDemo(normalised, &why) != 0) {
+        Trace("%s is not made: %s\n", normalised, why);
+        return -1;
+    }
     // One component at a time, so that "Data/" already on the disk takes "data/scenesbin".
     for (size_t end = 1; end <= length; ++end) {
         if (end < length && normalised[end] != '/') continue;
@@ -143,11 +196,17 @@ int MakeDirectory(const char* path) {
         prefix[end] = '\0';
         char resolved[kMaxPath];
         if (ResolveDiskPath(prefix, true, resolved) != 0) return -1;
-        const DiskEntryKind kind = GetDiskEntryKind(resolved);
+        // A folder that is a link would take what is written in it anywhere on the disk.
+        const DiskEntryKind kind = GetDiskLinkKind(resolved);
         if (kind == DiskEntryKind::Directory) continue;
+        if (kind == DiskEntryKind::Link) Trace("%s is not made: %s is a symbolic link\n", normalised, resolved);
         if (kind != DiskEntryKind::Missing || !MakeDiskDirectory(resolved)) return -1;
     }
     return 0;
+}
+
+void SetRoot(const char* directory) {
+    SetDemoRoot(directory);
 }
 
 bool FindFirst(const char* directory, const char* pattern) {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
+#include "files/demo_root.h"
 #include "files/disk_resolve.h"
 #include "files/package_stream.h"
 #include "files/wildcard.h"
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "platform/disk/disk.h"
 
 namespace {
@@ -74,10 +75,14 @@ int Package::Open(const char* packagePath) {
         found = resolved;
     }
     // unzOpen would take a directory for a file and fail only later, while reading it.
-    if (GetDiskEntryKind(found) == DiskEntryKind::Directory) return -1;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(found, error);
-    path = error ? std::string(found) : absolute.string();
+    if (GetDiskEntryKind(found) != DiskEntryKind::File) return -1;
+    // The package is one more file of the demo: a link to elsewhere is not read.
+    std::string real;
+    if (LocateInDemo(found, &real) != DiskPlace::Inside) {
+        Trace("%s leads outside the demo directory: taken as missing\n", packagePath);
+        return -1;
+    }
+    path = real;
     return Index(packagePath);
 }
 

@@ -217,6 +217,25 @@ TEST_F(LiveReloadTest, ChangedSceneTextIsBuiltAgainWithItsCache) {
         << "the cache holds the new scene";
 }
 
+TEST_F(LiveReloadTest, ASceneRebuiltOnSaveWritesNoCacheThroughALink) {
+    std::string outside;
+    Start(kSceneScript, [&outside](const TestDemo& d) {
+        d.Write("data/scenes/room.txt", SceneText("5"));
+        d.WriteTga("data/textures/blue.tga", 8, 8, 0xFF0000FFu);
+        // The cache folder leads to a folder beside the demo, standing for the rest of the disk.
+        outside = d.Path() + "-outside";
+        ASSERT_EQ(system(("mkdir -p '" + outside + "' && ln -s '" + outside + "' '" + d.Path() + "/data/scenesbin'").c_str()),
+                  0);
+    });
+    EXPECT_EQ(At(scenetest::kLeftX, scenetest::kCentreY), kRed);
+    demo_->Write("data/scenes/room.txt", SceneText("6"));
+    Pump();
+    EXPECT_EQ(At(scenetest::kLeftX, scenetest::kCentreY), kBlue) << "the new scene is kept in memory";
+    EXPECT_FALSE(scenetest::FileExists((outside + "/room.3px").c_str()));
+    EXPECT_FALSE(scenetest::FileExists((outside + "/ROOM.3PX").c_str()));
+    ASSERT_EQ(system(("rm -rf '" + outside + "'").c_str()), 0);
+}
+
 TEST_F(LiveReloadTest, SceneTextThatNoLongerLoadsKeepsTheOldSceneAndCache) {
     Start(kSceneScript, [](const TestDemo& d) {
         d.Write("data/scenes/room.txt", SceneText("5"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -149,6 +151,60 @@ TEST_F(SceneEffectTest, ACacheTheDiskRefusesIsKeptInMemory) {
     const auto frame = Frame(0.0f);
     EXPECT_EQ(At(frame, kLeftX, kCentreY), kRed);
     EXPECT_EQ(At(frame, kRightX, kCentreY), kBlue);
+}
+
+// A folder beside the scratch demo, standing for the rest of the disk.
+class SceneOutsideTest : public SceneEffectTest {
+protected:
+    void SetUp() override {
+        SceneEffectTest::SetUp();
+        outside_ = dir_ + "-outside";
+        ASSERT_EQ(system(("mkdir -p " + outside_).c_str()), 0);
+    }
+    void TearDown() override {
+        SceneEffectTest::TearDown();
+        ASSERT_EQ(system(("rm -rf " + outside_).c_str()), 0);
+    }
+    std::string outside_;
+};
+
+TEST_F(SceneOutsideTest, ACacheFolderThatIsALinkIsNeitherEmptiedNorWritten) {
+    WriteScene(TwoQuads());
+    WriteScene("precious", outside_ + "/test.3px");
+    ASSERT_EQ(symlink(outside_.c_str(), "data/scenesbin"), 0);
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_EQ(ReadBytes((outside_ + "/test.3px").c_str()), "precious");
+    EXPECT_FALSE(FileExists((outside_ + "/TEST.3PX").c_str()));
+    EXPECT_TRUE(HasTrace("Scene cache data/scenesbin/TEST.3PX could not be written"));
+    effect_.Start(0.0f);
+    const auto frame = Frame(0.0f);
+    EXPECT_EQ(At(frame, kLeftX, kCentreY), kRed);
+    EXPECT_EQ(At(frame, kRightX, kCentreY), kBlue);
+}
+
+TEST_F(SceneOutsideTest, ADanglingCacheLinkIsNotFollowed) {
+    WriteScene(TwoQuads());
+    ASSERT_EQ(system("mkdir -p data/scenesbin"), 0);
+    ASSERT_EQ(symlink((outside_ + "/made.3px").c_str(), kCache), 0);
+    ASSERT_EQ(effect_.Load("TEST.TXT"), 0);
+    EXPECT_FALSE(FileExists((outside_ + "/made.3px").c_str()));
+    EXPECT_TRUE(HasTrace("could not be written"));
+    effect_.Start(0.0f);
+    EXPECT_EQ(At(Frame(0.0f), kLeftX, kCentreY), kRed);
+}
+
+TEST_F(SceneOutsideTest, ASceneTextOutsideTheDemoIsNotRead) {
+    WriteScene(TwoQuads(), outside_ + "/evil.txt");
+    const std::string outsideName = outside_.substr(outside_.rfind('/') + 1);
+    // Names are joined to data/scenes/: three steps up reach the folder beside the demo.
+    for (const std::string& name : {"../../../" + outsideName + "/evil.txt",
+                                    "..\\..\\..\\" + outsideName + "\\EVIL.TXT"}) {
+        Traces().clear();
+        EXPECT_EQ(effect_.Load(name.c_str()), -1) << name;
+        EXPECT_FALSE(effect_.loaded) << name;
+        EXPECT_TRUE(HasTrace("leads outside the demo directory")) << name;
+        EXPECT_FALSE(FileExists("data/scenesbin/evil.3px")) << name;
+    }
 }
 
 TEST_F(SceneEffectTest, LoadFailures) {

@@ -167,6 +167,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         FileSystem::Init();
+        FileSystem::SetRoot(dir_.c_str());  // the scratch folder is the demo
     }
     void TearDown() override {
         FileSystem::Shutdown();

@@ -93,6 +93,21 @@ TEST_F(SceneCommand, CompileWritesTheCacheTheEngineReads) {
     EXPECT_EQ(Read(dir_ + "/Copy.3PX"), Read("demo/data/scenesbin/crate.3px"));
 }
 
+// The default cache is written as the engine writes it: never through a link out of the demo.
+TEST_F(SceneCommand, CompileWritesNoCacheThroughALink) {
+    ASSERT_EQ(system("mkdir -p outside demo/data/scenesbin && ln -s ../../../outside/dangling.3px "
+                     "demo/data/scenesbin/crate.3px"),
+              0);
+    EXPECT_EQ(Run("demo", "scene compile crate.txt --trace"), 1);
+    EXPECT_FALSE(std::ifstream("outside/dangling.3px").good()) << "a dangling cache link is not followed";
+    EXPECT_NE(Err().find("data/scenesbin/crate.3px is not written: it is a symbolic link"), std::string::npos) << Err();
+
+    ASSERT_EQ(system("rm -rf demo/data/scenesbin && ln -s ../../outside demo/data/scenesbin"), 0);
+    EXPECT_EQ(Run("demo", "scene compile crate.txt"), 1);
+    EXPECT_FALSE(std::ifstream("outside/crate.3px").good()) << "a cache folder that is a link is not written";
+    EXPECT_EQ(Err(), "tessaly scene: cannot write data/scenesbin/crate.3PX\n");
+}
+
 TEST_F(SceneCommand, InfoDescribesTextAndCacheAlike) {
     ASSERT_EQ(Run("demo", "scene info crate.txt"), 0) << Err();
     const std::string fromText = Out();

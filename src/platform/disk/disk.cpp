@@ -1,9 +1,13 @@
 #include "platform/disk/disk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -14,6 +18,52 @@ DiskEntryKind GetDiskEntryKind(const char* path) {
     if (S_ISREG(info.st_mode)) return DiskEntryKind::File;
     if (S_ISDIR(info.st_mode)) return DiskEntryKind::Directory;
     return DiskEntryKind::Other;
+}
+
+DiskEntryKind GetDiskLinkKind(const char* path) {
+    struct stat info;
+    if (!path || lstat(path, &info) != 0) return DiskEntryKind::Missing;
+    if (S_ISLNK(info.st_mode)) return DiskEntryKind::Link;
+    if (S_ISREG(info.st_mode)) return DiskEntryKind::File;
+    if (S_ISDIR(info.st_mode)) return DiskEntryKind::Directory;
+    return DiskEntryKind::Other;
+}
+
+bool ResolveDiskRealPath(const char* path, std::string* real) {
+    if (!path || !path[0] || !real) return false;
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return false;
+    real->assign(resolved);
+    free(resolved);
+    return true;
+}
+
+FILE* OpenDiskFileNoFollow(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    const bool update = strchr(mode, '+') != nullptr;
+    int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    switch (mode[0]) {
+        case 'r': flags |= update ? O_RDWR : O_RDONLY; break;
+        case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+        case 'a': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: return nullptr;
+    }
+    const int fd = open(path, flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    // Checked on the opened file itself, so nothing can be swapped in after the check.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
 }
 
 bool ReadDiskDirectory(const char* path, std::vector<std::string>* names) {

@@ -1,15 +1,29 @@
 #pragma once
 // The few host disk services that the C and C++ runtimes do not give portably: what a path
-// names, the names in a directory, a file's modification time and making a directory.
+// names, the names in a directory, a file's modification time, making a directory, where a
+// path really leads and opening a file without following a link.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-enum class DiskEntryKind : uint8_t { Missing, File, Directory, Other };
+enum class DiskEntryKind : uint8_t { Missing, File, Directory, Other, Link };
 
-// What the path names, following symbolic links.
+// What the path names, following symbolic links (never Link).
 DiskEntryKind GetDiskEntryKind(const char* path);
+
+// What the path itself is: a symbolic link is Link, whatever it points at or if it dangles.
+DiskEntryKind GetDiskLinkKind(const char* path);
+
+// The absolute path of an existing entry with every '.', '..' and symbolic link resolved.
+// False when the path leads nowhere.
+bool ResolveDiskRealPath(const char* path, std::string* real);
+
+// Opens a regular file as fopen does with mode ("rb", "wb", "ab", with or without '+'),
+// except that a symbolic link as the last component is refused, and so is anything that is
+// not a regular file (a directory, or a pipe that would block the open). Null when refused.
+FILE* OpenDiskFileNoFollow(const char* path, const char* mode);
 
 // Appends the names in a directory to names, in the host's order, without "." and "..".
 // False when the directory cannot be read.
