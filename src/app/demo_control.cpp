@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/debug_text.h"
 #include "app/filter_link.h"
@@ -37,6 +38,10 @@ constexpr int kStatusY = 16;
 constexpr int kStatusLineHeight = 16;
 // A reload that failed says why on the last line of the screen, cut to fit its width.
 constexpr int kReloadNoteY = 472;
+// The player's note (paused, holding the end) stands on the line above the reload note.
+constexpr int kPlayerNoteY = 456;
+
+std::string g_playerNote;
 constexpr int kReloadNoteLength = 78;
 constexpr int32_t kLowLayerEnd = 8;  // layers below this one are drawn around the FILTER's hooks
 constexpr char kDataDirectory[] = "Data/";
@@ -76,6 +81,8 @@ void DrawStatusLine(float time, int32_t polygons) {
 }
 
 }  // namespace
+
+void DemoControl::SetPlayerNote(const char* note) { g_playerNote = note ? note : ""; }
 
 int DemoControl::Init(void* window, int32_t width, int32_t height, int32_t bitsPerPixel, bool needStencil,
                       bool fullscreen, bool antialias, bool vsync, bool adjustWindow) {
@@ -210,6 +217,9 @@ int DemoControl::Frame(float time) {
     // The status lines span the screen, whatever viewport a scene of the top layers left.
     DisplayDevice::SetWholeTargetViewport();
     if (ScriptRuntime::StatusDisplay()) DrawStatusLine(time, polygons);
+    if (!g_playerNote.empty()) {
+        DebugText::Printf(kStatusX, kPlayerNoteY, "%.*s", kReloadNoteLength, g_playerNote.c_str());
+    }
     if (!LiveReload::Message().empty()) {
         DebugText::Printf(kStatusX, kReloadNoteY, "%.*s", kReloadNoteLength, LiveReload::Message().c_str());
     }

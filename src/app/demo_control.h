@@ -28,6 +28,10 @@ int RunToTime(float time);
 int Reset();
 int Shutdown();
 
+// A line the player shows near the bottom of every frame until it is cleared (null or ""), such as
+// its keys while the demo is paused.
+void SetPlayerNote(const char* note);
+
 // The frames-per-second figure shown on the status line.
 float FramesPerSecond();
 

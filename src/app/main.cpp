@@ -35,7 +35,11 @@ void PrintProgramHelp(FILE* out) {
           "status line, Space traces the music position, R reloads every loose file of the demo.\n"
           "  --start T           begin the demo at T seconds\n"
           "  --watch             reload the script, shaders, pictures, scenes and texts as they\n"
-          "                      are saved, keeping the demo's time and music\n",
+          "                      are saved, keeping the demo's time and music; the end of the\n"
+          "                      script holds its last frame instead of closing\n"
+          "  --loop FROM TO      play from FROM to TO seconds again and again\n"
+          "Keys for authors: P (or Pause) pauses and resumes with the music; Left / Right seek\n"
+          "1 s, Page Down / Page Up 10 s, Home goes back to the start (of the loop).\n",
           out);
     fputs(kSetupOptionsHelp, out);
     fputs("\ncommands:\n", out);
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
         }
     }
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch, "play", &options) != 0) return 2;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop, "play", &options) != 0) return 2;
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The demo's files are found from its own directory.
     const std::string directory = DemoDirectory(options);

@@ -116,6 +116,14 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
                 return -1;
             }
             options->hasStart = true;
+        } else if (strcmp(arg, "--loop") == 0 && i + 2 < argc && wants(kAcceptLoop)) {
+            const bool from = ParseFloat(value(), &options->loopFrom);
+            const bool to = ParseFloat(value(), &options->loopTo);
+            if (!from || !to || options->loopFrom < 0.0f || options->loopTo <= options->loopFrom) {
+                CommandFailed(commandName, "--loop takes two times in seconds, FROM (0 or more) before TO");
+                return -1;
+            }
+            options->hasLoop = true;
         } else if (strcmp(arg, "--size") == 0 && hasValue && wants(kAcceptSize)) {
             const char* text = value();
             if (!ParseSize(text, &options->width, &options->height)) {

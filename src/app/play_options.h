@@ -15,6 +15,7 @@ constexpr uint32_t kAcceptOut = 1u << 3;    // --out PATH
 constexpr uint32_t kAcceptRange = 1u << 4;  // --from T0 --to T1 --fps N
 constexpr uint32_t kAcceptEncoder = 1u << 5;  // --crf N --preset NAME
 constexpr uint32_t kAcceptWatch = 1u << 6;    // --watch
+constexpr uint32_t kAcceptLoop = 1u << 7;     // --loop FROM TO
 
 struct PlayOptions {
     SetupChoice choice;
@@ -24,6 +25,9 @@ struct PlayOptions {
     bool watch = false;       // --watch: reload changed files while playing
     bool hasStart = false;
     float start = 0.0f;
+    bool hasLoop = false;     // --loop FROM TO: play the stretch again and again
+    float loopFrom = 0.0f;
+    float loopTo = 0.0f;
     int32_t width = 640;      // --size
     int32_t height = 480;
     bool hasTime = false;

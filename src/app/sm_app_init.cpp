@@ -1,8 +1,10 @@
 #include "app/app_shell.h"
+#include "app/author_controls.h"
 #include "app/demo_control.h"
 #include "app/live_reload.h"
 #include "app/program_icon.h"
 #include "files/file_system.h"
+#include "fx/key_table.h"
 #include "platform/base/error_box.h"
 #include "platform/base/setup_settings.h"
 #include "platform/window/clock.h"
@@ -14,6 +16,8 @@ constexpr char kPackageName[] = "data.dat";
 constexpr char kScriptName[] = "script.txt";
 constexpr char kWindowTitle[] = "essaly";
 constexpr uint32_t kInactiveSleepMs = 20;
+// A paused demo draws the same frame: about 60 a second keep reloads and keys quick.
+constexpr uint32_t kPausedSleepMs = 16;
 constexpr int32_t kBits16 = 16;
 constexpr int32_t kBits32 = 32;
 
@@ -65,10 +69,16 @@ int MainLoopStep() {
     if (GetMainWindow()) MainWindow::PumpMessages();
     if (IsAppActive()) {
         const double now = static_cast<double>(Clock::Counter()) / static_cast<double>(Clock::Frequency());
-        const float time = static_cast<float>(now - static_cast<double>(g_startTime));
+        const float time = AuthorControls::Step(static_cast<float>(now - static_cast<double>(g_startTime)));
         // Changed files are taken in between frames, so a frame never sees half a reload.
         LiveReload::Step(time);
-        return DemoControl::Frame(time);
+        // Escape ends the demo the same way the script's end does; only the end may be held.
+        const bool escape = KeyTable::Program().IsLatched(kKeyEscape);
+        const int result = DemoControl::Frame(time);
+        if (result == 1 && AuthorControls::IsPaused()) Clock::Sleep(kPausedSleepMs);
+        if (result != 0 || escape || !AuthorControls::HoldAtEnd()) return result;
+        if (AuthorControls::IsHolding()) Clock::Sleep(kInactiveSleepMs);
+        return 1;
     }
     // Inactive: no frame, but the clock runs on, in step with the music.
     Clock::Sleep(kInactiveSleepMs);

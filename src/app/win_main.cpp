@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/app_shell.h"
+#include "app/author_controls.h"
 #include "app/demo_control.h"
 #include "app/live_reload.h"
 #include "app/play_options.h"
@@ -66,15 +67,20 @@ int WinMain(const PlayOptions& options) {
     if (SmAppInit() != 0) {
         MessageBox("Error", "SmAppInit() Failed");
     } else {
-        if (options.hasStart) {
-            DemoControl::RunToTime(options.start);
-            SetStartTime(CounterSeconds() - options.start);
+        // A loop starts at its own beginning unless --start says otherwise.
+        const bool moved = options.hasStart || options.hasLoop;
+        const float start = options.hasStart ? options.start : options.loopFrom;
+        if (moved) {
+            DemoControl::RunToTime(start);
+            SetStartTime(CounterSeconds() - start);
         }
         LiveReload::Begin(options.watch);
+        AuthorControls::Begin({options.watch, options.hasLoop, options.loopFrom, options.loopTo});
         SetAppRunning(true);
         while (IsAppRunning() && MainLoopStep() != 0) {
         }
     }
+    AuthorControls::End();
     AppShutdown();
     DisconnectDisplay();
     FreeCommandLineCopy();

@@ -24,6 +24,8 @@ bool KeyTable::WasPressed(uint32_t key) {
 
 bool KeyTable::IsDown(uint32_t key) const { return key < kKeyCount && down_[key]; }
 
+bool KeyTable::IsLatched(uint32_t key) const { return key < kKeyCount && pressed_[key]; }
+
 void KeyTable::Clear() {
     for (uint32_t i = 0; i < kKeyCount; ++i) {
         down_[i] = 0;

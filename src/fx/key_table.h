@@ -20,6 +20,8 @@ public:
     // True once per press: consumes the latch.
     bool WasPressed(uint32_t key);
     bool IsDown(uint32_t key) const;
+    // True when a press waits to be consulted; leaves it latched.
+    bool IsLatched(uint32_t key) const;
     void Clear();
 
 private:

@@ -181,6 +181,20 @@ TEST_F(DemoControlTest, F1ShowsTheStatusLineWithOneLinePerActiveEffect) {
     EXPECT_TRUE(RowsWith(OfflineFrames(), kRed).empty());
 }
 
+TEST_F(DemoControlTest, ThePlayersNoteStandsOnTheLineAboveTheReloadNote) {
+    constexpr uint32_t kRed = 0xFFFF0000;
+    Start("SYNCTIME 100\r\n", kRed);
+    DemoControl::SetPlayerNote("Paused: P plays");
+    ASSERT_EQ(DemoControl::Frame(0.5f), 1);
+    const std::vector<int> rows = RowsWith(OfflineFrames(), kRed);
+    ASSERT_FALSE(rows.empty()) << "no note drawn";
+    EXPECT_GE(rows.front(), 440);
+    EXPECT_LT(rows.back(), 458);
+    DemoControl::SetPlayerNote(nullptr);
+    ASSERT_EQ(DemoControl::Frame(0.6f), 1);
+    EXPECT_TRUE(RowsWith(OfflineFrames(), kRed).empty());
+}
+
 TEST_F(DemoControlTest, InactiveLoopSleepsWithoutAFrameAndTheClockRunsOn) {
     Start("SYNCTIME 100\r\n");
     SetStartTime(CounterSeconds());

@@ -272,4 +272,69 @@ TEST_F(WindowTest, FullscreenCoversTheScreen) {
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
+// The keys for authors, through the real window: each leaves its trace line in the log.
+class AuthorKeysTest : public WindowTest {
+protected:
+    // Waits for a text in the player's log; false after the timeout.
+    bool WaitForLog(const std::string& text, size_t count = 1) {
+        return WaitUntil([&] {
+            const std::string log = ReadLog();
+            size_t found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+            return found >= count;
+        });
+    }
+    void Key(const std::string& window, const std::string& key) {
+        RunCommand(Env() + "xdotool windowfocus --sync " + window + " key " + key);
+    }
+};
+
+TEST_F(AuthorKeysTest, PauseResumesAndArrowsSeek) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed --trace " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    // A key sent before the window takes input is lost, so each is sent until its line shows.
+    ASSERT_TRUE(WaitUntil([&] {
+        Key(window, "p");
+        return WaitUntil([&] { return ReadLog().find("Paused at") != std::string::npos; }, 2s);
+    })) << ReadLog();
+    Key(window, "Next");  // Page Down: 10 s back, to the start
+    ASSERT_TRUE(WaitForLog("DemoControl::RunToTime(0.000000)", 2)) << ReadLog();
+    // A seek while paused stays paused at its new time.
+    EXPECT_TRUE(WaitForLog("Paused at 0.000000")) << ReadLog();
+    Key(window, "Right");
+    EXPECT_TRUE(WaitForLog("DemoControl::RunToTime(1.000000)")) << ReadLog();
+    Key(window, "p");
+    EXPECT_TRUE(WaitForLog("Resumed at 1.000000")) << ReadLog();
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+}
+
+TEST_F(AuthorKeysTest, ALoopRunsItsStretchAgain) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed --trace --loop 0.5 1.0 " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    // Once at the start, then at each end of the stretch.
+    EXPECT_TRUE(WaitForLog("DemoControl::RunToTime(0.500000)", 3)) << ReadLog();
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+}
+
+TEST_F(AuthorKeysTest, WatchingHoldsTheLastFrameAtTheEndOfTheScript) {
+    TestDemo demo("FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nSYNCTIME 1\r\n");
+    StartPlayer("--windowed --watch " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    ASSERT_TRUE(WaitForLog("holding its last frame")) << ReadLog();
+    EXPECT_EQ(WaitForExit(2s), -1000) << "the player closed at the end of the script";
+    EXPECT_GT(Brightness(window), 0.5) << "the held frame is not shown";
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+}
+
+TEST_F(AuthorKeysTest, WithoutWatchingTheEndOfTheScriptEndsThePlayer) {
+    TestDemo demo("FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nSYNCTIME 1\r\n");
+    StartPlayer("--windowed " + demo.Path());
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
 }  // namespace
