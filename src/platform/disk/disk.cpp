@@ -31,10 +31,11 @@ DiskEntryKind GetDiskLinkKind(const char* path) {
 
 bool ResolveDiskRealPath(const char* path, std::string* real) {
     if (!path || !path[0] || !real) return false;
-    char* resolved = realpath(path, nullptr);
-    if (!resolved) return false;
+    // A buffer of our own: nothing leaks when storing the answer runs out of memory (the
+    // bad_alloc goes on to the reader, which reports it).
+    char resolved[PATH_MAX];
+    if (!realpath(path, resolved)) return false;
     real->assign(resolved);
-    free(resolved);
     return true;
 }
 
