@@ -114,7 +114,9 @@ void PrintEffectHelp(Effect* effect) {
     table = nullptr;
     count = effect->GetCommandHelp(&table);
     PrintTable("FXCOMMAND commands", table, count, kBaseCommandHelp);
-    puts("\nEvery effect also takes LAYER n. 'tessaly help effects' describes them all.");
+    // The filter draws around the layers, on none of them, and reads no LAYER word.
+    if (!dynamic_cast<FilterEffect*>(effect)) puts("\nLAYER n puts the effect on layer n (0 to 15 are drawn).");
+    puts("\n'tessaly help effects' describes every effect.");
 }
 
 void PrintTopics() {
