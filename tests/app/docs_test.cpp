@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "fx/effect_instances.h"
 #include "fx/effect_registry.h"
 #include "render/shader_words.h"
+#include "scene/scene_math.h"
 #include "script/script_parser.h"
 
 namespace {
@@ -188,6 +190,36 @@ TEST(DocsTest, TheFogEntryGivesTheDepthOfADistance) {
     EXPECT_NE(text.find("FOG ON 0.9009 0.991"), std::string::npos);
 }
 
+// The worked fog examples of the pages, against the engine's own projection.
+struct FogDepthCase {
+    float nearZ;
+    float farZ;
+    float distance;
+    float depth;  // as the pages print it
+};
+
+class FogDepthTest : public testing::TestWithParam<FogDepthCase> {};
+
+TEST_P(FogDepthTest, TheDocumentedDepthIsWhereTheProjectionPutsThatDistance) {
+    const FogDepthCase& c = GetParam();
+    const Matrix4 p = Matrix4::Projection(60.0f, 4.0f / 3.0f, c.nearZ, c.farZ);
+    // A point straight ahead at view depth d, as a row vector (0, 0, d, 1).
+    const float z = c.distance * p.m[2][2] + p.m[3][2];
+    const float w = c.distance * p.m[2][3] + p.m[3][3];
+    EXPECT_NEAR(z / w, c.depth, 5e-4f);
+    char printed[16];
+    snprintf(printed, sizeof printed, "%.4f", static_cast<double>(c.depth));
+    std::string digits = printed;
+    while (digits.back() == '0') digits.pop_back();
+    EXPECT_TRUE(HasWord(Page("effects.md"), digits)) << digits;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, FogDepthTest,
+                         testing::Values(FogDepthCase{1.0f, 1000.0f, 10.0f, 0.9009f},
+                                         FogDepthCase{1.0f, 1000.0f, 100.0f, 0.991f},
+                                         FogDepthCase{10.0f, 500.0f, 50.0f, 0.8163f},
+                                         FogDepthCase{10.0f, 500.0f, 200.0f, 0.9694f}));
+
 RunResult Help(const std::string& topic) { return RunCommand(TessalyBinary() + " help " + topic + " 2>&1"); }
 
 struct HelpTopicCase {
@@ -241,16 +273,16 @@ std::vector<std::string> DescriptionLines(const char* description) {
     return lines;
 }
 
-struct EffectHelpCase {
+struct HelpEffectCase {
     const char* typed;
     const char* name;
     const char* kind;
 };
 
-class EffectHelpTest : public testing::TestWithParam<EffectHelpCase> {};
+class HelpEffectTest : public testing::TestWithParam<HelpEffectCase> {};
 
-TEST_P(EffectHelpTest, PrintsTheKindAndEveryRowOfItsTables) {
-    const EffectHelpCase& c = GetParam();
+TEST_P(HelpEffectTest, PrintsTheKindAndEveryRowOfItsTables) {
+    const HelpEffectCase& c = GetParam();
     LinkEffectInstances();
     Effect* effect = EffectRegistry::Program().Find(c.name);
     ASSERT_NE(effect, nullptr);
@@ -270,17 +302,17 @@ TEST_P(EffectHelpTest, PrintsTheKindAndEveryRowOfItsTables) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, EffectHelpTest,
-                         testing::Values(EffectHelpCase{"ESCENA_00", "ESCENA_00", "scene"},
-                                         EffectHelpCase{"escena_31", "ESCENA_31", "scene"},
-                                         EffectHelpCase{"FILTER", "FILTER", "filter"},
-                                         EffectHelpCase{"Image_03", "IMAGE_03", "image sequence"},
-                                         EffectHelpCase{"TEXT_00", "TEXT_00", "text"},
-                                         EffectHelpCase{"FONT_03", "FONT_03", "font"},
-                                         EffectHelpCase{"VOXEL", "VOXEL", "voxel"},
-                                         EffectHelpCase{"MP301", "MP301", "music track"},
-                                         EffectHelpCase{"TRACK04", "TRACK04", "music track"}),
-                         [](const testing::TestParamInfo<EffectHelpCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Effects, HelpEffectTest,
+                         testing::Values(HelpEffectCase{"ESCENA_00", "ESCENA_00", "scene"},
+                                         HelpEffectCase{"escena_31", "ESCENA_31", "scene"},
+                                         HelpEffectCase{"FILTER", "FILTER", "filter"},
+                                         HelpEffectCase{"Image_03", "IMAGE_03", "image sequence"},
+                                         HelpEffectCase{"TEXT_00", "TEXT_00", "text"},
+                                         HelpEffectCase{"FONT_03", "FONT_03", "font"},
+                                         HelpEffectCase{"VOXEL", "VOXEL", "voxel"},
+                                         HelpEffectCase{"MP301", "MP301", "music track"},
+                                         HelpEffectCase{"TRACK04", "TRACK04", "music track"}),
+                         [](const testing::TestParamInfo<HelpEffectCase>& info) {
                              return std::string(info.param.name);
                          });
 
