@@ -6,6 +6,7 @@
 
 #include "app/command.h"
 #include "app/demo_commands.h"
+#include "app/help_command.h"
 #include "app/image_command.h"
 #include "app/pack_command.h"
 #include "app/scene_command.h"
@@ -19,6 +20,7 @@ const Command kCommands[] = {
     {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
     {"image", "decode a picture as the engine does and write it as PNG", kImageUsage, RunImageCommand},
     {"scene", "compile a scene text into its .3PX cache, describe a scene, import a model", kSceneUsage, RunSceneCommand},
+    {"help", "the reference for authors: script, effects, shaders, scenes, texts, one effect", kHelpUsage, RunHelpCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -98,6 +98,12 @@ const ShaderWordList kShadeWords = {kShade, std::size(kShade)};
 const ShaderWordList kZCompareWords = {kZCompare, std::size(kZCompare)};
 const ShaderWordList kWaveTypeWords = {kWaveType, std::size(kWaveType)};
 
+const ShaderWordList* const kShaderWordLists[] = {
+    &kPriorityWords, &kBlendWords, &kOperationWords, &kArgumentWords, &kMipWords,  &kTexGenWords,
+    &kCullWords,     &kFillWords,  &kShadeWords,     &kZCompareWords, &kWaveTypeWords,
+};
+const size_t kShaderWordListCount = std::size(kShaderWordLists);
+
 bool LookUpShaderWord(const ShaderWordList& list, const char* word, uint32_t* value) {
     if (!word) return false;
     for (size_t i = 0; i < list.count; ++i) {

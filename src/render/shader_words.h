@@ -28,3 +28,7 @@ extern const ShaderWordList kFillWords;
 extern const ShaderWordList kShadeWords;
 extern const ShaderWordList kZCompareWords;
 extern const ShaderWordList kWaveTypeWords;
+
+// Every list above, for the reference pages and their check.
+extern const ShaderWordList* const kShaderWordLists[];
+extern const size_t kShaderWordListCount;

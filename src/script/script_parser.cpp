@@ -284,6 +284,12 @@ int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head,
     return 0;
 }
 
+int32_t KeywordCount() { return static_cast<int32_t>(sizeof kKeywords / sizeof kKeywords[0]); }
+
+const char* KeywordAt(int32_t index) {
+    return index >= 0 && index < KeywordCount() ? kKeywords[index].word : nullptr;
+}
+
 int Parse(char* text, bool loop, bool preloaded, EffectRegistry& effects) {
     ScriptState& state = GetScriptState();
     StartEmpty(state, loop, preloaded, effects);

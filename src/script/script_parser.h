@@ -1,6 +1,8 @@
 #pragma once
 // Reads a script text into the command list of the script runtime.
 
+#include <cstdint>
+
 #include "fx/effect_registry.h"
 #include "script/script_command.h"
 
@@ -18,5 +20,10 @@ int Parse(char* text, bool loop, bool preloaded,
 // null for a new list), leaving the runtime's script as it is. 0, or -1 after the messages
 // (the commands parsed so far stay in the list; the caller deletes it).
 int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head, ScriptCommandNode** tail);
+
+// The command words the parser accepts, for the reference pages and their check: the number
+// of words, and word `index` (null outside 0..KeywordCount()-1).
+int32_t KeywordCount();
+const char* KeywordAt(int32_t index);
 
 }  // namespace ScriptParser
