@@ -85,6 +85,13 @@ public:
     // A reason fits a message line; tag names in it are cut to keep it so.
     static constexpr size_t kReasonSize = 192;
 
+    // Items (tags, strings, numbers) one document may build. A node costs about 70 bytes, so a
+    // text within the readers' 64 MB cap written as "1 1 1 ..." would otherwise take 2 GB;
+    // 8 million hold a scene text of several hundred thousand triangles at about 560 MB.
+    static constexpr size_t kMaxNodes = 8'000'000;
+    // The limit a parse uses (kMaxNodes unless a test lowers it to show what happens past it).
+    static void SetNodeLimit(size_t limit);
+
 private:
     void Fail(MarkupFailure failure, const char* reason);
     // Parse, with running out of memory left to the caller as bad_alloc (what was built is freed).

@@ -10,6 +10,8 @@
 
 namespace {
 
+size_t g_nodeLimit = MarkupDocument::kMaxNodes;
+
 char* CopyText(const MarkupToken& token) {
     char* text = static_cast<char*>(malloc(token.length + 1));
     if (!text) throw std::bad_alloc();
@@ -93,6 +95,7 @@ bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter, char*
     open.push_back(OpenTag{&root, nullptr, 0});
     MarkupLexer lexer(text);
     bool lexerError = false;
+    size_t built = 0;
     for (;;) {
         const MarkupToken token = lexer.Next();
         lexerError = token.kind == MarkupTokenKind::Error;
@@ -113,6 +116,11 @@ bool BuildTree(const char* text, MarkupNode& root, MarkupTagFilter filter, char*
         const bool keep = parent && (token.kind != MarkupTokenKind::OpenTag || !filter ||
                                      filter(token.text, token.length, open.size() - 1));
         MarkupNode* added = nullptr;
+        if (keep && ++built > g_nodeLimit) {
+            snprintf(reason, reasonSize, "more than %zu tags, strings and numbers (at line %zu): a file may hold no more",
+                     g_nodeLimit, LineOf(text, token.text));
+            return false;
+        }
         if (keep) {
             std::unique_ptr<MarkupNode> node = MakeValueNode(token);
             added = node.get();
@@ -139,6 +147,8 @@ int MarkupDocument::Parse(const char* text, MarkupTagFilter filter) {
         return -1;
     }
 }
+
+void MarkupDocument::SetNodeLimit(size_t limit) { g_nodeLimit = limit; }
 
 void MarkupDocument::Fail(MarkupFailure failure, const char* reason) {
     failure_ = failure;

@@ -60,3 +60,40 @@ TEST_F(MarkupLimitTest, AFileOverTheCapIsNotLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document builds at most so many items, so a dense text within the file cap cannot take
+// gigabytes; items a filtered parse leaves out cost nothing and count for nothing.
+TEST(MarkupNodeLimit, ATextOfMoreItemsThanTheLimitIsRejected) {
+    MarkupDocument::SetNodeLimit(10);
+    struct Case {
+        const char* text;
+        bool filterKeepsOnlyA;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"<A>1 2 3 4 5 6 7 8 9</A>", false, true},              // ten items: the tag and nine numbers
+        {"<A>1 2 3 4 5 6 7 8 9 10</A>", false, false},          // eleven
+        {"<A>\"a\" \"b\" <B>1 2 3 4 5 6 7</B></A>", false, false},  // strings and tags count too
+        {"<A>1</A><B>1 2 3 4 5 6 7 8 9 10 11 12</B>", true, true},  // <B> is not built
+    };
+    for (const Case& c : cases) {
+        MarkupDocument document;
+        const MarkupTagFilter onlyA = [](const char* name, size_t length, size_t) {
+            return length == 1 && name[0] == 'A';
+        };
+        const int result = document.Parse(c.text, c.filterKeepsOnlyA ? onlyA : nullptr);
+        EXPECT_EQ(result == 0, c.accepted) << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(document.Failure(), MarkupFailure::Rejected) << c.text;
+            EXPECT_NE(std::string(document.FailureReason()).find("more than 10 tags, strings and numbers (at line 1)"),
+                      std::string::npos)
+                << document.FailureReason();
+            EXPECT_EQ(document.Root(), nullptr);
+        }
+    }
+    MarkupDocument::SetNodeLimit(MarkupDocument::kMaxNodes);
+}
+
+}  // namespace
