@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/base/processor_count.h"
 #include "platform/d3d/reference.h"
 
 namespace D3DReference {
@@ -80,11 +84,25 @@ private:
     bool stop_ = false;
 };
 
+// TESSALY_THREADS when it holds a count (with a word on stderr when it does not), else one
+// thread per usable processor.
+int DefaultCount() {
+    const int usable = std::min(UsableProcessorCount(), kMaxRasterThreads);
+    const char* text = std::getenv("TESSALY_THREADS");
+    if (!text) return usable;
+    const int asked = ParseCount(text);
+    if (asked < 0) {
+        std::fprintf(stderr, "tessaly: TESSALY_THREADS=%s is not a thread count; drawing on %d threads\n", text,
+                     usable);
+        return usable;
+    }
+    return asked;
+}
+
 Pool& ThePool() {
     static Pool pool;
     static const bool started = [] {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        pool.Resize(std::min(std::max(cores, 1), kDefaultRasterThreads));
+        pool.Resize(DefaultCount());
         return true;
     }();
     (void)started;
@@ -93,12 +111,37 @@ Pool& ThePool() {
 
 }  // namespace
 
+int ParseCount(const char* text) {
+    if (!text || !*text) return -1;
+    long long value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return -1;
+        value = std::min<long long>(value * 10 + (*c - '0'), kMaxRasterThreads);
+    }
+    return value >= 1 ? static_cast<int>(value) : -1;
+}
+
 void SetCount(int count) { ThePool().Resize(count); }
 int Count() { return ThePool().Parts(); }
 void Run(const std::function<void(int)>& job) { ThePool().Run(job); }
 
+void ForBands(int rows, size_t pixels, const std::function<void(int, int)>& job) {
+    if (rows <= 0) return;
+    const int parts = Count();
+    if (parts <= 1 || rows == 1 || pixels < kThreadedBandPixels) {
+        job(0, rows);
+        return;
+    }
+    Run([&](int part) {
+        const int begin = static_cast<int>(static_cast<int64_t>(rows) * part / parts);
+        const int end = static_cast<int>(static_cast<int64_t>(rows) * (part + 1) / parts);
+        if (begin < end) job(begin, end);
+    });
+}
+
 }  // namespace RasterThreads
 
 void SetRasterThreads(int count) { RasterThreads::SetCount(count); }
+int RasterThreadCount() { return RasterThreads::Count(); }
 
 }  // namespace D3DReference
