@@ -1,6 +1,7 @@
 #include "platform/d3d/raster_threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "platform/base/processor_count.h"
 #include "platform/d3d/reference.h"
 
@@ -16,24 +19,20 @@ namespace D3DReference {
 namespace RasterThreads {
 namespace {
 
+// Parts are claimed, not assigned: whichever thread is running takes the next part, the caller
+// too, so a job never waits for a worker the system has not yet scheduled (on a busy machine
+// that wait is a whole time slice), and a worker that wakes late finds nothing left.
 class Pool {
 public:
-    ~Pool() { Resize(1); }
+    ~Pool() { Stop(); }
 
     void Resize(int count) {
         count = std::clamp(count, 1, kMaxRasterThreads);
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            stop_ = true;
-            ++generation_;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-        workers_.clear();
-        stop_ = false;
+        if (count == parts_) return;
+        Stop();
         parts_ = count;
         const uint64_t start = generation_;
-        for (int part = 1; part < count; ++part) workers_.emplace_back([this, part, start] { Work(part, start); });
+        for (int i = 1; i < count; ++i) workers_.emplace_back([this, start] { Work(start); });
     }
 
     int Parts() const { return parts_; }
@@ -43,43 +42,99 @@ public:
             job(0);
             return;
         }
+        uint64_t generation;
+        bool sleepers;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             job_ = &job;
-            pending_ = parts_ - 1;
-            ++generation_;
+            finished_ = 0;
+            generation = ++generation_;
+            claims_.store(generation << kPartBits, std::memory_order_release);
+            published_.store(generation, std::memory_order_release);
+            sleepers = sleepers_ > 0;
         }
-        wake_.notify_all();
-        job(0);
+        if (sleepers) wake_.notify_all();
+        const int mine = RunParts(&job, generation);
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
+        finished_ += mine;
+        done_.wait(lock, [this] { return finished_ == parts_; });
         job_ = nullptr;
     }
 
 private:
-    void Work(int part, uint64_t seen) {
+    // claims_ holds the job's generation above the next unclaimed part, so a thread still
+    // holding an earlier job can never claim a part of a later one.
+    static constexpr int kPartBits = 16;
+    static_assert(kMaxRasterThreads < (1 << kPartBits), "parts must fit below the generation");
+    // A worker watches for the next job this many pauses (some tens of microseconds) before it
+    // sleeps: a frame's draws follow each other closely, and a wake-up costs far more.
+    static constexpr int kSpinChecks = 2000;
+
+    // Claims and runs parts of the job of `generation` until none is left; returns how many.
+    int RunParts(const std::function<void(int)>* job, uint64_t generation) {
+        int ran = 0;
+        uint64_t seen = claims_.load(std::memory_order_acquire);
         for (;;) {
-            const std::function<void(int)>* job = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return generation_ != seen; });
-                seen = generation_;
-                if (stop_) return;
-                job = job_;
-            }
+            const int part = static_cast<int>(seen & ((uint64_t{1} << kPartBits) - 1));
+            if ((seen >> kPartBits) != generation || part >= parts_) return ran;
+            if (!claims_.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel)) continue;
             (*job)(part);
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (--pending_ == 0) done_.notify_one();
+            ++ran;
+            seen = claims_.load(std::memory_order_acquire);
         }
+    }
+
+    void Work(uint64_t seen) {
+        for (;;) {
+            uint64_t latest = published_.load(std::memory_order_acquire);
+            for (int i = 0; i < kSpinChecks && latest == seen; ++i) {
+                _mm_pause();
+                latest = published_.load(std::memory_order_acquire);
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (latest == seen) {
+                ++sleepers_;
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                --sleepers_;
+            }
+            if (stop_) return;
+            seen = generation_;
+            const std::function<void(int)>* job = job_;
+            if (!job) continue;  // that job has already finished
+            lock.unlock();
+            const int ran = RunParts(job, seen);
+            if (ran > 0) {
+                lock.lock();
+                finished_ += ran;
+                if (finished_ == parts_) done_.notify_one();
+            }
+        }
+    }
+
+    void Stop() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            stop_ = true;
+            published_.store(generation_ + 1, std::memory_order_release);  // ends the spinning
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+        stop_ = false;
+        published_.store(generation_, std::memory_order_release);
+        parts_ = 1;
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
     std::vector<std::thread> workers_;
-    const std::function<void(int)>* job_ = nullptr;
+    const std::function<void(int)>* job_ = nullptr;  // the job running, null between jobs
     uint64_t generation_ = 0;
-    int pending_ = 0;
+    std::atomic<uint64_t> published_{0};  // generation_, for workers watching without the lock
+    std::atomic<uint64_t> claims_{0};
+    int finished_ = 0;  // parts of the job that have returned
+    int sleepers_ = 0;  // workers waiting on wake_
     int parts_ = 1;
     bool stop_ = false;
 };
