@@ -23,7 +23,9 @@ namespace RasterThreads {
 void SetCount(int count);
 int Count();
 
-// Runs job(part) for every part, part 0 on the calling thread; returns when all have finished.
+// Runs job(part) once for every part, each on whichever thread claims it first (the caller
+// takes parts too), so a job must not depend on which thread runs a part; returns when all
+// have finished.
 void Run(const std::function<void(int part)>& job);
 
 // Runs job(begin, end) over consecutive bands that cover rows [0, rows) once, one band per
