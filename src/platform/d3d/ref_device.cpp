@@ -331,16 +331,14 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
             at.x < 0 || at.y < 0 || at.x + w > dst->Width() || at.y + h > dst->Height()) {
             return D3DERR_INVALIDCALL;
         }
-        RasterThreads::ForBands(static_cast<int>(h), static_cast<size_t>(w) * static_cast<size_t>(h),
-                                [&](int begin, int end) {
-                                    for (int64_t y = begin; y < end; ++y) {
-                                        const uint32_t* from =
-                                            src->Pixels() + static_cast<size_t>(r.top + y) * src->Width() + r.left;
-                                        uint32_t* to =
-                                            dst->Pixels() + static_cast<size_t>(at.y + y) * dst->Width() + at.x;
-                                        std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
-                                    }
-                                });
+        const auto copyRows = [&](int begin, int end) {
+            for (int64_t y = begin; y < end; ++y) {
+                const uint32_t* from = src->Pixels() + static_cast<size_t>(r.top + y) * src->Width() + r.left;
+                uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y + y) * dst->Width() + at.x;
+                std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
+            }
+        };
+        RasterThreads::ForBands(static_cast<int>(h), static_cast<size_t>(w) * static_cast<size_t>(h), copyRows);
     }
     return D3D_OK;
 }
