@@ -1,7 +1,8 @@
 // Throughput of the reference device on the demo's heavy cases: full-screen textured and
 // additive fills, a perspective floor, a lit textured mesh, a scene-like mix of them and a
-// render-target mip-chain build. The argument is the
-// number of raster threads; TESSALY_KERNELS=sse2 in the environment holds the device to its
+// render-target mip-chain build. The argument is the number of raster threads: 1, 2, 4, 8 and
+// the processors this process may use, the counts scripts/bench.sh peer gives llvmpipe too;
+// TESSALY_KERNELS=sse2 in the environment holds the device to its
 // SSE2 kernels (AVX2 is taken when the processor has it).
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/processor_count.h"
 #include "platform/d3d/d3d8.h"
 #include "platform/d3d/reference.h"
 
@@ -30,6 +32,13 @@ struct LitVertex {
     DWORD color;
     float u, v;
 };
+
+// The thread counts every workload runs at.
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+    const int usable = UsableProcessorCount();
+    for (int count : {1, 2, 4, 8}) b->Arg(count);
+    if (usable != 1 && usable != 2 && usable != 4 && usable != 8) b->Arg(usable);
+}
 
 DWORD FloatBits(float f) {
     DWORD d;
@@ -112,7 +121,7 @@ void BM_BilinearFill640x480(benchmark::State& state) {
                                                          kScreenHeight / 1e6,
                                                      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BilinearFill640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BilinearFill640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_AdditiveFill640x480(benchmark::State& state) {
     D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
@@ -125,7 +134,7 @@ void BM_AdditiveFill640x480(benchmark::State& state) {
                                                          kScreenHeight / 1e6,
                                                      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AdditiveFill640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveFill640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A full-screen floor in perspective: per-pixel division and level of detail with a point mip filter.
 void BM_PerspectiveMipFill640x480(benchmark::State& state) {
@@ -146,7 +155,7 @@ void BM_PerspectiveMipFill640x480(benchmark::State& state) {
                                                          kScreenHeight / 1e6,
                                                      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PerspectiveMipFill640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerspectiveMipFill640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // 100 x 100 cells, two triangles each, on a bumpy sheet seen in perspective, lit by a
 // directional and a point light, with a depth buffer: the buffers stay bound while it lives.
@@ -251,7 +260,7 @@ void BM_LitTexturedMesh20k(benchmark::State& state) {
     state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * LitMesh::kTriangles,
                                                        benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LitTexturedMesh20k)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitTexturedMesh20k)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A scene-like frame: the lit mesh with depth test and table fog, a second pass over it with
 // another texture added where the depth matches (two textures' worth of sampling), then a
@@ -304,7 +313,7 @@ void BM_SceneMix640x480(benchmark::State& state) {
     b.device->SetTexture(0, b.texture);
     detail->Release();
 }
-BENCHMARK(BM_SceneMix640x480)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneMix640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each level of a 512 x 512 render-target chain drawn as a bilinear 2:1 reduction of the one above.
 void BM_MipChainBuild512(benchmark::State& state) {
@@ -344,6 +353,6 @@ void BM_MipChainBuild512(benchmark::State& state) {
     b.device->SetTexture(0, b.texture);
     rt->Release();
 }
-BENCHMARK(BM_MipChainBuild512)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipChainBuild512)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/offline_run.h"
 #include "app/play_options.h"
 #include "platform/base/trace.h"
+#include "platform/d3d/reference.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void PrintReport(const PlayOptions& options, const std::vector<double>& frameSec
     const size_t frames = frameSeconds.size();
     printf("tessaly bench: %zu frames at %dx%d, %d frames per demo second, from %.3f s\n", frames, options.width,
            options.height, options.fps, static_cast<double>(options.from));
+    printf("raster threads: %d (TESSALY_THREADS chooses)\n", D3DReference::RasterThreadCount());
     if (frames > 0 && runSeconds > 0.0) {
         double drawn = PrintSections(SectionTiming::Kind::kEffect, "effect (Render)", frames, runSeconds);
         drawn += PrintSections(SectionTiming::Kind::kPostPass, "post-processing pass", frames, runSeconds);
@@ -75,10 +77,12 @@ const char kBenchUsage[] =
     "\n"
     "Runs the demo as render does (the same start-up, the same fixed-step clock: the first frame\n"
     "is the time line run to T0, then frame n shows T0 + n/N seconds) without sound and without\n"
-    "writing anything, as fast as the machine draws. Then prints on stdout the time spent in\n"
-    "each effect's drawing (by effect name) and in each post-processing pass, slowest first, the\n"
-    "rest of the frame, the median and 99th-percentile frame time, the processor time of all\n"
-    "threads (a steadier figure than the clock on a busy machine), and as the last line\n"
+    "writing anything, as fast as the machine draws. Then prints on stdout the number of raster\n"
+    "threads (TESSALY_THREADS=N chooses it; by default one per processor tessaly may run on),\n"
+    "the time spent in each effect's drawing (by effect name) and in each post-processing pass,\n"
+    "slowest first, the rest of the frame, the median and 99th-percentile frame time, the\n"
+    "processor time of all threads (a steadier figure than the clock on a busy machine), and\n"
+    "as the last line\n"
     "  frames: N  seconds: S  frames/s: F\n"
     "where S is the wall-clock time of the frames (start-up excluded). Use it to find what makes\n"
     "a demo slow; build tessaly optimised (scripts/build.sh) for figures that mean something.\n"

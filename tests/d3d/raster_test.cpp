@@ -230,6 +230,30 @@ TEST_F(RasterTest, DepthTestUsesEveryCompareFunction) {
     }
 }
 
+// ALWAYS reads no stored depth: every pixel is drawn over a nearer one, and the depth buffer
+// changes only with writes enabled, on wide spans (four at a time) and narrow ones alike.
+TEST_F(RasterTest, DepthAlwaysDrawsEveryPixelAndWritesOnlyWhenEnabled) {
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device_->GetDepthStencilSurface(&depth), D3D_OK);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    const uint32_t nearer = 0x400000u, drawn = 0x800000u;  // 0.25 and 0.5 of D24S8's range
+    for (const bool write : {false, true}) {
+        for (const float width : {14.0f, 3.0f}) {
+            device_->SetRenderState(D3DRS_ZWRITEENABLE, write);
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+            Quad(-0.5f, -0.5f, width - 0.5f, 15.5f, 0xFFFFFFFFu, 0.5f);
+            EXPECT_EQ(Pixel(1, 7), 0xFFFFFFFFu) << "write " << write << " width " << width;
+            const std::vector<uint32_t> z = Pixels(depth);
+            EXPECT_EQ(z[7 * kWidth + 1], write ? drawn : nearer) << "write " << write << " width " << width;
+            EXPECT_EQ(z[7 * kWidth + 15], nearer) << "outside the quad";
+        }
+    }
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    depth->Release();
+}
+
 TEST_F(RasterTest, DepthWritesFollowTheWriteEnable) {
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
@@ -362,6 +386,8 @@ struct PathCase {
     DWORD tableFog, vertexFog;
     bool specular;
     bool alphaTest = false;
+    DWORD zFunc = D3DCMP_LESSEQUAL;
+    bool zWrite = true;
 };
 
 // The screen-space triangles: on a 160 x 160 target they cross tiles and reach past the edges;
@@ -506,6 +532,10 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
          D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, D3DFOG_EXP, D3DFOG_NONE, false},
         {"lit sheet, specular, squared exponential fog, alpha test", Geometry::kLitSheet, true, D3DTEXF_POINT, 0, 0,
          true, D3DFOG_EXP2, D3DFOG_NONE, true, true},
+        {"depth ALWAYS without writes, source alpha", Geometry::kPerspective, true, D3DTEXF_POINT, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA, true, D3DFOG_NONE, D3DFOG_NONE, false, false, D3DCMP_ALWAYS, false},
+        {"depth ALWAYS with writes, lit sheet, fog", Geometry::kLitSheet, true, D3DTEXF_LINEAR, 0, 0, true,
+         D3DFOG_LINEAR, D3DFOG_NONE, false, false, D3DCMP_ALWAYS, true},
     };
     // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
     // stages after the combine through their per-pixel loop instead of the packed one.
@@ -517,12 +547,18 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
                       D3DReference::KernelInstructionSet::kAvx2;
     if (!avx2) std::printf("This processor has no AVX2: only the SSE2 kernels are compared.\n");
+    // Odd counts split rows and triangle runs unevenly; 15 and 64 threads outnumber the target's
+    // five tiles, and 64 the lit sheet's triangles per run too.
     std::vector<Config> configs = {{D3DReference::KernelInstructionSet::kSse2, 1},
                                    {D3DReference::KernelInstructionSet::kSse2, 2},
-                                   {D3DReference::KernelInstructionSet::kSse2, 1, true}};
+                                   {D3DReference::KernelInstructionSet::kSse2, 1, true},
+                                   {D3DReference::KernelInstructionSet::kSse2, 3},
+                                   {D3DReference::KernelInstructionSet::kSse2, 5, true}};
     if (avx2) {
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 2});
+        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 15});
+        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 64});
     }
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(device_->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
@@ -534,6 +570,8 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     for (const PathCase& c : cases) {
         device_->SetRenderTarget(target, c.depth ? depth : nullptr);
         device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
+        device_->SetRenderState(D3DRS_ZFUNC, c.zFunc);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, c.zWrite);
         device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.src != 0);
         device_->SetRenderState(D3DRS_SRCBLEND, c.src);
         device_->SetRenderState(D3DRS_DESTBLEND, c.dest);
@@ -558,7 +596,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
         device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         device_->SetTextureStageState(0, D3DTSS_MIPFILTER, c.mip);
-        std::vector<std::vector<uint32_t>> images;
+        std::vector<std::vector<uint32_t>> images, depths;
         for (const Config& config : configs) {
             D3DReference::SetKernelInstructionSet(config.set);
             D3DReference::SetRasterThreads(config.threads);
@@ -574,6 +612,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                 ASSERT_EQ(DrawTL(c.geometry == Geometry::kAffine ? affine : perspective, scatteredIdx), D3D_OK);
             }
             images.push_back(Pixels(target));
+            if (c.depth) depths.push_back(Pixels(depth));
         }
         D3DReference::SetRasterThreads(2);
         D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2);
@@ -583,10 +622,17 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                                                                  [](uint32_t p) { return p != 0xFF204060u; }));
         EXPECT_GT(changed, images[0].size() / 2) << c.what;
         for (size_t i = 1; i < images.size(); ++i) {
-            EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " differs from SSE2 on 1 thread (configurations: SSE2 on 1 and 2 threads, per-pixel, AVX2 on 1 and 2)";
+            EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " (" << configs[i].threads
+                                            << " threads" << (configs[i].perPixel ? ", per-pixel" : "")
+                                            << ") differs from SSE2 on 1 thread";
+        }
+        for (size_t i = 1; i < depths.size(); ++i) {
+            EXPECT_EQ(depths[0], depths[i]) << c.what << ": the depth buffer of configuration " << i << " differs";
         }
     }
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     device_->SetRenderState(D3DRS_STENCILENABLE, FALSE);
     device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device_->SetRenderState(D3DRS_FOGENABLE, FALSE);

@@ -112,9 +112,10 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
         ps.depthPitch = depth->Width();
         ps.depthMax = MaxDepthValue(depth->Info());
         ps.depthScale = static_cast<double>(ps.depthMax);
-        ps.zTest = true;
         ps.zWrite = s.Rs(D3DRS_ZWRITEENABLE) != 0;
         ps.zFunc = s.Rs(D3DRS_ZFUNC);
+        // ALWAYS passes every pixel: no stored depth need be read.
+        ps.zTest = ps.zFunc != D3DCMP_ALWAYS;
         ps.x1 = std::min(ps.x1, depth->Width());
         ps.y1 = std::min(ps.y1, depth->Height());
     }

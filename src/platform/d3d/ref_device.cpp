@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d/raster_threads.h"
 #include "platform/d3d/ref_direct3d.h"
 #include "platform/d3d/vertex_pipeline.h"
 
@@ -371,11 +372,14 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
             at.x < 0 || at.y < 0 || at.x + w > dst->Width() || at.y + h > dst->Height()) {
             return D3DERR_INVALIDCALL;
         }
-        for (int64_t y = 0; y < h; ++y) {
-            const uint32_t* from = src->Pixels() + static_cast<size_t>(r.top + y) * src->Width() + r.left;
-            uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y + y) * dst->Width() + at.x;
-            std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
-        }
+        const auto copyRows = [&](int begin, int end) {
+            for (int64_t y = begin; y < end; ++y) {
+                const uint32_t* from = src->Pixels() + static_cast<size_t>(r.top + y) * src->Width() + r.left;
+                uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y + y) * dst->Width() + at.x;
+                std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
+            }
+        };
+        RasterThreads::ForBands(static_cast<int>(h), static_cast<size_t>(w) * static_cast<size_t>(h), copyRows);
     }
     return D3D_OK;
 }
@@ -447,22 +451,25 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
         r.x2 = std::min({r.x2, viewRect.x2, static_cast<LONG>(renderTarget_->Width())});
         r.y2 = std::min({r.y2, viewRect.y2, static_cast<LONG>(renderTarget_->Height())});
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
-        for (LONG y = r.y1; y < r.y2; ++y) {
-            if (Flags & D3DCLEAR_TARGET) {
-                uint32_t* row = renderTarget_->Pixels() + static_cast<size_t>(y) * renderTarget_->Width();
-                std::fill(row + r.x1, row + r.x2, color);
+        const size_t area = static_cast<size_t>(r.x2 - r.x1) * static_cast<size_t>(r.y2 - r.y1);
+        RasterThreads::ForBands(static_cast<int>(r.y2 - r.y1), area, [&](int begin, int end) {
+            for (LONG y = r.y1 + begin; y < r.y1 + end; ++y) {
+                if (Flags & D3DCLEAR_TARGET) {
+                    uint32_t* row = renderTarget_->Pixels() + static_cast<size_t>(y) * renderTarget_->Width();
+                    std::fill(row + r.x1, row + r.x2, color);
+                }
+                if (!depthStencil_ || y >= depthStencil_->Height()) continue;
+                const LONG x2 = std::min<LONG>(r.x2, depthStencil_->Width());
+                if (r.x1 >= x2) continue;
+                const size_t at = static_cast<size_t>(y) * depthStencil_->Width();
+                if (Flags & D3DCLEAR_ZBUFFER) {
+                    std::fill(depthStencil_->Pixels() + at + r.x1, depthStencil_->Pixels() + at + x2, depthValue);
+                }
+                if (Flags & D3DCLEAR_STENCIL) {
+                    std::fill(depthStencil_->Stencil() + at + r.x1, depthStencil_->Stencil() + at + x2, stencilValue);
+                }
             }
-            if (!depthStencil_ || y >= depthStencil_->Height()) continue;
-            const LONG x2 = std::min<LONG>(r.x2, depthStencil_->Width());
-            if (r.x1 >= x2) continue;
-            const size_t at = static_cast<size_t>(y) * depthStencil_->Width();
-            if (Flags & D3DCLEAR_ZBUFFER) {
-                std::fill(depthStencil_->Pixels() + at + r.x1, depthStencil_->Pixels() + at + x2, depthValue);
-            }
-            if (Flags & D3DCLEAR_STENCIL) {
-                std::fill(depthStencil_->Stencil() + at + r.x1, depthStencil_->Stencil() + at + x2, stencilValue);
-            }
-        }
+        });
     }
     return D3D_OK;
 }

@@ -97,8 +97,10 @@ bool ReadSurface(IDirect3DSurface8* surface, std::vector<uint32_t>* pixels, int*
 int LiveObjectCount();
 std::string LiveObjectReport();
 
-// The number of worker threads the rasterizer may use (1 = everything on the caller's thread).
+// The number of worker threads the rasterizer may use (1 = everything on the caller's thread);
+// by default TESSALY_THREADS, else one per processor this process may run on.
 void SetRasterThreads(int count);
+int RasterThreadCount();
 
 // The instruction sets the rasterizer's span kernels are built for; both draw the same bytes.
 enum class KernelInstructionSet { kSse2, kAvx2 };

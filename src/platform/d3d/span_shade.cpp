@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(TESSALY_KERNELS_AVX2)
+#include <immintrin.h>
+#endif
 
 #include "platform/d3d/level_of_detail.h"
 #include "platform/d3d/packed_simd.h"
@@ -166,6 +171,30 @@ inline __m128i QuantizeDepthPair(__m128 z, __m128d scale, __m128i max) {
     return _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(full), v), _mm_and_si128(_mm_castps_si128(full), max));
 }
 
+#if defined(TESSALY_KERNELS_AVX2)
+// Four depths quantised as QuantizeDepthPair does, in one register of doubles.
+inline __m128i QuantizeDepthQuad(__m128 z, __m256d scale, __m128i max) {
+    const __m256d bias = _mm256_set1_pd(2147483648.0);
+    const __m256d q =
+        _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(z), scale), _mm256_set1_pd(0.5)), bias);
+    __m128i t = _mm256_cvttpd_epi32(q);
+    const __m256d above = _mm256_cmp_pd(_mm256_cvtepi32_pd(t), q, _CMP_GT_OQ);
+    const __m128 halves = _mm_shuffle_ps(_mm_castpd_ps(_mm256_castpd256_pd128(above)),
+                                         _mm_castpd_ps(_mm256_extractf128_pd(above, 1)), _MM_SHUFFLE(2, 0, 2, 0));
+    t = _mm_add_epi32(t, _mm_castps_si128(halves));  // -1 where above
+    const __m128i quantized = _mm_xor_si128(t, _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 positive = _mm_cmpgt_ps(z, _mm_setzero_ps());  // false for NaN
+    const __m128 full = _mm_cmpge_ps(z, _mm_set1_ps(1.0f));
+    const __m128i v = _mm_and_si128(_mm_castps_si128(positive), quantized);
+    return _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(full), v), _mm_and_si128(_mm_castps_si128(full), max));
+}
+#endif
+
+// One byte per lane (0 or 1) of a four-bit test result, lane 0 in the lowest byte.
+constexpr uint32_t kLaneBytes[16] = {0x00000000u, 0x00000001u, 0x00000100u, 0x00000101u, 0x00010000u, 0x00010001u,
+                                     0x00010100u, 0x00010101u, 0x01000000u, 0x01000001u, 0x01000100u, 0x01000101u,
+                                     0x01010000u, 0x01010001u, 0x01010100u, 0x01010101u};
+
 // The depth stage of DepthTestPerPixel, four pixels at a time. The scratch arrays have room for
 // the span's padding (lanes past n are computed and left unused); the stored row has not.
 int DepthTestSpan(const PixelState& ps, float zRow, float dzdx, float fx0, int skip, int n, const uint32_t* depthRow,
@@ -175,14 +204,22 @@ int DepthTestSpan(const PixelState& ps, float zRow, float dzdx, float fx0, int s
         return n;
     }
     const __m128 row = _mm_set1_ps(zRow), step = _mm_set1_ps(dzdx), base = _mm_set1_ps(fx0);
-    const __m128d scale = _mm_set1_pd(ps.depthScale);
     const __m128i max = _mm_set1_epi32(static_cast<int>(ps.depthMax));
+#if defined(TESSALY_KERNELS_AVX2)
+    const __m256d scale = _mm256_set1_pd(ps.depthScale);
+#else
+    const __m128d scale = _mm_set1_pd(ps.depthScale);
+#endif
     for (int i = 0; i < n; i += 4) {
         const __m128 offsets = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(skip + i), _mm_set_epi32(3, 2, 1, 0)));
         const __m128 z = _mm_add_ps(row, _mm_mul_ps(step, _mm_add_ps(base, offsets)));
+#if defined(TESSALY_KERNELS_AVX2)
+        StorePixels(zq + i, QuantizeDepthQuad(z, scale, max));
+#else
         const __m128i low = QuantizeDepthPair(z, scale, max);
         const __m128i high = QuantizeDepthPair(_mm_movehl_ps(z, z), scale, max);
         StorePixels(zq + i, _mm_unpacklo_epi64(low, high));
+#endif
     }
     if (!ps.zTest) {
         std::fill(depthPass, depthPass + n, uint8_t{1});
@@ -195,13 +232,11 @@ int DepthTestSpan(const PixelState& ps, float zRow, float dzdx, float fx0, int s
         if (m < 4) std::copy(depthRow + i, depthRow + i + m, tail);
         const __m128i stored = m < 4 ? LoadPixels(tail) : LoadPixels(depthRow + i);
         const __m128i pass = DepthCompareLanes(ps.zFunc, LoadPixels(zq + i), stored);
-        const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
-        for (int k = 0; k < m; ++k) {
-            const uint8_t p = static_cast<uint8_t>((bits >> k) & 1);
-            depthPass[i + k] = p;
-            if (!ps.stencil) live[i + k] = p;
-            alive += live[i + k];
-        }
+        const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass)) & ((1 << m) - 1);
+        // live is all ones on entry: without the stencil test it becomes the result.
+        std::memcpy(depthPass + i, &kLaneBytes[bits], static_cast<size_t>(m));
+        if (!ps.stencil) std::memcpy(live + i, &kLaneBytes[bits], static_cast<size_t>(m));
+        alive += ps.stencil ? m : __builtin_popcount(static_cast<unsigned>(bits));
     }
     return alive;
 }

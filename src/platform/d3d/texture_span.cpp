@@ -296,21 +296,31 @@ void PointAt(const Sampler&, const SamplerLevel& l, int n, const float* us, cons
     }
 }
 
+// Four wrapped coordinates brought into [0, 1] by ReduceCoord's own operations (truncate, step
+// down where truncation went up, subtract in float), so every lane gets the scalar rule's bits;
+// lanes beyond kMaxCoord (and NaN) read coordinate 0, as there.
+inline __m128 ReduceWrapLanes(__m128 t) {
+    const __m128 most = _mm_set1_ps(kMaxCoord);
+    const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(t, _mm_sub_ps(_mm_setzero_ps(), most)), _mm_cmplt_ps(t, most));
+    const __m128i truncated = _mm_cvttps_epi32(t);
+    const __m128 above = _mm_cmplt_ps(t, _mm_cvtepi32_ps(truncated));
+    const __m128i floor = _mm_add_epi32(truncated, _mm_castps_si128(above));  // -1 where truncation went up
+    return _mm_and_ps(inside, _mm_sub_ps(t, _mm_cvtepi32_ps(floor)));
+}
+
 // Four bilinear footprints on a wrapped power-of-two level, computed in vector registers.
-// For 0 <= u the reduction u - floor(u) is exact and scaling by a power of two is exact, so
-// floor(frac(u) * size * 256) equals floor(u * size * 256) modulo size * 256: the same texels
-// and weights as the scalar path. False (nothing done) when a coordinate is outside that range;
-// the four coordinates may run past the span into its padding.
+// The reduced coordinate r is the scalar path's, and scaling by a power of two is exact, so
+// floor(r * size * 256) modulo size * 256 gives the same texels and weights as the scalar
+// path (r = 1, from a coordinate just below a whole number, wraps to texel 0 in both). False
+// (nothing done) only for a level too wide for int32 positions; the four coordinates may run
+// past the span into its padding.
 inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us, const float* vs, Footprints& f) {
-    const __m128 u = _mm_loadu_ps(us), v = _mm_loadu_ps(vs);
+    const __m128 u = ReduceWrapLanes(_mm_loadu_ps(us)), v = ReduceWrapLanes(_mm_loadu_ps(vs));
     const __m128 su = _mm_set1_ps(l.fwidth * kFilterOne), sv = _mm_set1_ps(l.fheight * kFilterOne);
     const __m128 tu = _mm_mul_ps(u, su), tv = _mm_mul_ps(v, sv);
-    // Below 2^30 the products convert to int32 exactly; NaN fails the compares too.
-    const __m128 limit = _mm_set1_ps(1073741824.0f), zero = _mm_setzero_ps();
-    const __m128 most = _mm_set1_ps(kMaxCoord);  // beyond it the scalar rule reads coordinate 0
-    const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero)),
-                                            _mm_and_ps(_mm_cmplt_ps(tu, limit), _mm_cmplt_ps(tv, limit))),
-                                 _mm_and_ps(_mm_cmplt_ps(u, most), _mm_cmplt_ps(v, most)));
+    // Below 2^30 the products convert to int32 exactly.
+    const __m128 limit = _mm_set1_ps(1073741824.0f);
+    const __m128 ok = _mm_and_ps(_mm_cmplt_ps(tu, limit), _mm_cmplt_ps(tv, limit));
     if (_mm_movemask_ps(ok) != 0xF) return false;
     const __m128i half = _mm_set1_epi32(kFilterOne / 2), fraction = _mm_set1_epi32(kFilterOne - 1);
     const __m128i sx = _mm_sub_epi32(_mm_and_si128(_mm_cvttps_epi32(tu), _mm_set1_epi32(l.width * kFilterOne - 1)), half);

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
+#include "platform/d3d/raster_threads.h"
+
 namespace D3DReference {
 
 FitRect FitKeepingAspect(int frameWidth, int frameHeight, int clientWidth, int clientHeight) {
@@ -48,6 +52,24 @@ bool WindowPresenter::ClientSize(HWND window, UINT* width, UINT* height) {
     return true;
 }
 
+void WindowPresenter::CopyIntoTexture(const Frame& frame) {
+    void* bits = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &bits, &pitch) != 0) {
+        SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch * static_cast<int>(sizeof(uint32_t)));
+        return;
+    }
+    // The rows go over on the raster threads: a full-frame copy is too much for one.
+    const size_t bytes = static_cast<size_t>(frame.width) * sizeof(uint32_t);
+    RasterThreads::ForBands(frame.height, static_cast<size_t>(frame.width) * frame.height, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * pitch,
+                        frame.pixels + static_cast<size_t>(y) * frame.pitch, bytes);
+        }
+    });
+    SDL_UnlockTexture(texture_);
+}
+
 void WindowPresenter::PresentFrame(const Frame& frame) {
     if (!window_ || frame.width <= 0 || frame.height <= 0) return;
     if (!renderer_) {
@@ -63,7 +85,7 @@ void WindowPresenter::PresentFrame(const Frame& frame) {
         textureWidth_ = frame.width;
         textureHeight_ = frame.height;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch * static_cast<int>(sizeof(uint32_t)));
+    CopyIntoTexture(frame);
     int clientWidth = 0, clientHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &clientWidth, &clientHeight);
     const FitRect fit = FitKeepingAspect(frame.width, frame.height, clientWidth, clientHeight);

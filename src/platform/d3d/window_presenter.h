@@ -30,6 +30,8 @@ public:
 
 private:
     void DropRenderer();
+    // The frame into the streaming texture (of the frame's size).
+    void CopyIntoTexture(const Frame& frame);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
