@@ -9,7 +9,6 @@
 
 #include "app/debug_text.h"
 #include "app/filter_link.h"
-#include "app/live_reload.h"
 #include "app/manager_chain.h"
 #include "files/file_system.h"
 #include "files/path.h"
@@ -42,6 +41,7 @@ constexpr int kReloadNoteY = 472;
 constexpr int kPlayerNoteY = 456;
 
 std::string g_playerNote;
+std::string g_reloadNote;
 constexpr int kReloadNoteLength = 78;
 constexpr int32_t kLowLayerEnd = 8;  // layers below this one are drawn around the FILTER's hooks
 constexpr char kDataDirectory[] = "Data/";
@@ -83,6 +83,7 @@ void DrawStatusLine(float time, int32_t polygons) {
 }  // namespace
 
 void DemoControl::SetPlayerNote(const char* note) { g_playerNote = note ? note : ""; }
+void DemoControl::SetReloadNote(const char* note) { g_reloadNote = note ? note : ""; }
 
 int DemoControl::Init(void* window, int32_t width, int32_t height, int32_t bitsPerPixel, bool needStencil,
                       bool fullscreen, bool antialias, bool vsync, bool adjustWindow) {
@@ -220,8 +221,8 @@ int DemoControl::Frame(float time) {
     if (!g_playerNote.empty()) {
         DebugText::Printf(kStatusX, kPlayerNoteY, "%.*s", kReloadNoteLength, g_playerNote.c_str());
     }
-    if (!LiveReload::Message().empty()) {
-        DebugText::Printf(kStatusX, kReloadNoteY, "%.*s", kReloadNoteLength, LiveReload::Message().c_str());
+    if (!g_reloadNote.empty()) {
+        DebugText::Printf(kStatusX, kReloadNoteY, "%.*s", kReloadNoteLength, g_reloadNote.c_str());
     }
     g_previousPolygons = GetPolygonCount();
     ++g_frameCounter;

@@ -31,6 +31,8 @@ int Shutdown();
 // A line the player shows near the bottom of every frame until it is cleared (null or ""), such as
 // its keys while the demo is paused.
 void SetPlayerNote(const char* note);
+// The last line of every frame: why a changed file did not load (the live reload hands it in).
+void SetReloadNote(const char* note);
 
 // The frames-per-second figure shown on the status line.
 float FramesPerSecond();

@@ -49,6 +49,12 @@ std::vector<std::string> g_collected;
 std::map<std::string, std::string> g_failing;
 std::string g_message;
 
+// The note goes to the frame's last line through demo control, which knows nothing of reloads.
+void ShowMessage(std::string message) {
+    g_message = std::move(message);
+    DemoControl::SetReloadNote(g_message.c_str());
+}
+
 enum class Kind { Script, Shader, Texts, Scene, Picture, Ignored };
 
 // Messages of a reload are gathered instead of shown as boxes, then reported once.
@@ -215,7 +221,7 @@ int ReloadOne(const std::string& path, const std::function<int()>& reload) {
     } else {
         g_failing.erase(path);
     }
-    g_message = g_failing.empty() ? std::string() : g_failing.begin()->second;
+    ShowMessage(g_failing.empty() ? std::string() : g_failing.begin()->second);
     return failed;
 }
 
@@ -226,7 +232,7 @@ namespace LiveReload {
 int Begin(bool watch) {
     g_haveGoodScript = ReadWhole(kScriptPath, &g_goodScript);
     g_failing.clear();
-    g_message.clear();
+    ShowMessage("");
     if (!watch) return 0;
     if (g_watch.Open(".") != 0) {
         fprintf(stderr, "%sthe demo directory cannot be watched; R still reloads\n", kMessagePrefix);
@@ -241,7 +247,7 @@ void End() {
     g_goodScript.clear();
     g_haveGoodScript = false;
     g_failing.clear();
-    g_message.clear();
+    ShowMessage("");
 }
 
 void Step(float now) {
