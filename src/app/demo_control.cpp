@@ -1,6 +1,5 @@
 #include "app/demo_control.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "render/render_queue.h"
 #include "script/script_parser.h"
 #include "script/script_runtime.h"
+#include "platform/disk/disk.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ int DemoControl::LoadScript(const char* scriptPath) {
         directory[strlen(directory) - 1] = '\0';
         if (PathDirectory(enter, directory) != 0 || enter[0] == '\0') strcpy(enter, ".");
     }
-    if (chdir(enter) != 0) {
+    if (!EnterDiskDirectory(enter)) {
         ErrorBox("Failed to change dir");
         return -1;
     }

@@ -1,4 +1,3 @@
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +8,7 @@
 #include "app/offline_run.h"
 #include "app/play_options.h"
 #include "platform/base/trace.h"
+#include "platform/disk/disk.h"
 
 namespace {
 constexpr char kFrame[] = "frame";
@@ -39,11 +39,7 @@ int RunFrameCommand(int argc, char** argv) {
     if (options.out.empty()) return CommandFailed(kFrame, "--out FILE.png is required");
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The PNG goes where the caller meant, whatever directory the demo enters.
-    std::string out = options.out;
-    if (out[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) out = std::string(cwd) + "/" + out;
-    }
+    const std::string out = AbsoluteDiskPath(options.out);
     int status = 0;
     if (OfflineStartUp(options, kFrame, AudioOutputKind::Null, nullptr) != 0) {
         status = CommandFailed(kFrame, "start-up failed");

@@ -1,4 +1,3 @@
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The demo's files are found from its own directory.
     const std::string directory = DemoDirectory(options);
-    if (chdir(directory.c_str()) != 0) {
+    if (!EnterDiskDirectory(directory.c_str())) {
         fprintf(stderr, "tessaly: cannot enter the demo directory %s\n", directory.c_str());
         return 1;
     }

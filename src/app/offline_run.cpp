@@ -1,6 +1,5 @@
 #include "app/offline_run.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "app/setup_choice.h"
 #include "platform/base/error_box.h"
 #include "platform/d3d/reference.h"
+#include "platform/disk/disk.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool OfflineClientSize(HWND, UINT* width, UINT* height) {
 int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOutputKind audio,
                    const char* wavPath) {
     const std::string directory = DemoDirectory(options);
-    if (chdir(directory.c_str()) != 0) {
+    if (!EnterDiskDirectory(directory.c_str())) {
         CommandFailed(commandName, "cannot enter the demo directory %s", directory.c_str());
         return -1;
     }

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,12 +25,6 @@ constexpr uint32_t kSampleRate = AudioOutput::kMixRate;
 bool EndsWith(const std::string& text, const char* suffix) {
     const size_t n = strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
 // A path as one single-quoted shell word.
@@ -226,7 +218,7 @@ int RunRenderCommand(int argc, char** argv) {
     if (options.hasTo && options.to <= options.from) return CommandFailed(kRender, "--to must come after --from");
     if (options.trace) SetTraceSink(StderrTraceSink);
 
-    const std::string out = Absolute(options.out);
+    const std::string out = AbsoluteDiskPath(options.out);
     const Container* container = ContainerOf(out);
     const bool video = container != nullptr;
     // A name with another extension would silently become a folder of PNGs (y.avi/).
@@ -238,14 +230,12 @@ int RunRenderCommand(int argc, char** argv) {
     std::string wavPath;
     if (video) {
         if (!HaveFfmpeg()) return CommandFailed(kRender, "ffmpeg is not installed (apt-get install ffmpeg)");
-        char pattern[] = "/tmp/tessaly-render-XXXXXX";
-        if (!mkdtemp(pattern)) return CommandFailed(kRender, "cannot make a temporary directory");
-        workDirectory = pattern;
+        if (!MakeTemporaryDiskDirectory("/tmp/tessaly-render-", &workDirectory)) {
+            return CommandFailed(kRender, "cannot make a temporary directory");
+        }
         wavPath = workDirectory + "/audio.wav";
     } else {
-        mkdir(out.c_str(), 0777);
-        struct stat info {};
-        if (stat(out.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (!MakeDiskDirectory(out.c_str())) {
             return CommandFailed(kRender, "cannot make the directory %s", out.c_str());
         }
         wavPath = out + "/audio.wav";
@@ -301,7 +291,7 @@ int RunRenderCommand(int argc, char** argv) {
     if (video) {
         remove(videoOnly.c_str());
         remove(wavPath.c_str());
-        rmdir(workDirectory.c_str());
+        RemoveDiskDirectory(workDirectory.c_str());
     }
     if (status == 0) fprintf(stderr, "tessaly render: %d frames to %s\n", written, out.c_str());
     return status;

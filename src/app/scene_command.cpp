@@ -1,6 +1,5 @@
 #include "app/scene_command.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "scene/scene.h"
 #include "scene/scene_build.h"
 #include "scene/scene_cache.h"
+#include "platform/disk/disk.h"
 
 const char kSceneUsage[] =
     "usage: tessaly scene compile TEXT [OUT.3PX] [--font] [--demo DIR] [--trace]\n"
@@ -144,11 +144,7 @@ bool IsCachePath(const std::string& path) {
     return strcmp(extension, "3px") == 0;
 }
 
-std::string FromCallerDirectory(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
-}
+std::string FromCallerDirectory(const std::string& path) { return path.empty() ? path : AbsoluteDiskPath(path); }
 
 int Compile(const SceneArgs& args) {
     // An OUT given by the caller is written where the caller meant and as named; the default

@@ -1,12 +1,12 @@
 #include "app/scene_session.h"
 
-#include <unistd.h>
 
 #include "app/command.h"
 #include "files/file_system.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"
+#include "platform/disk/disk.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ Started g_started = kNothing;
 }  // namespace
 
 int OpenSceneSession(const char* demoDirectory, const char* commandName) {
-    if (chdir(demoDirectory) != 0) {
+    if (!EnterDiskDirectory(demoDirectory)) {
         CommandFailed(commandName, "cannot enter the demo directory %s", demoDirectory);
         return -1;
     }

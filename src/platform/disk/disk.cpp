@@ -105,3 +105,21 @@ bool MakeDiskDirectory(const char* path) {
     if (mkdir(path, 0777) == 0) return true;
     return errno == EEXIST && GetDiskEntryKind(path) == DiskEntryKind::Directory;
 }
+
+bool RemoveDiskDirectory(const char* path) { return path && rmdir(path) == 0; }
+
+bool MakeTemporaryDiskDirectory(const char* prefix, std::string* made) {
+    if (!prefix || !made) return false;
+    std::string pattern = std::string(prefix) + "XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
+    *made = pattern;
+    return true;
+}
+
+bool EnterDiskDirectory(const char* path) { return path && chdir(path) == 0; }
+
+std::string AbsoluteDiskPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char current[PATH_MAX];
+    return getcwd(current, sizeof current) ? std::string(current) + "/" + path : path;
+}

@@ -46,3 +46,14 @@ bool GetDiskModifiedTime(const char* path, DiskFileTime* time);
 
 // Makes one directory (its parent must exist). True when it was made or already is one.
 bool MakeDiskDirectory(const char* path);
+// Removes an empty directory.
+bool RemoveDiskDirectory(const char* path);
+// Makes a new, empty directory of a name no one holds, from the template's leading part
+// ("/tmp/tessaly-render-"), and gives its path.
+bool MakeTemporaryDiskDirectory(const char* prefix, std::string* made);
+
+// The process's current directory, which relative paths are found from.
+bool EnterDiskDirectory(const char* path);
+// The path as an absolute one, relative ones taken from the current directory (nothing is
+// resolved: the path need not exist).
+std::string AbsoluteDiskPath(const std::string& path);
