@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model model;
     std::string why;
     if (ParseModel(data, size, &model, &why) != 0) return 0;
+    SceneImport::Options options;
+    options.sceneName = "fuzz";
     SceneImport::Result result;
-    if (SceneImport::Convert(model, {"fuzz"}, &result, &why) != 0) return 0;
+    if (SceneImport::Convert(model, options, &result, &why) != 0) return 0;
     MarkupDocument document;
     if (document.Parse(result.text.c_str()) != 0) abort();  // the converter wrote text the reader refuses
     return 0;

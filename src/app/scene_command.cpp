@@ -22,7 +22,8 @@
 const char kSceneUsage[] =
     "usage: tessaly scene compile TEXT [OUT.3PX] [--font] [--demo DIR] [--trace]\n"
     "       tessaly scene info FILE [--font] [--demo DIR] [--trace]\n"
-    "       tessaly scene import MODEL [OUT.txt] [--allow-outside-paths] [--demo DIR]\n"
+    "       tessaly scene import MODEL [OUT.txt] [--allow-outside-paths] [--no-default-lights]\n"
+    "                            [--demo DIR]\n"
     "\n"
     "Both run inside a demo directory (the current one, or DIR) with that demo's shader\n"
     "scripts, textures and \"data.dat\" on a headless device, so materials resolve exactly as\n"
@@ -43,9 +44,12 @@ const char kSceneUsage[] =
     "           into a scene text, by default data/scenes/<model name>.txt in the demo; its\n"
     "           textures go to the data/textures/ folder of the demo that OUT.txt lies in\n"
     "           (OUT.txt must lie in a demo's data/scenes/). Materials and textures are named\n"
-    "           after the model, since shader names are shared by all scenes. Prints what was\n"
-    "           imported and what the scene format cannot carry. The library runs in a child\n"
-    "           process: a model that crashes it ends the command with status 1.\n"
+    "           after the scene (OUT.txt's name), since shader names are shared by all\n"
+    "           scenes; a texture file of that name that this scene did not write is kept and\n"
+    "           the new one takes a free name. A model without lights gets a key and a fill\n"
+    "           light. Prints what was imported and what the scene format cannot carry.\n"
+    "           The library runs in a child process: a model that crashes it ends the\n"
+    "           command with status 1.\n"
     "           Textures and buffers are read only inside the model's folder (and the\n"
     "           folders below it): the summary lists each file refused.\n"
     "\n"
@@ -53,6 +57,8 @@ const char kSceneUsage[] =
     "  --demo DIR  the demo directory to work in (default: the current directory)\n"
     "  --allow-outside-paths\n"
     "              import: also read the files a model names outside its folder\n"
+    "  --no-default-lights\n"
+    "              import: add no lights to a model that has none (it is drawn unlit)\n"
     "  --trace     the engine's trace lines on stderr\n";
 
 namespace {
@@ -67,7 +73,7 @@ struct SceneArgs {
     std::string file;
     std::string out;
     std::string demo = ".";
-    bool allowOutsidePaths = false;
+    SceneImportFlags importFlags;
     SceneTextOptions textOptions;
 };
 
@@ -82,7 +88,9 @@ int ParseSceneArgs(int argc, char** argv, SceneArgs* args) {
         } else if (strcmp(arg, "--font") == 0) {
             args->textOptions.needsCamera = false;
         } else if (strcmp(arg, "--allow-outside-paths") == 0) {
-            args->allowOutsidePaths = true;
+            args->importFlags.allowOutsidePaths = true;
+        } else if (strcmp(arg, "--no-default-lights") == 0) {
+            args->importFlags.defaultLights = false;
         } else if (strcmp(arg, "--trace") == 0) {
             SetTraceSink(StderrTraceSink);
         } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -246,6 +254,6 @@ int Info(const SceneArgs& args) {
 int RunSceneCommand(int argc, char** argv) {
     SceneArgs args;
     if (ParseSceneArgs(argc, argv, &args) != 0) return 1;
-    if (args.action == "import") return RunSceneImport(args.file, args.out, args.demo, args.allowOutsidePaths) == 0 ? 0 : 1;
+    if (args.action == "import") return RunSceneImport(args.file, args.out, args.demo, args.importFlags) == 0 ? 0 : 1;
     return args.action == "compile" ? Compile(args) : Info(args);
 }

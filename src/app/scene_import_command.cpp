@@ -5,12 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
+#include <set>
 
 #include "app/command.h"
 #include "platform/base/child_process.h"
 #include "platform/model/model_bytes.h"
 #include "platform/model/model_import.h"
+#include "files/read_limits.h"
+#include "scene/import_previous.h"
 #include "scene/scene_import.h"
 
 namespace {
@@ -109,8 +113,78 @@ bool DemoOfSceneText(const fs::path& text, fs::path* demo) {
     return true;
 }
 
+// A file of data/textures/ that answers to a texture name.
+struct TextureFileOnDisk {
+    std::string name;  // as on the disk
+    fs::path path;
+    bool regular = false;  // not a link, a folder or anything else
+};
+
+// The files already in data/textures/ by the texture name they answer to, and which of them
+// the scene's previous import wrote (its scene text names them): only those, and files holding
+// exactly the bytes the import would write, may be replaced.
+class TextureFolder {
+public:
+    TextureFolder(const fs::path& folder, const fs::path& previousText) {
+        std::error_code error;
+        // Walked with error codes: a folder that cannot be read holds nothing to keep.
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const fs::directory_entry& entry = *it;
+            TextureFileOnDisk file;
+            file.name = entry.path().filename().string();
+            file.path = entry.path();
+            file.regular = entry.symlink_status(error).type() == fs::file_type::regular;
+            byName_[SceneImport::TextureNameOfFile(file.name)].push_back(std::move(file));
+        }
+        const uintmax_t size = fs::file_size(previousText, error);
+        if (!error && fs::symlink_status(previousText, error).type() == fs::file_type::regular &&
+            size <= kMarkupReadLimit.bytes) {
+            std::ifstream in(previousText, std::ios::binary);
+            std::string text(static_cast<size_t>(size), '\0');
+            if (in.read(text.data(), static_cast<std::streamsize>(size))) own_ = SceneImport::TextureFilesOfSceneText(text);
+        }
+    }
+
+    bool Taken(const std::string& name, const SceneImport::TextureFile& texture) const {
+        const auto found = byName_.find(name);
+        if (found == byName_.end()) return false;
+        for (const TextureFileOnDisk& file : found->second) {
+            if (!file.regular) return true;  // never written through, nor replaced
+            if (own_.count(LowerText(file.name))) continue;
+            if (file.name == texture.fileName && SameBytes(file.path, texture.bytes)) continue;
+            return true;
+        }
+        return false;
+    }
+
+    // The scene's own earlier files of the texture's name other than the one just written: an
+    // older Targa would be found before a new JPEG of the same name.
+    std::vector<fs::path> Leftovers(const SceneImport::TextureFile& texture) const {
+        std::vector<fs::path> paths;
+        const auto found = byName_.find(SceneImport::TextureNameOfFile(texture.fileName));
+        if (found == byName_.end()) return paths;
+        for (const TextureFileOnDisk& file : found->second) {
+            if (file.regular && file.name != texture.fileName && own_.count(LowerText(file.name))) paths.push_back(file.path);
+        }
+        return paths;
+    }
+
+private:
+    static bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+        std::error_code error;
+        if (fs::file_size(path, error) != bytes.size() || error) return false;
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> held(bytes.size());
+        return in.read(held.data(), static_cast<std::streamsize>(held.size())) &&
+               memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+    }
+
+    std::map<std::string, std::vector<TextureFileOnDisk>> byName_;
+    std::set<std::string> own_;
+};
+
 int ImportScene(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory,
-                bool allowOutsidePaths) {
+                const SceneImportFlags& flags) {
     std::error_code error;
     if (!fs::is_regular_file(modelPath, error)) return CommandFailed(kName, "cannot open %s", modelPath.c_str());
     const std::string modelName = LowerText(fs::path(modelPath).stem().string());
@@ -124,22 +198,32 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
 
     Model model;
     ModelImportOptions importOptions;
-    importOptions.allowOutsidePaths = allowOutsidePaths;
+    importOptions.allowOutsidePaths = flags.allowOutsidePaths;
     if (ImportModelSafely(modelPath, importOptions, &model) != 0) return 1;
+    const fs::path textures = demo / "data" / "textures";
+    const TextureFolder folder(textures, out);
     SceneImport::Options options;
-    options.modelName = modelName;
+    // Named after the scene, not the model: models are often all called scene.gltf.
+    options.sceneName = LowerText(out.stem().string());
+    options.defaultLights = flags.defaultLights;
+    options.textureNameTaken = [&folder](const std::string& name, const SceneImport::TextureFile& texture) {
+        return folder.Taken(name, texture);
+    };
     SceneImport::Result result;
     std::string why;
     if (SceneImport::Convert(model, options, &result, &why) != 0) {
         return CommandFailed(kName, "%s cannot be converted: %s", modelPath.c_str(), why.c_str());
     }
 
-    const fs::path textures = demo / "data" / "textures";
     fs::create_directories(out.parent_path(), error);
     if (!result.textures.empty()) fs::create_directories(textures, error);
+    std::vector<fs::path> removed;
     for (const SceneImport::TextureFile& texture : result.textures) {
         if (!WriteFile(textures / texture.fileName, texture.bytes.data(), texture.bytes.size())) {
             return CommandFailed(kName, "cannot write %s", (textures / texture.fileName).c_str());
+        }
+        for (const fs::path& old : folder.Leftovers(texture)) {
+            if (fs::remove(old, error)) removed.push_back(old);
         }
     }
     if (!WriteFile(out, result.text.data(), result.text.size())) return CommandFailed(kName, "cannot write %s", out.c_str());
@@ -155,6 +239,7 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
     for (const SceneImport::TextureFile& texture : result.textures) {
         printf("texture -> %s\n", (textures / texture.fileName).c_str());
     }
+    for (const fs::path& old : removed) printf("removed the old texture %s\n", old.c_str());
     if (staleCache) printf("removed the old cache %s\n", cache.c_str());
     fputs(SceneImport::DescribeSummary(result.summary).c_str(), stdout);
     return fflush(stdout) == 0 ? 0 : CommandFailed(kName, "cannot write the summary");
@@ -163,10 +248,10 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
 }  // namespace
 
 int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory,
-                   bool allowOutsidePaths) {
+                   const SceneImportFlags& flags) {
     // A model too large for the memory left fails the command, as any unreadable model does.
     try {
-        return ImportScene(modelPath, outPath, demoDirectory, allowOutsidePaths);
+        return ImportScene(modelPath, outPath, demoDirectory, flags);
     } catch (const std::bad_alloc&) {
         return CommandFailed(kName, "not enough memory to import %s; nothing more was written", modelPath.c_str());
     }

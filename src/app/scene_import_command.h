@@ -14,7 +14,13 @@ inline constexpr size_t kMaxImportBytes = size_t{1} << 30;
 // program's own mappings. A model that needs more is refused rather than filling the machine.
 inline constexpr size_t kImportAddressSpace = size_t{4} << 30;
 
+struct SceneImportFlags {
+    // Read textures and buffers the model names outside its own folder tree.
+    bool allowOutsidePaths = false;
+    // Give a model without lights a key and a fill light (--no-default-lights: drawn unlit).
+    bool defaultLights = true;
+};
+
 // modelPath as given; outPath empty for data/scenes/<model name>.txt inside demoDirectory.
-// allowOutsidePaths: read textures and buffers the model names outside its own folder tree.
 int RunSceneImport(const std::string& modelPath, const std::string& outPath, const std::string& demoDirectory,
-                   bool allowOutsidePaths);
+                   const SceneImportFlags& flags);

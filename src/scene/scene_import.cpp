@@ -147,7 +147,10 @@ struct Animated {
 class Converter {
 public:
     Converter(const Model& model, const Options& options, Result* result)
-        : model_(model), result_(result), prefix_(BaseName(options.modelName.empty() ? "MODEL" : options.modelName)) {}
+        : model_(model),
+          options_(options),
+          result_(result),
+          prefix_(BaseName(options.sceneName.empty() ? "MODEL" : options.sceneName)) {}
 
     void Run() {
         std::vector<ModelMatrix> locals;
@@ -402,9 +405,11 @@ private:
         if (ConvertTexture(texture, &bytes, &extension, &why) == 0) {
             std::string stem = PathStem(texture.path);
             if (!stem.empty() && stem[0] == '*') stem = "embedded" + stem.substr(1);
-            const std::string name = Unique(Lowered(prefix_ + "_" + BaseName(stem.empty() ? "texture" : stem)), &textureNames_);
+            TextureFile file{"", std::move(bytes)};
+            const std::string name = FreeTextureName(Lowered(prefix_ + "_" + BaseName(stem.empty() ? "texture" : stem)),
+                                                     extension, &file);
             id = index + 1;
-            result_->textures.push_back({name + "." + extension, std::move(bytes)});
+            result_->textures.push_back(std::move(file));
             std::string body;
             Tag(&body, "ID", std::to_string(id));
             Tag(&body, "FILE", "\"" + name + "." + extension + "\"");
@@ -416,6 +421,22 @@ private:
         }
         textureIds_[index] = id;
         return id;
+    }
+
+    // The first name from `base`, base_2, base_3... that this scene has not used and no file of
+    // the demo it did not write holds; the file is named after it.
+    std::string FreeTextureName(const std::string& base, const std::string& extension, TextureFile* file) {
+        std::string name = Unique(base, &textureNames_);
+        file->fileName = name + "." + extension;
+        if (!options_.textureNameTaken || !options_.textureNameTaken(name, *file)) return name;
+        const std::string taken = name;
+        do {
+            name = Unique(base, &textureNames_);
+            file->fileName = name + "." + extension;
+        } while (options_.textureNameTaken(name, *file));
+        result_->summary.warnings.push_back("the texture name " + taken +
+                                            " belongs to other files in data/textures/: written as " + file->fileName);
+        return name;
     }
 
     std::string MaterialsText() {
@@ -512,6 +533,7 @@ private:
             const float farClip = static_cast<float>(
                 std::isfinite(camera.farClip) && camera.farClip > camera.nearClip ? camera.farClip * scale : nearClip * 10000.0);
             out += CameraText(id, ObjectName(camera.name, "CAMERA" + std::to_string(id)), pose, fov, nearClip, farClip);
+            if (result_->summary.cameras == 0) firstView_ = pose;
             animated_.push_back({id, node, -1, pose, {}, false});
             cameraOf_[id] = &camera;
             result_->summary.cameras++;
@@ -556,6 +578,7 @@ private:
         const float nearClip = static_cast<float>(std::fmax((distance - radius) * 0.5, distance * 1e-3));
         const float farClip = static_cast<float>((distance + radius) * 2.0);
         result_->summary.defaultCamera = true;
+        firstView_ = pose;
         return CameraText(nextId_++, kDefaultCameraName, pose, kDefaultCameraFov, nearClip, farClip);
     }
 
@@ -599,6 +622,44 @@ private:
             lightOf_[id] = &light;
             result_->summary.lights++;
         }
+        if (result_->summary.lights == 0 && options_.defaultLights) out += DefaultLightsText();
+        return out;
+    }
+
+    static std::string DirectionalLightText(int id, const Vec& position, const Vec& direction, float strength) {
+        PosRot pose;
+        pose.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
+        pose.rotation = CameraStoredRotation(direction, {0, 0, 1});
+        std::string body;
+        Tag(&body, "ID", std::to_string(id));
+        Tag(&body, "TYPE", "\"DIRECTIONAL\"");
+        body += PoseText(pose);
+        std::string values;
+        Floats(&values, {strength, strength, strength});
+        Tag(&body, "COLOR", values);
+        std::string out;
+        Tag(&out, "LIGHT", body);
+        return out + "\n";
+    }
+
+    // A key light from above and left of the first camera, a fill from below right, and the
+    // model's ambient or some of it: without light the engine draws flat silhouettes.
+    std::string DefaultLightsText() {
+        const Matrix3 view = Quaternion::ToMatrix3(CameraQuarterTurn(firstView_.rotation));
+        const auto vec = [](const Vector3& v) { return Vec{v.x, v.y, v.z}; };
+        const Vec right = vec(view.row[0]);
+        const Vec up = vec(view.row[1]);
+        const Vec forward = vec(view.row[2]);
+        const Vec key = Normalized(forward - up * 0.7 + right * 0.5, forward);
+        const Vec fill = Normalized(forward + up * 0.3 - right * 0.7, forward);
+        // Placed where they shine from, at the camera's distance, for whoever reads the text.
+        const Vec eye{firstView_.position.x, firstView_.position.y, firstView_.position.z};
+        const Vec centre = hasBounds_ ? (low_ + high_) * 0.5 : Vec{};
+        const double distance = Length(eye - centre);
+        std::string out = DirectionalLightText(nextId_++, centre - key * distance, key, kDefaultKeyLight);
+        out += DirectionalLightText(nextId_++, centre - fill * distance, fill, kDefaultFillLight);
+        if (!(ambient_.x > 0 || ambient_.y > 0 || ambient_.z > 0)) ambient_ = {kDefaultAmbient, kDefaultAmbient, kDefaultAmbient};
+        result_->summary.defaultLights = true;
         return out;
     }
 
@@ -695,6 +756,7 @@ private:
     }
 
     const Model& model_;
+    const Options& options_;
     Result* result_;
     std::string prefix_;
     Pose rest_;
@@ -708,6 +770,7 @@ private:
     std::map<int, const ModelLight*> lightOf_;
     Reasons dropped_;
     Vec ambient_;
+    PosRot firstView_;  // the rest pose of the scene's first camera, which the engine starts with
     Vec low_, high_;
     bool hasBounds_ = false;
     int nextId_ = 1;
@@ -734,7 +797,8 @@ std::string DescribeSummary(const Summary& s) {
     out += "meshes: " + std::to_string(s.meshes) + "  triangles: " + std::to_string(s.triangles) +
            "  materials: " + std::to_string(s.materials) + "  textures: " + std::to_string(s.textures) + "\n";
     out += "cameras: " + std::to_string(s.cameras) + (s.defaultCamera ? " (none in the model: \"DEFAULT\" added)" : "") +
-           "  lights: " + std::to_string(s.lights) + (s.lights == 0 ? " (drawn unlit)" : "") +
+           "  lights: " + std::to_string(s.lights) +
+           (s.defaultLights ? " (none in the model: a key and a fill light added)" : s.lights == 0 ? " (drawn unlit)" : "") +
            "  animations: " + std::to_string(s.animations) + " (" + std::to_string(s.controllers) + " controllers)\n";
     for (const std::string& w : s.warnings) out += "warning: " + w + "\n";
     for (const std::string& d : s.dropped) out += "dropped: " + d + "\n";

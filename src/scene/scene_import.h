@@ -11,6 +11,7 @@
 // with the engine's quarter turn taken off; texture v as the model gives it (the cache mirrors it).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,30 @@ inline constexpr double kMaxAnimationSeconds = 600.0;
 inline constexpr char kDefaultCameraName[] = "DEFAULT";
 // Horizontal field of view of that camera, in degrees.
 inline constexpr float kDefaultCameraFov = 60.0f;
-
-struct Options {
-    std::string modelName;  // prefixes material and texture names, which are global in a demo
-};
+// The lights made for a model that has none: a key light from above left of the first camera
+// and a fill from below right, both directional (so they light a model of any size alike),
+// with each light's ambient; a face turned straight to the camera comes out near full colour
+// (the engine adds the ambient of both lights), a face turned away from both still shows.
+inline constexpr float kDefaultKeyLight = 0.7f;
+inline constexpr float kDefaultFillLight = 0.3f;
+inline constexpr float kDefaultAmbient = 0.1f;
 
 struct TextureFile {
     std::string fileName;  // to be written into the demo's data/textures/
     std::vector<uint8_t> bytes;
+};
+
+struct Options {
+    // The output scene's name: it prefixes material and texture names, which every scene of a
+    // demo shares, so that two scenes never write the same ones.
+    std::string sceneName;
+    // A model without lights gets a key and a fill light from its first camera's side, with
+    // some ambient; without them it is drawn unlit, as flat silhouettes.
+    bool defaultLights = true;
+    // Whether a texture name (the file name without its extension) already belongs to a file
+    // of the demo that this scene did not write; the texture then takes the next free name.
+    // Empty: every name is free.
+    std::function<bool(const std::string& name, const TextureFile& file)> textureNameTaken;
 };
 
 struct Summary {
@@ -49,6 +66,7 @@ struct Summary {
     uint32_t controllers = 0;
     uint32_t animations = 0;
     bool defaultCamera = false;
+    bool defaultLights = false;  // the key and fill lights were added
     std::vector<std::string> warnings;  // things done differently from the model, and why
     std::vector<std::string> dropped;   // things the scene cannot carry, and why
     std::vector<std::string> refused;   // files the model names outside its folder, not read

@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +25,12 @@ protected:
         ASSERT_EQ(system("mkdir -p data/textures data/scenes"), 0);
     }
 
-    // Runs `tessaly scene import MODEL` in the demo; its output lands in import.txt.
-    int Import(const std::string& model) {
+    // Runs `tessaly scene import MODEL [MORE]` in the demo; its output lands in import.txt.
+    int Import(const std::string& model, const std::string& more = "") {
         const char* bin = getenv("TESSALY_BIN");
         EXPECT_NE(bin, nullptr) << "TESSALY_BIN is not set";
         if (!bin) return -1;
-        const std::string command = "'" + std::string(bin) + "' scene import '" + model + "' >import.txt 2>&1";
+        const std::string command = "'" + std::string(bin) + "' scene import '" + model + "' " + more + " >import.txt 2>&1";
         const int status = system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -77,7 +78,9 @@ TEST_P(SceneImportRealModel, ImportsCompilesAndDraws) {
     EXPECT_EQ(textures, m.textures) << Output();
     Scene& scene = effect_.GetScene();
     EXPECT_EQ(scene.cameras.size(), m.cameras == 0 ? 1 : m.cameras);
-    if (m.cameras == 0) EXPECT_STREQ(scene.cameras[0].name, "DEFAULT");
+    if (m.cameras == 0) {
+        EXPECT_STREQ(scene.cameras[0].name, "DEFAULT");
+    }
     EXPECT_EQ(!scene.posRotControllers.empty(), m.animated) << Output();
 }
 
@@ -121,6 +124,72 @@ INSTANTIATE_TEST_SUITE_P(Formats, SceneImportFieldOfView,
                          testing::Values(FieldOfView{"Gltf", "glTF2/cameras/Cameras.gltf", "cameras", 40.1070f},
                                          FieldOfView{"Collada", "Collada/duck.dae", "duck", 54.4321f}),
                          [](const testing::TestParamInfo<FieldOfView>& info) { return info.param.name; });
+
+struct CameraPlace {
+    const char* name;
+    const char* path;
+    const char* scene;
+    size_t camera;     // which of the scene's cameras
+    Vector3 position;  // in the engine's axes: the file's (x, y, z) with +Y up is (x, z, y)
+    Vector3 forward;   // the way it looks, likewise
+};
+
+class SceneImportCameraPlace : public SceneImportModels, public testing::WithParamInterface<CameraPlace> {};
+
+// Each camera stands where its file puts it and looks the way it looks there.
+TEST_P(SceneImportCameraPlace, IsWhereTheFileSays) {
+    const CameraPlace& c = GetParam();
+    const std::string path = std::string(kModels) + c.path;
+    if (!scenetest::FileExists(path.c_str())) GTEST_SKIP() << path << " is missing: install assimp-testmodels";
+    ASSERT_EQ(Import(path), 0) << Output();
+    Draw(c.scene, 0.0f);
+    const Scene& scene = effect_.GetScene();
+    ASSERT_GT(scene.cameras.size(), c.camera) << Output();
+    const SceneCamera& camera = scene.cameras[c.camera];
+    const float tolerance = 1e-4f * (1.0f + std::fabs(c.position.x) + std::fabs(c.position.y) + std::fabs(c.position.z));
+    EXPECT_NEAR(camera.position.x, c.position.x, tolerance);
+    EXPECT_NEAR(camera.position.y, c.position.y, tolerance);
+    EXPECT_NEAR(camera.position.z, c.position.z, tolerance);
+    const Vector3 forward = Quaternion::ToMatrix3(CameraQuarterTurn(camera.rotation)).row[2];
+    EXPECT_NEAR(forward.x, c.forward.x, 1e-4);
+    EXPECT_NEAR(forward.y, c.forward.y, 1e-4);
+    EXPECT_NEAR(forward.z, c.forward.z, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SceneImportCameraPlace,
+    testing::Values(
+        // Cameras.gltf: both camera nodes have "translation": [0.5, 0.5, 3.0] and no rotation, so
+        // they look down the file's -Z.
+        CameraPlace{"GltfTranslation", "glTF2/cameras/Cameras.gltf", "cameras", 0, {0.5f, 3.0f, 0.5f}, {0, -1, 0}},
+        CameraPlace{"GltfTranslationSecond", "glTF2/cameras/Cameras.gltf", "cameras", 1, {0.5f, 3.0f, 0.5f}, {0, -1, 0}},
+        // 2CylinderEngine.glb: node 81's "matrix" ends in the translation 1005.9874, 766.3171,
+        // 953.3456; its third column, (0.6246952, 0.4685211, 0.6246950), is the camera's +Z.
+        CameraPlace{"GltfMatrix", "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", "2cylinderengine", 0,
+                    {1005.9874f, 953.3456f, 766.3171f}, {-0.6246952f, -0.6246950f, -0.4685211f}},
+        // cameras.dae is Z_UP (the library turns it to +Y up: (x, y, z) becomes (x, z, -y)).
+        // Camera's matrix has the translation (10, 0, 0) and third column (1, 0, 0);
+        // Camera_003's has (0, 5, 0) and third column (0, 1, 0): both look at the origin.
+        CameraPlace{"Collada", "Collada/cameras.dae", "cameras", 0, {10, 0, 0}, {-1, 0, 0}},
+        CameraPlace{"ColladaThird", "Collada/cameras.dae", "cameras", 2, {0, -5, 0}, {0, 1, 0}},
+        // WithCamera.nff: "from 0 3 10", "at 0 0 0", +Y up: the position lies in the camera
+        // itself, not in its node.
+        CameraPlace{"Nff", "NFF/NFF/WithCamera.nff", "withcamera", 0, {0, 10, 3}, {0, -0.9578263f, -0.2873479f}}),
+    [](const testing::TestParamInfo<CameraPlace>& info) { return info.param.name; });
+
+TEST_F(SceneImportModels, AModelWithoutLightsGetsTheDefaultLightsUnlessTurnedOff) {
+    const std::string path = std::string(kModels) + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+    if (!scenetest::FileExists(path.c_str())) GTEST_SKIP() << path << " is missing: install assimp-testmodels";
+    ASSERT_EQ(Import(path), 0) << Output();
+    EXPECT_NE(Output().find("lights: 0 (none in the model: a key and a fill light added)"), std::string::npos) << Output();
+    Draw("boxtextured", 0.0f);
+    EXPECT_EQ(effect_.GetScene().lights.size(), 2u);
+
+    ASSERT_EQ(Import(path, "--no-default-lights"), 0) << Output();
+    EXPECT_NE(Output().find("lights: 0 (drawn unlit)"), std::string::npos) << Output();
+    Draw("boxtextured", 0.0f);
+    EXPECT_TRUE(effect_.GetScene().lights.empty());
+}
 
 TEST_F(SceneImportModels, AFileTheLibraryCannotReadEndsTheCommandWithItsReason) {
     std::ofstream("broken.gltf") << "{ \"asset\": { \"version\": \"2.0\" }, \"meshes\": [ { ";
@@ -167,7 +236,8 @@ TEST_F(SceneImportModels, AnAsymmetricModelIsSeenTheRightWayRound) {
                                         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                                         "usemtl picture\nf 1/1 2/2 3/3 4/4\n"
                                         "usemtl green\nf 5 6 7 8\n";
-    ASSERT_EQ(Import("model/marks.obj"), 0) << Output();
+    // Unlit, so that each colour shows exactly.
+    ASSERT_EQ(Import("model/marks.obj", "--no-default-lights"), 0) << Output();
     const std::vector<uint32_t> frame = Draw("marks", 0.0f);
     // Mean places of each colour on the screen.
     double sum[3][2] = {};

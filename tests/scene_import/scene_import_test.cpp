@@ -18,14 +18,20 @@ using namespace importtest;
 
 class SceneImportTest : public scenetest::SceneFixture {
 protected:
-    // Converts the model as "box", writes the text and textures into the demo and loads them as
-    // the scene effect does.
+    void SetUp() override {
+        SceneFixture::SetUp();
+        options_.sceneName = "box";
+        // Most cases check exact flat colours: they convert without the default lights, which
+        // have cases of their own.
+        options_.defaultLights = false;
+    }
+
+    // Converts the model as the scene "box", writes the text and textures into the demo and
+    // loads them as the scene effect does.
     SceneImport::Result Import(const Model& model, bool load = true) {
-        SceneImport::Options options;
-        options.modelName = "box";
         SceneImport::Result result;
         std::string why;
-        EXPECT_EQ(SceneImport::Convert(model, options, &result, &why), 0) << why;
+        EXPECT_EQ(SceneImport::Convert(model, options_, &result, &why), 0) << why;
         for (const SceneImport::TextureFile& texture : result.textures) {
             std::ofstream("data/textures/" + texture.fileName, std::ios::binary)
                 .write(reinterpret_cast<const char*>(texture.bytes.data()), static_cast<std::streamsize>(texture.bytes.size()));
@@ -39,6 +45,8 @@ protected:
     }
 
     Scene& TheScene() { return effect_.GetScene(); }
+
+    SceneImport::Options options_;
 
     // Lit pixels of a frame (anything brighter than black).
     int LitPixels(const std::vector<uint32_t>& pixels) {
@@ -124,6 +132,111 @@ TEST_F(SceneImportTest, AModelWithoutCameraIsFramedFromTheFrontAndDrawnUnlit) {
     EXPECT_EQ(At(frame, 320, 240) & 0xFFFFFF, 0xFF0000u) << "the flat colour, unlit, in the middle";
     EXPECT_EQ(At(frame, 2, 2) & 0xFFFFFF, 0u);
     EXPECT_GT(LitPixels(frame), 640 * 480 / 10) << "the square fills a good part of the view";
+}
+
+// Two faces of a roof turned towards the viewer, one to the left and one to the right, each
+// with its own normal so that the edge between them stays hard.
+ModelMesh Roof() {
+    ModelMesh roof;
+    roof.positions = {{-1, -1, 0}, {0, -1, 1}, {0, 1, 1}, {-1, 1, 0}, {0, -1, 1}, {1, -1, 0}, {1, 1, 0}, {0, 1, 1}};
+    const float k = static_cast<float>(M_SQRT1_2);
+    roof.normals = {{-k, 0, k}, {-k, 0, k}, {-k, 0, k}, {-k, 0, k}, {k, 0, k}, {k, 0, k}, {k, 0, k}, {k, 0, k}};
+    roof.triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    return roof;
+}
+
+// The grey level of a pixel of a white model.
+int Grey(uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
+
+TEST_F(SceneImportTest, AModelWithoutLightsIsShadedByTheDefaultLights) {
+    options_.defaultLights = true;
+    const SceneImport::Result result = Import(OneNode({Roof()}, {Flat("paint", 1, 1, 1)}));
+    EXPECT_TRUE(result.summary.defaultLights);
+    EXPECT_EQ(result.summary.lights, 0u) << "the model's own lights";
+    EXPECT_NE(SceneImport::DescribeSummary(result.summary).find("lights: 0 (none in the model: a key and a fill light added)"),
+              std::string::npos)
+        << SceneImport::DescribeSummary(result.summary);
+    ASSERT_EQ(TheScene().lights.size(), 2u);
+    const std::vector<uint32_t> frame = Frame(0.0f);
+    const int left = Grey(At(frame, 320 - 60, 240));
+    const int right = Grey(At(frame, 320 + 60, 240));
+    EXPECT_GT(left, right + 20) << "the key light comes from the left: faces at other angles to it differ";
+    EXPECT_GT(right, 60) << "a face turned from the key still shows";
+    EXPECT_LT(left, 255) << "lit, not the flat colour";
+}
+
+TEST_F(SceneImportTest, WithoutTheDefaultLightsAModelWithoutLightsIsDrawnUnlit) {
+    const SceneImport::Result result = Import(OneNode({Roof()}, {Flat("paint", 1, 1, 1)}));
+    EXPECT_FALSE(result.summary.defaultLights);
+    EXPECT_NE(SceneImport::DescribeSummary(result.summary).find("lights: 0 (drawn unlit)"), std::string::npos);
+    EXPECT_TRUE(TheScene().lights.empty());
+    const std::vector<uint32_t> frame = Frame(0.0f);
+    EXPECT_EQ(At(frame, 320 - 60, 240) & 0xFFFFFF, 0xFFFFFFu) << "a flat silhouette";
+    EXPECT_EQ(At(frame, 320 + 60, 240) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+struct DefaultLightCase {
+    const char* name;
+    std::vector<ModelLight> lights;
+    size_t sceneLights;
+    bool defaultLights;
+};
+
+class SceneImportDefaultLights : public SceneImportTest, public testing::WithParamInterface<DefaultLightCase> {};
+
+TEST_P(SceneImportDefaultLights, AreAddedOnlyWhenTheModelHasNoLight) {
+    const DefaultLightCase& c = GetParam();
+    options_.defaultLights = true;
+    Model model = OneNode({Roof()}, {Flat("paint", 1, 1, 1)});
+    model.lights = c.lights;
+    const SceneImport::Result result = Import(model);
+    EXPECT_EQ(TheScene().lights.size(), c.sceneLights);
+    EXPECT_EQ(result.summary.defaultLights, c.defaultLights);
+}
+
+ModelLight LightOfType(ModelLightType type, float level) {
+    ModelLight light;
+    light.type = type;
+    light.color[0] = light.color[1] = light.color[2] = level;
+    return light;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneImportDefaultLights,
+    testing::Values(DefaultLightCase{"NoLight", {}, 2, true},
+                    DefaultLightCase{"APointLight", {LightOfType(ModelLightType::kPoint, 1)}, 1, false},
+                    // Ambient alone lights nothing in the engine: it is given to each light.
+                    DefaultLightCase{"AmbientOnly", {LightOfType(ModelLightType::kAmbient, 0.3f)}, 2, true},
+                    // An area light has no kind in a scene and is dropped.
+                    DefaultLightCase{"AreaOnly", {LightOfType(ModelLightType::kArea, 1)}, 2, true}),
+    [](const testing::TestParamInfo<DefaultLightCase>& info) { return info.param.name; });
+
+TEST_F(SceneImportTest, AModelsOwnAmbientIsKeptWithTheDefaultLights) {
+    options_.defaultLights = true;
+    Model model = OneNode({Roof()}, {Flat("paint", 1, 1, 1)});
+    model.lights = {LightOfType(ModelLightType::kAmbient, 0.3f)};
+    Import(model);
+    ASSERT_EQ(TheScene().lights.size(), 2u);
+    EXPECT_FLOAT_EQ(TheScene().lights[0].light.Ambient.r, 0.3f);
+}
+
+// The key light shines the way the scene's first camera looks, whichever side it is on.
+TEST_F(SceneImportTest, TheKeyLightShinesFromTheFirstCamerasSide) {
+    options_.defaultLights = true;
+    Model model = OneNode({Roof()}, {Flat("paint", 1, 1, 1)});
+    model.nodes.push_back(Node("behind", 0, Translation(0, 0, -10)));
+    ModelCamera camera;
+    camera.name = "behind";
+    camera.lookAt = {0, 0, 1};  // towards the model's back, the engine's -Y side
+    model.cameras.push_back(camera);
+    Import(model);
+    ASSERT_EQ(TheScene().lights.size(), 2u);
+    const D3DLIGHT8& key = TheScene().lights[0].light;
+    EXPECT_EQ(key.Type, D3DLIGHT_DIRECTIONAL);
+    EXPECT_GT(key.Direction.y, 0.5f) << "along the camera's view, from behind the model";
+    EXPECT_LT(key.Direction.z, 0.0f) << "from above";
+    EXPECT_FLOAT_EQ(key.Diffuse.r, SceneImport::kDefaultKeyLight);
+    EXPECT_GT(TheScene().lights[1].light.Direction.y, 0.5f);
 }
 
 struct FlatCase {
@@ -353,7 +466,9 @@ TEST_P(SceneImportBadModel, IsRefusedWithAReason) {
     GetParam().spoil(&model);
     SceneImport::Result result;
     std::string why;
-    EXPECT_EQ(SceneImport::Convert(model, {"box"}, &result, &why), -1);
+    SceneImport::Options options;
+    options.sceneName = "box";
+    EXPECT_EQ(SceneImport::Convert(model, options, &result, &why), -1);
     EXPECT_FALSE(why.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
+#include <assimp/commonMetaData.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr unsigned kImportSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                                   aiProcess_GenUVCoords | aiProcess_TransformUVCoords |
                                   aiProcess_ValidateDataStructure;
+// How the library's glTF 2.0 reader names itself in a scene's metadata.
+constexpr char kGltfReaderName[] = "glTF2 Importer";
 
 // The lengths of a binary glTF container, which the library would trust.
 int CheckModelFile(const char* path, std::string* why) {
@@ -35,6 +38,13 @@ int CheckModelFile(const char* path, std::string* why) {
 }
 
 ModelVec3 Vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+
+// Whether the library's glTF 2.0 reader made the scene (it names itself in the scene's metadata).
+bool ReadByGltfReader(const aiScene* scene) {
+    aiString format;
+    return scene->mMetaData && scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format) &&
+           strcmp(format.C_Str(), kGltfReaderName) == 0;
+}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -117,7 +127,7 @@ private:
 class Gather {
 public:
     Gather(const aiScene* scene, const ModelFolder* rule, fs::path folder, Model* model)
-        : scene_(scene), rule_(rule), folder_(std::move(folder)), model_(model) {}
+        : scene_(scene), rule_(rule), folder_(std::move(folder)), model_(model), gltf_(ReadByGltfReader(scene)) {}
 
     void Run() {
         AddNode(scene_->mRootNode, -1);
@@ -235,7 +245,9 @@ private:
     void AddCamera(const aiCamera* camera) {
         ModelCamera out;
         out.name = camera->mName.C_Str();
-        out.position = Vec(camera->mPosition);
+        // A glTF camera sits at its node's origin; the library's glTF reader also copies the node's
+        // translation into the camera, which would place it twice as far out.
+        out.position = gltf_ ? ModelVec3{0, 0, 0} : Vec(camera->mPosition);
         out.lookAt = Vec(camera->mLookAt);
         out.up = Vec(camera->mUp);
         out.horizontalFov = camera->mHorizontalFOV;
@@ -295,6 +307,7 @@ private:
     const ModelFolder* rule_;
     fs::path folder_;
     Model* model_;
+    bool gltf_;
     std::map<std::string, int32_t> textures_;
 };
 
