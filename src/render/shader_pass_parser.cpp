@@ -25,20 +25,6 @@ const char* ChildWord(const MarkupNode* parent, const char* name) {
     return parent ? WordOf(parent->FindChild(name)) : nullptr;
 }
 
-// A number child is taken as the float its bits spell: a number written without a decimal
-// point arrives as an integer and is read as a (tiny) float, as authors of the scripts know.
-bool NumberBits(const MarkupNode* node, float* value) {
-    if (node->kind == MarkupKind::Float) {
-        *value = node->floatValue;
-        return true;
-    }
-    if (node->kind == MarkupKind::Int) {
-        memcpy(value, &node->intValue, sizeof *value);
-        return true;
-    }
-    return false;
-}
-
 // The first `count` children of the keyword as floats; false (values untouched) when the
 // keyword is missing or does not hold that many numbers.
 bool ChildNumbers(const MarkupNode* parent, const char* name, float* values, int count) {
@@ -46,7 +32,7 @@ bool ChildNumbers(const MarkupNode* parent, const char* name, float* values, int
     if (!tag || tag->children.size() < static_cast<size_t>(count)) return false;
     float read[kColorComponents + 1];
     for (int i = 0; i < count; ++i) {
-        if (!NumberBits(tag->children[static_cast<size_t>(i)].get(), &read[i])) return false;
+        if (!NodeFloat(*tag->children[static_cast<size_t>(i)], &read[i])) return false;
     }
     memcpy(values, read, sizeof(float) * static_cast<size_t>(count));
     return true;
