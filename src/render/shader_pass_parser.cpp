@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kByteScale = 255.0f;
 constexpr int kColorComponents = 3;
 
 // The word of a keyword: the keyword tag's first child when it is a quoted string.
@@ -43,8 +42,6 @@ void ReadWord(const char* word, const ShaderWordList& words, T* field) {
     uint32_t value = 0;
     if (LookUpShaderWord(words, word, &value)) *field = static_cast<T>(value);
 }
-
-uint32_t ColourByte(float value) { return static_cast<uint32_t>(TruncateToInt32(value * kByteScale)); }
 
 void ParseWave(const MarkupNode* waveTag, Wave* wave) {
     *wave = Wave{};
@@ -86,7 +83,8 @@ void ParseTextureFactor(const MarkupNode* tag, ShaderPass* pass) {
     }
     float rgb[kColorComponents];
     if (ChildNumbers(tag, "RGB", rgb, kColorComponents)) {
-        pass->textureFactor = (ColourByte(rgb[0]) << 16) | (ColourByte(rgb[1]) << 8) | ColourByte(rgb[2]);
+        // Clamped channels: a value beyond 0..1 would otherwise carry into the next channel.
+        pass->textureFactor = (UnitToByte(rgb[0]) << 16) | (UnitToByte(rgb[1]) << 8) | UnitToByte(rgb[2]);
     }
 }
 

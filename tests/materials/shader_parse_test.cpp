@@ -250,6 +250,26 @@ TEST_F(ShaderParseTest, AWordWhereANumberBelongsKeepsTheStartValue) {
     EXPECT_EQ(pass->textureFactor, 0u);
 }
 
+// Each channel of the texture factor stays in its own byte, whatever the script writes.
+TEST_F(ShaderParseTest, TextureFactorChannelsAreClamped) {
+    const struct {
+        const char* rgb;
+        D3DCOLOR factor;
+    } cases[] = {
+        {"1.0 0.5 0.0", 0x00FF7F00u},
+        {"2.0 0.5 0.0", 0x00FF7F00u},
+        {"0.0 1.5 0.0", 0x0000FF00u},
+        {"-1.0 0.5 0.0", 0x00007F00u},
+        {"0.0 -0.5 1.0", 0x000000FFu},
+        {"100000.0 -100000.0 3", 0x00FF00FFu},
+    };
+    for (const auto& c : cases) {
+        const ShaderPass* pass = ParsePass(Keyword("TFACTORCOLOR", Keyword("RGB", c.rgb)));
+        ASSERT_NE(pass, nullptr) << c.rgb;
+        EXPECT_EQ(pass->textureFactor, c.factor) << c.rgb;
+    }
+}
+
 TEST_F(ShaderParseTest, ShaderKeywords) {
     struct Case {
         const char* text;
