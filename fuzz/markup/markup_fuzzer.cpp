@@ -1,5 +1,5 @@
 // Parses arbitrary bytes as a markup document and walks the tree it gives; a filtered parse of
-// the same bytes must accept or reject them alike.
+// the same bytes must accept or reject them alike, and its numbers must read as either kind.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const MarkupNode* first = node->FindChild(node->text);
             if (first && !first->IsTag(node->text)) __builtin_trap();
         }
+        // Every number reads as either kind, whatever its value (undefined conversions stop the run).
+        int32_t asInt = 0;
+        float asFloat = 0.0f;
+        const bool number = node->kind == MarkupKind::Int || node->kind == MarkupKind::Float;
+        if (NodeInt(*node, &asInt) != number || NodeFloat(*node, &asFloat) != number) __builtin_trap();
         for (const auto& child : node->children) pending.push_back(child.get());
     }
     return 0;

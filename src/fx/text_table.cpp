@@ -1,6 +1,5 @@
 #include "fx/text_table.h"
 
-#include <bit>
 #include <cstring>
 
 #include "files/file_system.h"
@@ -21,15 +20,12 @@ using RecordTable = HandleTable<std::unique_ptr<TextRecord>>;
 RecordTable records(1);
 uint32_t generation = 0;
 
-// A colour component as the file stores it: a float cell. An integer's cell is taken as the
-// float its bits make (about 0 for small numbers), as the format has always read it; anything
-// that is not a number counts as missing.
+// A colour component, 0..1, written with or without a '.'; a missing one, or anything that is
+// not a number, counts as 0.
 float ColorComponent(const MarkupNode& color, size_t index) {
-    if (index >= color.children.size()) return 0.0f;
-    const MarkupNode& value = *color.children[index];
-    if (value.kind == MarkupKind::Float) return value.floatValue;
-    if (value.kind == MarkupKind::Int) return std::bit_cast<float>(value.intValue);
-    return 0.0f;
+    float value = 0.0f;
+    if (index < color.children.size()) NodeFloat(*color.children[index], &value);
+    return value;
 }
 
 // The length of text, or limit when it is longer; reads no byte past either.

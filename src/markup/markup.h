@@ -44,6 +44,14 @@ private:
     static void FreeChildren(MarkupNode* top);
 };
 
+// A number node's value as the kind a reader wants. A number is an integer cell when written
+// without a '.', so an author's "3" where a float belongs is taken as 3.0, and "2.0" where an
+// integer belongs as 2 (a fraction is truncated toward zero, as reading its text as an integer
+// would; beyond the 32-bit range it saturates). False (value untouched) for a string, a tag or
+// the root: a word is no number.
+bool NodeInt(const MarkupNode& node, int32_t* value);
+bool NodeFloat(const MarkupNode& node, float* value);
+
 // Decides which tags a filtered parse keeps, from the tag's name (length bytes, not terminated)
 // and its depth (0 for a tag at the top level). A tag left out builds no nodes, nor does
 // anything inside it, but its text is still checked, so the document is accepted or rejected

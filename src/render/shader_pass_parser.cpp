@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kByteScale = 255.0f;
 constexpr int kColorComponents = 3;
 
 // The word of a keyword: the keyword tag's first child when it is a quoted string.
@@ -25,20 +24,6 @@ const char* ChildWord(const MarkupNode* parent, const char* name) {
     return parent ? WordOf(parent->FindChild(name)) : nullptr;
 }
 
-// A number child is taken as the float its bits spell: a number written without a decimal
-// point arrives as an integer and is read as a (tiny) float, as authors of the scripts know.
-bool NumberBits(const MarkupNode* node, float* value) {
-    if (node->kind == MarkupKind::Float) {
-        *value = node->floatValue;
-        return true;
-    }
-    if (node->kind == MarkupKind::Int) {
-        memcpy(value, &node->intValue, sizeof *value);
-        return true;
-    }
-    return false;
-}
-
 // The first `count` children of the keyword as floats; false (values untouched) when the
 // keyword is missing or does not hold that many numbers.
 bool ChildNumbers(const MarkupNode* parent, const char* name, float* values, int count) {
@@ -46,7 +31,7 @@ bool ChildNumbers(const MarkupNode* parent, const char* name, float* values, int
     if (!tag || tag->children.size() < static_cast<size_t>(count)) return false;
     float read[kColorComponents + 1];
     for (int i = 0; i < count; ++i) {
-        if (!NumberBits(tag->children[static_cast<size_t>(i)].get(), &read[i])) return false;
+        if (!NodeFloat(*tag->children[static_cast<size_t>(i)], &read[i])) return false;
     }
     memcpy(values, read, sizeof(float) * static_cast<size_t>(count));
     return true;
@@ -57,8 +42,6 @@ void ReadWord(const char* word, const ShaderWordList& words, T* field) {
     uint32_t value = 0;
     if (LookUpShaderWord(words, word, &value)) *field = static_cast<T>(value);
 }
-
-uint32_t ColourByte(float value) { return static_cast<uint32_t>(TruncateToInt32(value * kByteScale)); }
 
 void ParseWave(const MarkupNode* waveTag, Wave* wave) {
     *wave = Wave{};
@@ -100,7 +83,8 @@ void ParseTextureFactor(const MarkupNode* tag, ShaderPass* pass) {
     }
     float rgb[kColorComponents];
     if (ChildNumbers(tag, "RGB", rgb, kColorComponents)) {
-        pass->textureFactor = (ColourByte(rgb[0]) << 16) | (ColourByte(rgb[1]) << 8) | ColourByte(rgb[2]);
+        // Clamped channels: a value beyond 0..1 would otherwise carry into the next channel.
+        pass->textureFactor = (UnitToByte(rgb[0]) << 16) | (UnitToByte(rgb[1]) << 8) | UnitToByte(rgb[2]);
     }
 }
 

@@ -24,30 +24,6 @@ bool ReadList(const MarkupNode* tag, std::vector<T>* values, bool (*read)(const 
 
 }  // namespace
 
-bool NodeInt(const MarkupNode& node, int32_t* value) {
-    if (node.kind == MarkupKind::Int) {
-        *value = node.intValue;
-        return true;
-    }
-    if (node.kind == MarkupKind::Float) {
-        memcpy(value, &node.floatValue, sizeof *value);
-        return true;
-    }
-    return false;
-}
-
-bool NodeFloat(const MarkupNode& node, float* value) {
-    if (node.kind == MarkupKind::Float) {
-        *value = node.floatValue;
-        return true;
-    }
-    if (node.kind == MarkupKind::Int) {
-        memcpy(value, &node.intValue, sizeof *value);
-        return true;
-    }
-    return false;
-}
-
 bool ReadInt(const MarkupNode& parent, const char* name, int32_t* value) {
     const MarkupNode* first = FirstValue(parent, name);
     return first && NodeInt(*first, value);

@@ -1,8 +1,7 @@
 #pragma once
 // Values of the scene text's tags. A tag's value is its first child (or its first children);
-// a number of the other kind is taken as the 32-bit cell it holds (an integer written where a
-// float is wanted reads as its bits, as the exporter's format has always done), while a string
-// or a tag where a number is wanted counts as missing.
+// a number of the other kind is taken by its value (NodeInt, NodeFloat), while a string or a
+// tag where a number is wanted counts as missing.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +12,6 @@ struct PosRot;
 
 // The most floats one ReadFloats call takes: a quaternion.
 constexpr size_t kMaxReadFloats = 4;
-
-// A node's value cell as an int / a float; false for strings, tags and the root.
-bool NodeInt(const MarkupNode& node, int32_t* value);
-bool NodeFloat(const MarkupNode& node, float* value);
 
 // The first child of the first tag `name` of parent; false (value untouched) when the tag is
 // missing, empty or its first child is not a number.

@@ -88,7 +88,7 @@ const ItemsCase kItemsCases[] = {
     {"other_tag_writes_its_name", "<ABC></ABC> \"x\"", "\"ABC\" \"x\"", 4},
     {"bare_numbers_carry_no_text", "12 \"A\" 3.5", "\"A\"", 1},
     {"colour_missing_components_are_zero", "<COLOR>1.0</COLOR>", "#FF0000", 0},
-    {"colour_integers_read_as_their_float_bits", "<COLOR>1 1.0 1</COLOR>", "#00FF00", 0},
+    {"colour_integers_read_as_their_value", "<COLOR>1 0.0 1</COLOR>", "#FF00FF", 0},
     {"colour_strings_count_as_missing", "<COLOR>\"1.0\" 1.0 1.0</COLOR>", "#00FFFF", 0},
     {"colour_out_of_range_is_clamped", "<COLOR>2.0 -1.0 1.0e30</COLOR>", "#FF00FF", 0},
     {"empty_data", "", "", 0},
@@ -108,6 +108,38 @@ TEST_P(TextItemsTest, ReadsDataItemsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextItemsTest, testing::ValuesIn(kItemsCases),
                          [](const testing::TestParamInfo<ItemsCase>& info) { return info.param.name; });
+
+struct ColourNumbersCase {
+    const char* name;
+    const char* withPoint;  // inside <COLOR>
+    const char* withoutPoint;
+    const char* items;
+};
+
+// A colour written with or without a '.' is the same colour.
+const ColourNumbersCase kColourNumbersCases[] = {
+    {"white", "1.0 1.0 1.0", "1 1 1", "#FFFFFF"},
+    {"green", "0.0 1.0 0.0", "0 1 0", "#00FF00"},
+    {"mixed_kinds", "1.0 0.0 1.0", "1 0.0 1", "#FF00FF"},
+    {"beyond_one_is_clamped", "2.0 -1.0 0.0", "2 -1 0", "#FF0000"},
+    {"missing_components_are_zero", "1.0", "1", "#FF0000"},
+};
+
+class ColourNumbersTest : public TextTableTest, public testing::WithParamInterface<ColourNumbersCase> {};
+
+TEST_P(ColourNumbersTest, ReadsTheSameWithOrWithoutAPoint) {
+    const ColourNumbersCase& c = GetParam();
+    for (const char* rgb : {c.withPoint, c.withoutPoint}) {
+        ASSERT_EQ(LoadTexts(std::string("<TEXT><ID>\"T\"</ID><DATA><COLOR>") + rgb + "</COLOR></DATA></TEXT>"), 0);
+        const TextRecord* record = TextTable::Find("T");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(Items(*record), c.items) << rgb;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ColourNumbersTest, testing::ValuesIn(kColourNumbersCases),
+                         [](const testing::TestParamInfo<ColourNumbersCase>& info) { return info.param.name; });
 
 TEST_F(TextTableTest, FindsTheFirstOfTwoEqualIdsExactly) {
     ASSERT_EQ(LoadTexts("<TEXT><ID>\"A B\"</ID><DATA>\"first\"</DATA></TEXT>"

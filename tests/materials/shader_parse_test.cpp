@@ -1,6 +1,8 @@
 // Shader scripts: every keyword and word with its start value, numbers, names, duplicates.
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "materials_fixture.h"
 #include "render/shader_manager.h"
@@ -163,7 +165,7 @@ TEST_F(ShaderParseTest, WavesAndTheirFlags) {
     EXPECT_EQ(unknownType->scaleWave.type, WF_CONSTANT);
 }
 
-TEST_F(ShaderParseTest, LightingReadsFloatsAndTakesIntegersAsTheirBits) {
+TEST_F(ShaderParseTest, LightingReadsFloatsAndTakesIntegersByTheirValue) {
     const ShaderPass* pass = ParsePass(
         "<LIGHTING><AMBIENT>0.5 0.25 0.125</AMBIENT><DIFFUSE>1 1 1</DIFFUSE><POWER>8.0</POWER></LIGHTING>");
     ASSERT_NE(pass, nullptr);
@@ -171,17 +173,101 @@ TEST_F(ShaderParseTest, LightingReadsFloatsAndTakesIntegersAsTheirBits) {
     EXPECT_EQ(pass->material.Ambient.g, 0.25f);
     EXPECT_EQ(pass->material.Ambient.b, 0.125f);
     EXPECT_EQ(pass->material.Ambient.a, 1.0f);
-    // Integer 1 read as a float is the smallest denormal, not 1.0.
-    float denormal;
-    const int32_t one = 1;
-    memcpy(&denormal, &one, sizeof denormal);
-    EXPECT_EQ(pass->material.Diffuse.r, denormal);
-    EXPECT_NE(pass->material.Diffuse.r, 1.0f);
+    EXPECT_EQ(pass->material.Diffuse.r, 1.0f);  // written without a '.'
+    EXPECT_EQ(pass->material.Diffuse.b, 1.0f);
     EXPECT_EQ(pass->material.Specular.r, 1.0f);   // not given
     EXPECT_EQ(pass->material.Power, 8.0f);
 
     const ShaderPass* shortColour = ParsePass("<LIGHTING><DIFFUSE>0.5 0.5</DIFFUSE></LIGHTING>");
     EXPECT_EQ(shortColour->material.Diffuse.r, 1.0f);
+}
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::string Keyword(const std::string& name, const std::string& body) { return "<" + name + ">" + body + "</" + name + ">"; }
+
+struct NumberCase {
+    const char* name;
+    std::string withPoint;
+    std::string withoutPoint;
+    size_t offset;  // of the 32-bit field in ShaderPass
+    uint32_t expected;
+};
+
+// Every numeric keyword gives the same field whether its numbers are written with a '.' or not.
+std::vector<NumberCase> NumberCases() {
+    const auto wave = [](const char* keyword, const char* field, const char* value) {
+        return Keyword(keyword, Keyword("WAVE", Keyword(field, value)));
+    };
+    const auto lighting = [](const char* colour, const char* rgb) { return Keyword("LIGHTING", Keyword(colour, rgb)); };
+    return {
+        {"AlphaWaveBase", wave("TFACTORALPHA", "BASE", "2.0"), wave("TFACTORALPHA", "BASE", "2"),
+         FIELD(alphaWave.base), FloatBits(2.0f)},
+        {"ColourWaveAmplitude", wave("TFACTORCOLOR", "AMPLITUDE", "-3.0"), wave("TFACTORCOLOR", "AMPLITUDE", "-3"),
+         FIELD(colorWave.amplitude), FloatBits(-3.0f)},
+        {"ScaleWaveFrequency", wave("SCALE", "FREQUENCY", "4.0"), wave("SCALE", "FREQUENCY", "4"),
+         FIELD(scaleWave.frequency), FloatBits(4.0f)},
+        {"MatrixScaleWaveOffset", wave("MATRIXSCALE", "OFFSET", "1.0"), wave("MATRIXSCALE", "OFFSET", "1"),
+         FIELD(scaleWave.offset), FloatBits(1.0f)},
+        {"LightingAmbient", lighting("AMBIENT", "0.0 2.0 0.0"), lighting("AMBIENT", "0 2 0"),
+         FIELD(material.Ambient.g), FloatBits(2.0f)},
+        {"LightingDiffuse", lighting("DIFFUSE", "1.0 0.0 0.0"), lighting("DIFFUSE", "1 0 0"),
+         FIELD(material.Diffuse.g), FloatBits(0.0f)},
+        {"LightingSpecular", lighting("SPECULAR", "0.0 0.0 3.0"), lighting("SPECULAR", "0 0 3"),
+         FIELD(material.Specular.b), FloatBits(3.0f)},
+        {"LightingPower", lighting("POWER", "16.0"), lighting("POWER", "16"), FIELD(material.Power),
+         FloatBits(16.0f)},
+        {"TextureFactorWhite", Keyword("TFACTORCOLOR", Keyword("RGB", "1.0 1.0 1.0")),
+         Keyword("TFACTORCOLOR", Keyword("RGB", "1 1 1")), FIELD(textureFactor), 0x00FFFFFFu},
+        {"TextureFactorGreen", Keyword("TFACTORCOLOR", Keyword("RGB", "0.0 1.0 0.0")),
+         Keyword("TFACTORCOLOR", Keyword("RGB", "0 1 0")), FIELD(textureFactor), 0x0000FF00u},
+    };
+}
+
+TEST_F(ShaderParseTest, NumbersReadTheSameWithOrWithoutAPoint) {
+    for (const NumberCase& c : NumberCases()) {
+        for (const std::string& text : {c.withPoint, c.withoutPoint}) {
+            const ShaderPass* pass = ParsePass(text);
+            ASSERT_NE(pass, nullptr) << c.name;
+            uint32_t value;
+            memcpy(&value, reinterpret_cast<const char*>(pass) + c.offset, sizeof value);
+            EXPECT_EQ(value, c.expected) << c.name << ": " << text;
+        }
+    }
+}
+
+// A word where a number belongs is still no number: the field keeps its start value.
+TEST_F(ShaderParseTest, AWordWhereANumberBelongsKeepsTheStartValue) {
+    const ShaderPass* pass = ParsePass(Keyword("LIGHTING", Keyword("POWER", "\"16\"") + Keyword("DIFFUSE", "\"1\" 0 0")) +
+                                       Keyword("TFACTORCOLOR", Keyword("RGB", "1 \"1\" 1")));
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->material.Power, 0.0f);
+    EXPECT_EQ(pass->material.Diffuse.g, 1.0f);
+    EXPECT_EQ(pass->textureFactor, 0u);
+}
+
+// Each channel of the texture factor stays in its own byte, whatever the script writes.
+TEST_F(ShaderParseTest, TextureFactorChannelsAreClamped) {
+    const struct {
+        const char* rgb;
+        D3DCOLOR factor;
+    } cases[] = {
+        {"1.0 0.5 0.0", 0x00FF7F00u},
+        {"2.0 0.5 0.0", 0x00FF7F00u},
+        {"0.0 1.5 0.0", 0x0000FF00u},
+        {"-1.0 0.5 0.0", 0x00007F00u},
+        {"0.0 -0.5 1.0", 0x000000FFu},
+        {"100000.0 -100000.0 3", 0x00FF00FFu},
+    };
+    for (const auto& c : cases) {
+        const ShaderPass* pass = ParsePass(Keyword("TFACTORCOLOR", Keyword("RGB", c.rgb)));
+        ASSERT_NE(pass, nullptr) << c.rgb;
+        EXPECT_EQ(pass->textureFactor, c.factor) << c.rgb;
+    }
 }
 
 TEST_F(ShaderParseTest, ShaderKeywords) {

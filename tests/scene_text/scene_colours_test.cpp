@@ -21,7 +21,7 @@ std::vector<ColourCase> ColourCases() {
         {"BelowZeroIsZero", "-0.2 0.5 0.0", 0x00007F00},
         {"EveryChannelAboveOne", "2.0 3.0 100.0", 0x00FFFFFF},
         {"EveryChannelBelowZero", "-1.0 -0.001 -50.0", 0x00000000},
-        {"HugeValues", "1.0e30 -1.0e30 0.0", 0x00FF0000},
+        {"HugeValues", "1000000000000000000000000000000.0 -1000000000000000000000000000000.0 0.0", 0x00FF0000},
     };
 }
 

@@ -25,7 +25,7 @@ TEST_F(SceneTextTest, FrameRateAndAmbientComeFromSceneInfo) {
 }
 
 // A string where a number belongs counts as absent, never as its pointer bits; a number of the
-// other kind is its 32-bit cell (an integer coordinate reads as a tiny float).
+// other kind is its value (an integer coordinate reads as that many units).
 TEST_F(SceneTextTest, ValuesOfTheWrongKind) {
     ASSERT_EQ(Read(SceneText(Tag("SCENEINFO", Tag("FRAMERATE", "\"25\"") + Tag("AMBIENT", "0.5 \"x\" 0.5")) +
                          Tag("CAMERA", Tag("ID", "1") + Tag("NAME", "Camera01") + Tag("POSITION", "1 0 2") +
@@ -36,12 +36,9 @@ TEST_F(SceneTextTest, ValuesOfTheWrongKind) {
     EXPECT_EQ(build_.ambient[0], 0.0f);
     const SceneCamera& camera = build_.cameras.at(0);
     EXPECT_STREQ(camera.name, "");  // the bare word reads as the number 1
-    uint32_t bits;
-    memcpy(&bits, &camera.position.x, sizeof bits);
-    EXPECT_EQ(bits, 1u);
+    EXPECT_EQ(camera.position.x, 1.0f);
     EXPECT_EQ(camera.position.y, 0.0f);
-    memcpy(&bits, &camera.position.z, sizeof bits);
-    EXPECT_EQ(bits, 2u);
+    EXPECT_EQ(camera.position.z, 2.0f);
 }
 
 TEST_F(SceneTextTest, CamerasKeepTheirFields) {

@@ -45,7 +45,7 @@ std::vector<FailureCase> FailureCases() {
     MaxMeshText infiniteVertex = TwoFaces();
     infiniteVertex.vertices = "0.0 0.0 0.0 1" + std::string(40, '0') + ".0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0";
     MaxMeshText floatIndex = TwoFaces();
-    floatIndex.faces = "0 1 2 0 2 3.0";
+    floatIndex.faces = "0 1 2 0 2 4.0";  // read as 4: one past the four positions
     const std::string controllerHead = Tag("TYPE", "\"POSROT\"") + Tag("OWNERID", "100");
 
     return {
@@ -101,7 +101,7 @@ std::vector<FailureCase> FailureCases() {
         {"MoreMaterialsThanFaces", MeshWith(longMaterials), meshes},
         {"WordAmongVertices", MeshWith(wordInVertices), meshes},
         {"VertexTooLargeForAFloat", MeshWith(infiniteVertex), meshes},
-        {"FloatBitsAsIndex", MeshWith(floatIndex), meshes},
+        {"FloatIndexOutsideItsList", MeshWith(floatIndex), meshes},
         {"CameraWithoutFov",
          SceneText(kGoodMesh + Tag("CAMERA", Tag("ID", "1") + Tag("POSITION", "0.0 0.0 0.0") +
                                              Tag("ROTATION", "0.0 0.0 0.0 1.0") + Tag("NEAR", "1.0") +
