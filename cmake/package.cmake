@@ -22,7 +22,8 @@ add_custom_target(tessaly_man_page ALL DEPENDS ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 file(GLOB doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The program is "tessaly" in every installed path (the project name is capitalised).
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${doc_pages} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tessaly)
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/tessaly.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${TESSALY_ICON_SIZES})

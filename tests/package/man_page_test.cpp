@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,33 +40,51 @@ std::string PlainManPage() {
     return plain;
 }
 
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsOptionChar(char c) { return IsLower(c) || (c >= '0' && c <= '9') || c == '-'; }
+
+// Every "--word" of a help text.
 std::set<std::string> Options(const std::string& help) {
     std::set<std::string> options;
-    static const std::regex option("--[a-z0-9][a-z0-9-]*");
-    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) options.insert(it->str());
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 1)) {
+        if (at > 0 && IsOptionChar(help[at - 1])) continue;
+        size_t end = at + 2;
+        while (end < help.size() && IsOptionChar(help[end])) ++end;
+        if (end > at + 2 && help[at + 2] != '-') options.insert(help.substr(at, end - at));
+        at = end - 1;
+    }
     return options;
 }
 
-// The command names listed under "commands:" in 'tessaly --help'.
+// The lower-case word at the start of text, or "".
+std::string LeadingWord(const std::string& text) {
+    size_t end = 0;
+    while (end < text.size() && IsLower(text[end])) ++end;
+    return text.substr(0, end);
+}
+
+// The command names listed under "commands:" in 'tessaly --help', one "  name summary" a line.
 std::set<std::string> Commands(const std::string& help) {
     std::set<std::string> commands;
     const size_t start = help.find("\ncommands:\n");
     if (start == std::string::npos) return commands;
     std::istringstream lines(help.substr(start + 11));
     std::string line;
-    static const std::regex entry("  ([a-z]+) .*");
-    std::smatch match;
-    while (std::getline(lines, line) && !line.empty()) {
-        if (std::regex_match(line, match, entry)) commands.insert(match[1]);
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+        const std::string name = LeadingWord(line.substr(2));
+        if (!name.empty()) commands.insert(name);
     }
     return commands;
 }
 
-// Subcommands: the lower-case word after "tessaly COMMAND" on the usage lines.
+// Subcommands: the lower-case word after "tessaly COMMAND " on the usage lines.
 std::set<std::string> Subcommands(const std::string& command, const std::string& help) {
     std::set<std::string> words;
-    const std::regex usage("tessaly " + command + " ([a-z]+)\\b");
-    for (std::sregex_iterator it(help.begin(), help.end(), usage), end; it != end; ++it) words.insert((*it)[1]);
+    const std::string lead = "tessaly " + command + " ";
+    for (size_t at = help.find(lead); at != std::string::npos; at = help.find(lead, at + 1)) {
+        const std::string word = LeadingWord(help.substr(at + lead.size()));
+        if (!word.empty()) words.insert(word);
+    }
     return words;
 }
 
