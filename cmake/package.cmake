@@ -38,12 +38,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Tessaly developers <tessaly@invalid>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tessaly developers <tessaly@invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual demo engine and player")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "real-time audiovisual demo engine and player
- Tessaly plays a demo - a timeline script, 3D scenes, material scripts, pictures,
- texts and music - in step with a clock, drawing sixteen layers of effects through
- a post-processing filter on its own software graphics device. It also renders a
- demo to a video or to pictures, checks a demo for mistakes, and imports 3D models
- for authors. A one-minute sample demo is included.")
+# The summary heads the package's description; CPack indents the text below it.
+set(CPACK_PACKAGE_DESCRIPTION "Tessaly plays a demo - a timeline script, 3D scenes, material scripts,
+pictures, texts and music - in step with a clock, drawing sixteen layers of
+effects through a post-processing filter on its own software graphics device.
+It also renders a demo to a video or to pictures, checks a demo for mistakes,
+and imports 3D models for authors. A one-minute sample demo is included.")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies come from the libraries the program links; ffmpeg encodes rendered videos.
