@@ -123,11 +123,8 @@ TEST_F(InstalledTree, HoldsTheProgramItsDataAndNothingElse) {
 TEST_F(InstalledTree, IconsShowTheWindowIcon) {
     uint32_t icon[kProgramIconSize * kProgramIconSize];
     DrawProgramIcon(icon);
-    struct Case {
-        int size;
-    };
-    for (const Case c : {Case{32}, Case{64}, Case{128}}) {
-        const std::string name = std::to_string(c.size) + "x" + std::to_string(c.size);
+    for (const int size : {32, 64, 128}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::string png = ReadFile(Usr() / "share/icons/hicolor" / name / "apps/tessaly.png");
         std::vector<uint8_t> bgra;
         uint32_t width = 0;
@@ -136,13 +133,13 @@ TEST_F(InstalledTree, IconsShowTheWindowIcon) {
                                 &height),
                   0)
             << name;
-        ASSERT_EQ(width, static_cast<uint32_t>(c.size));
-        ASSERT_EQ(height, static_cast<uint32_t>(c.size));
-        const int scale = c.size / kProgramIconSize;
+        ASSERT_EQ(width, static_cast<uint32_t>(size));
+        ASSERT_EQ(height, static_cast<uint32_t>(size));
+        const int scale = size / kProgramIconSize;
         int wrong = 0;
-        for (int y = 0; y < c.size; ++y) {
-            for (int x = 0; x < c.size; ++x) {
-                const uint8_t* p = &bgra[(static_cast<size_t>(y) * c.size + x) * 4];
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* p = &bgra[(static_cast<size_t>(y) * size + x) * 4];
                 const uint32_t argb = static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
                 wrong += argb != icon[(y / scale) * kProgramIconSize + x / scale];
             }

@@ -9,15 +9,18 @@
 #include "render/image.h"
 #include "render/png_writer.h"
 
+// 512 pixels a side is the largest icon size desktops ask for.
+constexpr int kMaxScale = 16;
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         fputs("usage: make_icon SIZE OUT.png\n", stderr);
         return 2;
     }
     const int size = atoi(argv[1]);
-    if (size < kProgramIconSize || size % kProgramIconSize != 0 || size > 16 * kProgramIconSize) {
+    if (size < kProgramIconSize || size % kProgramIconSize != 0 || size > kMaxScale * kProgramIconSize) {
         fprintf(stderr, "make_icon: the size must be a multiple of %d up to %d\n", kProgramIconSize,
-                16 * kProgramIconSize);
+                kMaxScale * kProgramIconSize);
         return 2;
     }
     uint32_t icon[kProgramIconSize * kProgramIconSize];
