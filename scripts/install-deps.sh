@@ -26,6 +26,9 @@ packages=(
   # 'tessaly scene import' reads models through the Open Asset Import Library; its tests use
   # the library's own test models
   libassimp-dev assimp-testmodels
+  # the Debian package (scripts/package.sh): dpkg-deb and dpkg-shlibdeps, and the check of
+  # its desktop entry
+  dpkg-dev desktop-file-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

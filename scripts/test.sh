@@ -29,3 +29,8 @@ if [ "$streams" != "audio video " ] || ! awk -v d="$duration" -v s=$play_seconds
   exit 1
 fi
 echo "test.sh: scripts/play.sh rendered out/sample.mp4 ($duration s, audio and video)"
+
+# The Debian package as users get it: built optimised in build/package, unpacked into a scratch
+# root, and the unpacked program run there on the unpacked sample demo.
+TESSALY_JOBS=$jobs scripts/package.sh
+scripts/check-package.sh

@@ -7,6 +7,7 @@
 #include "app/command.h"
 #include "app/demo_directory_check.h"
 #include "app/play_options.h"
+#include "app/version_text.h"
 #include "fx/effect_instances.h"
 #include "platform/base/trace.h"
 #include "platform/disk/disk.h"
@@ -44,7 +45,8 @@ void PrintProgramHelp(FILE* out) {
     fputs("\ncommands:\n", out);
     for (const Command* c = kCommands; c->name; ++c) fprintf(out, "  %-8s %s\n", c->name, c->summary);
     fputs("\n'tessaly COMMAND --help' describes one command.\n"
-          "--trace sends the demo's trace lines (script steps, loads) to stderr.\n",
+          "--trace sends the demo's trace lines (script steps, loads) to stderr.\n"
+          "--version prints the version, the graphics devices and the libraries it was built with.\n",
           out);
 }
 
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     }
     if (first < argc && (strcmp(argv[first], "--help") == 0 || strcmp(argv[first], "-h") == 0)) {
         PrintProgramHelp(stdout);
+        return 0;
+    }
+    if (first < argc && strcmp(argv[first], "--version") == 0) {
+        PrintVersion(stdout);
         return 0;
     }
     if (first < argc) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/command.h"
+#include "app/sample_demo_location.h"
 
 const char kSetupOptionsHelp[] =
     "setup options (any of them skips the setup dialog):\n"
@@ -184,5 +185,5 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
 
 std::string DemoDirectory(const PlayOptions& options) {
     if (!options.demoDirectory.empty()) return options.demoDirectory;
-    return TESSALY_SAMPLE_DEMO_DIR;
+    return BundledSampleDemoDirectory();
 }
