@@ -9,7 +9,7 @@ fades and a few of its distortions, and a 3D part (sample_scene.py): a keyframed
 two cameras, lights, fog, a textured material and a scripted chrome shader, shaken and morphed by
 the script on the beat; then a text part (text_scene.py): a 3D text in a block font
 (block_font.py) fading in letter by letter on a moving ribbon, a gem drawn as unit cubes by the
-voxelizer and the "VOXEL" showcase. Run it again after changing it and commit the result:
+voxelizer and a voxel showcase (showcase_scene.py). Run it again after changing it and commit the result:
 
     tools/make_sample_demo/make_sample_demo.py [OUTPUT_DIR]   (default: demos/sample)
 
@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 import sample_scene
+import showcase_scene
 import text_scene
 
 WIDTH, HEIGHT = 640, 480
@@ -178,9 +179,9 @@ FXLOAD IMAGE_05 2 0.5 disc _
 FXLOAD FILTER RENDERTARGET
 FXLOAD ESCENA_00 SAMPLE.TXT
 FXLOAD ESCENA_01 BANNER.TXT
+FXLOAD ESCENA_02 SHOWCASE.TXT
 FXLOAD FONT_00 FONT.TXT
 FXLOAD TEXT_00
-FXLOAD VOXEL
 
 // The music and the sky behind everything: the frame rises out of black over a deep blue
 // background while the sky fades in.
@@ -274,11 +275,12 @@ FXCOMMAND TEXT_00 SETSCALE 0.4
 FXCOMMAND TEXT_00 FADEIN 3
 FXSTART TEXT_00
 SYNCTIME 45
-// The voxelizer's own showcase: a slice of a disc of cubes turns over the picture.
-FXCOMMAND VOXEL LAYER 11
-FXSTART VOXEL
+// The voxel showcase: a chrome ring of cubes, voxelized again on every frame, tumbles around
+// the gem.
+FXCOMMAND ESCENA_02 LAYER 11
+FXSTART ESCENA_02
 SYNCTIME 48
-FXSTOP VOXEL
+FXSTOP ESCENA_02
 FXCOMMAND TEXT_00 FADEOUT 2
 
 // The title comes back out of a blur while the rings turn back the way they came.
@@ -329,6 +331,7 @@ def main():
         make_tune(os.path.join(music, "tune.mp3"), work)
     sample_scene.write(out, write_tga)
     text_scene.write(out)
+    showcase_scene.write(out)
     with open(os.path.join(out, "data", "script.txt"), "w", newline="\r\n") as f:
         f.write(SCRIPT)
     print("sample demo written to", out)
