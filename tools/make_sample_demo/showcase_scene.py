@@ -2,11 +2,10 @@
 world space, so that its cubes snap to the grid as it tumbles around the gem of text_scene.py.
 
 The scene repeats the text part's camera, lights and gem (same tracks, so it covers the other
-scene's gem exactly) and adds the ring, whose shader is "VOXELIZE" without "STATIC" and
-sphere-maps the chrome picture: the cubes then take their third form, one normal per face, so
-every face turned another way shows another part of the reflection and another shade of the
-lights. Drawn on a layer above the text part, it sets the depth of the gem and ring again, so
-the ring passes behind the gem and in front of it.
+scene's gem exactly) and adds the ring, whose shader is "VOXELIZE" without "STATIC" and whose
+colour is its texture factor times the lit vertex colour, so the scene's lights shade the cubes'
+faces each by its own turn. Drawn on a layer above the text part, it sets the depth of the gem
+and ring again, so the ring passes behind the gem and in front of it.
 """
 
 import math
