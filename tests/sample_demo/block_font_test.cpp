@@ -1,6 +1,6 @@
 // The block font written by the sample demo's generator, loaded by a font effect: which codes
 // have glyphs and under which names, the advances and line height the designs give, glyphs built
-// as closed blocks without inner faces, and a material that takes the text's colours.
+// as closed blocks of unit squares without inner faces, and a material that takes the text's colours.
 
 #include <gtest/gtest.h>
 
@@ -89,14 +89,15 @@ struct SurfaceCase {
     uint32_t triangles;
 };
 
-TEST_F(BlockFontTest, BlocksShowOnlyTheirOuterFaces) {
-    // '-': one run of five blocks: front and back 2 triangles each, five tops and five bottoms,
-    // two ends. '.': a single cube. 'I' (11 blocks): seven runs front and back, then five tops,
-    // five bottoms, seven left and seven right sides.
+TEST_F(BlockFontTest, BlocksShowOnlyTheirOuterFacesOneUnitSquareEach) {
+    // Every face is a unit square (two triangles), so no vertex lies inside another's edge. '-':
+    // five blocks in a row: five fronts, five backs, five tops, five bottoms and two ends. '.': a
+    // single cube. 'I' (11 blocks): eleven fronts and backs, five tops, five bottoms, seven left
+    // and seven right sides.
     const SurfaceCase cases[] = {
-        {'-', 2 + 2 + 5 * 2 + 5 * 2 + 2 * 2},
+        {'-', (5 + 5 + 5 + 5 + 2) * 2},
         {'.', 12},
-        {'I', 7 * 2 * 2 + (5 + 5 + 7 + 7) * 2},
+        {'I', (11 + 11 + 5 + 5 + 7 + 7) * 2},
     };
     for (const SurfaceCase& c : cases) EXPECT_EQ(Triangles(c.code), c.triangles) << c.code;
 }

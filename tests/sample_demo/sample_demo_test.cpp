@@ -1,12 +1,14 @@
-// The bundled sample demo's text part, drawn by the tessaly binary on the reference device from
-// a fresh copy of demos/sample (no scene caches): the demo passes its check, the 3D text stands
-// in its colour runs above the voxel gem, and the "VOXEL" showcase lays its slice of white cubes
-// where its turning disc is at that time.
+// The bundled sample demo, drawn by the tessaly binary on the reference device from a fresh copy
+// of demos/sample (no scene caches): the demo passes its check, the 3D text stands in its colour
+// runs above the voxel gem, the voxel showcase's cubes are shaded face by face, and the imported
+// model is drawn lit by its lights.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -113,24 +115,91 @@ TEST_F(SampleDemoTest, TheTextStandsInItsColourRunsAboveTheVoxelGem) {
     EXPECT_EQ(Count(in, 0, 240, kWidth, kHeight, White), 0);
 }
 
-TEST_F(SampleDemoTest, TheVoxelShowcaseLaysItsSliceWhereTheDiscHasTurned) {
-    // The slice is the triangle from the centre to the rim points at the angles t and t + 1.705
-    // on a disc of radius 10 at z = 10, seen with a 90 degree field of view: 32 pixels a cell,
-    // the centre of the screen on the axis; its far edge crosses the middle angle 6.58 cells out.
-    constexpr double kTime = 46.0;
-    const Frame frame = DrawFrame("46");
-    ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight);
-    const auto at = [&](double angle, double cells) {
-        const int x = static_cast<int>(320.0 + 32.0 * cells * std::cos(angle));
-        const int y = static_cast<int>(240.0 - 32.0 * cells * std::sin(angle));
-        return frame[static_cast<size_t>(y) * kWidth + x];
-    };
-    const double middle = kTime + 1.705 / 2;
-    for (const double cells : {2.5, 4.0, 5.5}) {
-        EXPECT_TRUE(White(at(middle, cells))) << cells << " cells along the slice";
-        EXPECT_FALSE(White(at(middle + M_PI, cells))) << cells << " cells opposite the slice";
+// Gold of the showcase ring: its texture factor 1.0 0.7 0.25 times the light, so green and blue
+// stay in those proportions of red.
+bool Gold(const Rgb& c) {
+    return c.r >= 60 && c.g * 10 >= c.r * 6 && c.g * 10 <= c.r * 8 && c.b * 100 >= c.r * 12 && c.b * 100 <= c.r * 38;
+}
+
+// Pixels of the frame region matching a colour, counted by brightness (their red) in bands of 16.
+std::vector<int> BrightnessBands(const Frame& frame, int x0, int y0, int x1, int y1, bool (*match)(const Rgb&),
+                                 int (*level)(const Rgb&)) {
+    std::vector<int> bands(16, 0);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb& c = frame[static_cast<size_t>(y) * kWidth + x];
+            if (match(c)) ++bands[static_cast<size_t>(level(c) / 16)];
+        }
     }
-    EXPECT_GE(Count(frame, 0, 0, kWidth, kHeight, White), 20000);
+    return bands;
+}
+
+int BandsWithAtLeast(const std::vector<int>& bands, int pixels) {
+    int n = 0;
+    for (const int count : bands) n += count >= pixels ? 1 : 0;
+    return n;
+}
+
+TEST_F(SampleDemoTest, TheVoxelShowcaseShadesItsCubesFaceByFace) {
+    // Lit cubes turned three ways (top, front, side) show at least three brightnesses; cubes
+    // drawn without light would be one flat colour.
+    const Frame frame = DrawFrame("46");
+    const Frame before = DrawFrame("44");
+    ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight);
+    ASSERT_EQ(before.size(), static_cast<size_t>(kWidth) * kHeight);
+    EXPECT_GE(Count(frame, 0, 0, kWidth, kHeight, Gold), 6000);
+    EXPECT_LT(Count(before, 0, 0, kWidth, kHeight, Gold), 300) << "the ring shows only from 45 s";
+    const auto red = [](const Rgb& c) { return c.r; };
+    EXPECT_GE(BandsWithAtLeast(BrightnessBands(frame, 0, 0, kWidth, kHeight, Gold, red), 300), 3);
+    // Nothing of the showcase is flat white any more.
+    EXPECT_LT(Count(frame, 0, 240, kWidth, kHeight, White), 50);
+}
+
+// The heffalump's hide (diffuse 0.54 0.46 0.57) and its ground plate (0.23 0.4 0.26) under the
+// model's white and warm lights: their channels keep about those proportions.
+bool Hide(const Rgb& c) {
+    return c.r >= 40 && c.g * 100 >= c.r * 75 && c.g * 100 <= c.r * 95 && c.b * 100 >= c.r * 95 && c.b * 100 <= c.r * 120;
+}
+bool Plate(const Rgb& c) {
+    return c.g >= 40 && c.g * 10 >= c.r * 15 && c.g * 10 <= c.r * 20 && c.b * 100 >= c.r * 90 && c.b * 100 <= c.r * 135;
+}
+
+TEST_F(SampleDemoTest, TheImportedModelIsDrawnLitByItsLights) {
+    const Frame frame = DrawFrame("53");
+    const Frame before = DrawFrame("47");
+    ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight);
+    ASSERT_EQ(before.size(), static_cast<size_t>(kWidth) * kHeight);
+    // The model stands in the middle of the screen, under the title.
+    constexpr int kX0 = 120, kY0 = 120, kX1 = 520, kY1 = 440;
+    EXPECT_GE(Count(frame, kX0, kY0, kX1, kY1, Plate), 15000) << "the ground plate";
+    EXPECT_GE(Count(frame, kX0, kY0, kX1, kY1, Hide), 5000) << "the heffalump";
+    EXPECT_LT(Count(before, kX0, kY0, kX1, kY1, Plate), 1500) << "nothing of the model before its part";
+    EXPECT_LT(Count(before, kX0, kY0, kX1, kY1, Hide), 1500) << "nothing of the model before its part";
+    // Lit, its round body goes from light to shade: many brightnesses, not one flat colour.
+    const auto red = [](const Rgb& c) { return c.r; };
+    EXPECT_GE(BandsWithAtLeast(BrightnessBands(frame, kX0, kY0, kX1, kY1, Hide, red), 100), 4);
+}
+
+TEST_F(SampleDemoTest, TheTitleIsCentredOnTheScreen) {
+    // At 10 s the title has stopped 120 pixels down, fully faded in; each of its rows has one
+    // colour (the generator's gradient over its 72 rows), which tells its letters from the sky.
+    const Frame frame = DrawFrame("10");
+    ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight);
+    constexpr int kTop = 120, kRows = 72;
+    const auto channel = [](double v) { return std::clamp(static_cast<int>(v), 0, 255); };
+    int left = kWidth, right = -1;
+    for (int y = kTop; y < kTop + kRows; ++y) {
+        const double t = static_cast<double>(y - kTop) / kRows;
+        const Rgb ink{channel(255 - 60 * t), channel(200 - 120 * t), channel(80 + 150 * t)};
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb& c = frame[static_cast<size_t>(y) * kWidth + x];
+            if (std::abs(c.r - ink.r) > 3 || std::abs(c.g - ink.g) > 3 || std::abs(c.b - ink.b) > 3) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR((left + right + 1) / 2.0, kWidth / 2.0, 2.0) << left << " to " << right;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 from the debug font's 5x7 designs (tools/make_debug_font/font_definition.h, read here so that the
 two fonts cannot drift apart).
 
-Each ink cell of a design is a unit block; the glyphs stand in the x-z plane (x to the right, z up,
+Each ink cell of a design is a unit block, and a glyph is one closed, crack-free surface around
+its blocks (see block_geometry); the glyphs stand in the x-z plane (x to the right, z up,
 the bottom row on z = 0) with their faces on y = 0 and one unit deep towards -y: the engine's
 cameras show +x to the right when they look along -y, so that is the side a text is read from. A glyph is named by its character, or "CHAR_<code>" where one character cannot stand:
 lower case (mesh names are upper-cased when read) and the double quote (it ends a string). As in
@@ -15,6 +16,7 @@ colours and fades reach it; a shader script of the same name can replace it.
 """
 
 import argparse
+import math
 import os
 import re
 
@@ -22,6 +24,10 @@ DEFINITION = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file
                           "font_definition.h")
 ROWS = 7          # rows of every design, top first
 BACK = -1.0       # y of a glyph's back: its face is on y = 0, turned towards +y
+# The sides meet the face at y = -0.0: the same place, but other bits. The engine smooths the
+# normals of corners whose positions are bit-identical, so the face keeps its own flat normal at
+# its outline instead of leaning towards the sides, which would light each block differently.
+SIDE_FRONT = -0.0
 MATERIAL_ID = 1
 DEFAULT_MATERIAL = "FONT_GLYPH"
 
@@ -78,17 +84,21 @@ def _sub(a, b):
 
 
 def block_geometry(rows):
-    """Positions and triangles of the design's blocks: the front and back of every horizontal run
-    of ink and every side between ink and no ink, each quad wound so that the engine's face
-    normal, cross(P2 - P0, P1 - P0), points out of the glyph."""
+    """Positions and triangles of the design's blocks as one closed surface on the unit lattice:
+    the front and back of every ink cell and every side between ink and no ink, each a unit quad
+    whose corners are lattice points shared with its neighbours. No vertex lies inside another
+    quad's edge, so the rasterizer leaves no crack between blocks at any angle, and the face's
+    corners are apart from the sides' (SIDE_FRONT), so the whole face is lit as one. Each quad is
+    wound so that the engine's face normal, cross(P2 - P0, P1 - P0), points out of the glyph."""
     ink = {(c, r) for r, row in enumerate(rows) for c, mark in enumerate(row) if mark == "#"}
     positions, index, triangles = [], {}, []
 
     def point(x, y, z):
-        key = (float(x), float(y), float(z))
+        position = (float(x), float(y), float(z))
+        key = position + (math.copysign(1.0, position[1]),)  # -0.0 == 0.0 in Python
         if key not in index:
             index[key] = len(positions)
-            positions.append(key)
+            positions.append(position)
         return index[key]
 
     def quad(corners, outward):
@@ -103,29 +113,18 @@ def block_geometry(rows):
     def top(r):
         return ROWS - r
 
-    for r, row in enumerate(rows):
-        c = 0
-        while c < len(row):  # front and back faces, one quad per run of ink
-            if (c, r) not in ink:
-                c += 1
-                continue
-            end = c
-            while (end, r) in ink:
-                end += 1
-            z0, z1 = top(r) - 1, top(r)
-            quad(((c, 0, z0), (end, 0, z0), (end, 0, z1), (c, 0, z1)), (0, 1, 0))
-            quad(((c, BACK, z0), (end, BACK, z0), (end, BACK, z1), (c, BACK, z1)), (0, -1, 0))
-            c = end
     for c, r in sorted(ink):
         x0, x1, z0, z1 = c, c + 1, top(r) - 1, top(r)
+        quad(((x0, 0, z0), (x1, 0, z0), (x1, 0, z1), (x0, 0, z1)), (0, 1, 0))
+        quad(((x0, BACK, z0), (x1, BACK, z0), (x1, BACK, z1), (x0, BACK, z1)), (0, -1, 0))
         if (c, r - 1) not in ink:
-            quad(((x0, 0, z1), (x1, 0, z1), (x1, BACK, z1), (x0, BACK, z1)), (0, 0, 1))
+            quad(((x0, SIDE_FRONT, z1), (x1, SIDE_FRONT, z1), (x1, BACK, z1), (x0, BACK, z1)), (0, 0, 1))
         if (c, r + 1) not in ink:
-            quad(((x0, 0, z0), (x1, 0, z0), (x1, BACK, z0), (x0, BACK, z0)), (0, 0, -1))
+            quad(((x0, SIDE_FRONT, z0), (x1, SIDE_FRONT, z0), (x1, BACK, z0), (x0, BACK, z0)), (0, 0, -1))
         if (c - 1, r) not in ink:
-            quad(((x0, 0, z0), (x0, BACK, z0), (x0, BACK, z1), (x0, 0, z1)), (-1, 0, 0))
+            quad(((x0, SIDE_FRONT, z0), (x0, BACK, z0), (x0, BACK, z1), (x0, SIDE_FRONT, z1)), (-1, 0, 0))
         if (c + 1, r) not in ink:
-            quad(((x1, 0, z0), (x1, BACK, z0), (x1, BACK, z1), (x1, 0, z1)), (1, 0, 0))
+            quad(((x1, SIDE_FRONT, z0), (x1, BACK, z0), (x1, BACK, z1), (x1, SIDE_FRONT, z1)), (1, 0, 0))
     return positions, triangles
 
 

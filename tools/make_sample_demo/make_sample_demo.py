@@ -9,7 +9,8 @@ fades and a few of its distortions, and a 3D part (sample_scene.py): a keyframed
 two cameras, lights, fog, a textured material and a scripted chrome shader, shaken and morphed by
 the script on the beat; then a text part (text_scene.py): a 3D text in a block font
 (block_font.py) fading in letter by letter on a moving ribbon, a gem drawn as unit cubes by the
-voxelizer and the "VOXEL" showcase. Run it again after changing it and commit the result:
+voxelizer and a voxel showcase (showcase_scene.py); and a model imported by the engine's own
+`tessaly scene import` (model_scene.py: the binary is $TESSALY or build/release/src/app/tessaly). Run it again after changing it and commit the result:
 
     tools/make_sample_demo/make_sample_demo.py [OUTPUT_DIR]   (default: demos/sample)
 
@@ -24,7 +25,9 @@ import subprocess
 import sys
 import tempfile
 
+import model_scene
 import sample_scene
+import showcase_scene
 import text_scene
 
 WIDTH, HEIGHT = 640, 480
@@ -117,6 +120,11 @@ LETTERS = {
 }
 
 
+TITLE_TEXT, TITLE_CELL = "TESSALY", 8
+# The title's picture ends with one letter gap; its ink is centred on the 640 pixel screen.
+TITLE_X = (WIDTH - (len(TITLE_TEXT) * 6 - 1) * TITLE_CELL) // 2
+
+
 def title(text, cell):
     width = len(text) * 6 * cell
     height = 9 * cell
@@ -178,9 +186,10 @@ FXLOAD IMAGE_05 2 0.5 disc _
 FXLOAD FILTER RENDERTARGET
 FXLOAD ESCENA_00 SAMPLE.TXT
 FXLOAD ESCENA_01 BANNER.TXT
+FXLOAD ESCENA_02 SHOWCASE.TXT
+FXLOAD ESCENA_03 HEFFALUMP.TXT
 FXLOAD FONT_00 FONT.TXT
 FXLOAD TEXT_00
-FXLOAD VOXEL
 
 // The music and the sky behind everything: the frame rises out of black over a deep blue
 // background while the sky fades in.
@@ -194,7 +203,7 @@ SYNCTIME 2
 
 // The title falls in from above and fades in (normal blend, velocity).
 FXCOMMAND IMAGE_01 LAYER 10
-FXCOMMAND IMAGE_01 POSITIONALL 140 -120
+FXCOMMAND IMAGE_01 POSITIONALL %(title_x)d -120
 FXCOMMAND IMAGE_01 VELOCITY 0 60
 FXCOMMAND IMAGE_01 FADEIN 2
 FXSTART IMAGE_01
@@ -274,24 +283,30 @@ FXCOMMAND TEXT_00 SETSCALE 0.4
 FXCOMMAND TEXT_00 FADEIN 3
 FXSTART TEXT_00
 SYNCTIME 45
-// The voxelizer's own showcase: a slice of a disc of cubes turns over the picture.
-FXCOMMAND VOXEL LAYER 11
-FXSTART VOXEL
+// The voxel showcase: a gold ring of cubes, voxelized again on every frame, tumbles around
+// the gem.
+FXCOMMAND ESCENA_02 LAYER 11
+FXSTART ESCENA_02
 SYNCTIME 48
-FXSTOP VOXEL
+FXSTOP ESCENA_02
 FXCOMMAND TEXT_00 FADEOUT 2
 
-// The title comes back out of a blur while the rings turn back the way they came.
+// The title comes back out of a blur at the top, above the text, while the rings turn back the
+// way they came.
 FXCOMMAND FILTER BLUR FADEIN 2 1
 FXCOMMAND IMAGE_02 VELOCITY -80 0
-FXCOMMAND IMAGE_01 POSITIONALL 140 180
+FXCOMMAND IMAGE_01 POSITIONALL %(title_x)d 20
 FXCOMMAND IMAGE_01 BLEND NORMAL
 FXCOMMAND IMAGE_01 FADEIN 2
 FXSTART IMAGE_01
 SYNCTIME 50
-// The text has faded out: its scene leaves the title alone.
+// The text has faded out: its scene gives way to the imported model, lit by its own lights and
+// seen by a turntable camera, under the title.
 FXSTOP TEXT_00
 FXSTOP ESCENA_01
+FXCOMMAND ESCENA_03 LAYER 2
+FXCOMMAND ESCENA_03 CAMERA ORBIT
+FXSTART ESCENA_03
 SYNCTIME 52
 FXCOMMAND IMAGE_00 FADEOUT 6
 FXCOMMAND IMAGE_01 FADEOUT 6
@@ -303,8 +318,17 @@ SYNCTIME 60
 FXSTOP IMAGE_00
 FXSTOP IMAGE_01
 FXSTOP IMAGE_02
+FXSTOP ESCENA_03
 FXSTOP MP301
 """
+
+
+def tessaly_binary(root):
+    """The engine that imports the model: $TESSALY, else the optimised build of this tree."""
+    binary = os.environ.get("TESSALY") or os.path.join(root, "build", "release", "src", "app", "tessaly")
+    if not os.access(binary, os.X_OK):
+        sys.exit("make_sample_demo: no tessaly binary at %s (build it, or set TESSALY)" % binary)
+    return os.path.abspath(binary)
 
 
 def main():
@@ -319,18 +343,21 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for i in range(4):
             write_jpeg(os.path.join(images, "sky_%d.jpg" % i), WIDTH, HEIGHT, plasma(i * 0.8), work)
-        w, h, pixel = title("TESSALY", 8)
+        w, h, pixel = title(TITLE_TEXT, TITLE_CELL)
         write_tga(os.path.join(images, "title.tga"), w, h, pixel)
         write_tga(os.path.join(images, "ring_a.tga"), 256, 256, rings(256, 0.0))
         write_tga(os.path.join(images, "ring_b.tga"), 256, 256, rings(256, math.pi))
-        write_tga(os.path.join(images, "stripes.tga"), 128, 128, stripes(128, 128))
+        # Full screen, so the stripes darken the whole sky rather than one corner of it.
+        write_jpeg(os.path.join(images, "stripes.jpg"), WIDTH, HEIGHT, stripes(WIDTH, HEIGHT), work)
         write_tga(os.path.join(images, "checker.tga"), 256, 256, checker(256))
         write_tga(os.path.join(images, "disc.tga"), 128, 128, disc(128))
         make_tune(os.path.join(music, "tune.mp3"), work)
     sample_scene.write(out, write_tga)
     text_scene.write(out)
+    showcase_scene.write(out)
+    model_scene.write(out, tessaly_binary(root))
     with open(os.path.join(out, "data", "script.txt"), "w", newline="\r\n") as f:
-        f.write(SCRIPT)
+        f.write(SCRIPT % {"title_x": TITLE_X})
     print("sample demo written to", out)
 
 

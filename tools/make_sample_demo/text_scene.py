@@ -69,6 +69,14 @@ def gem_sample(t):
     return (0.0, 0.0, -3.0), spin
 
 
+def camera_and_lights():
+    """The part's camera and lights, shared with the voxel showcase (showcase_scene.py)."""
+    sun = s.camera_rotation((0.0, 0.0, 0.0), (0.3, -0.6, -1.0))
+    return "\n".join([s.camera(CAMERA, "CAMERA01", (0.0, 46.0, 6.0), (0.0, 0.0, 4.0), 60.0),
+                      s.light(600, "OMNI", (-10.0, 30.0, 20.0), (1.0, 0.95, 0.9)),
+                      s.light(601, "DIRECTIONAL", (0.0, 0.0, 20.0), (0.4, 0.45, 0.6), s.text_rotation(sun))])
+
+
 def scene_text():
     parts = ["// The sample demo's text part, made by tools/make_sample_demo (text_scene.py).", "<SCENE>",
              "  <SCENEINFO><FRAMERATE>%d</FRAMERATE><AMBIENT>%s</AMBIENT></SCENEINFO>" % (
@@ -84,10 +92,7 @@ def scene_text():
         "<ROTATION>%s</ROTATION>" % s.floats((0.0, 0.0, 0.0, 1.0)),
         "<ROTATION>%s</ROTATION>" % s.floats(s.text_rotation(HALF_TURN_X)), 1))
     parts.append(s.mesh(GEM, "GEM", gem_sample(0.0)[0], 0, s.sphere(GEM_RADIUS, 5, 8), 21))
-    parts.append(s.camera(CAMERA, "CAMERA01", (0.0, 46.0, 6.0), (0.0, 0.0, 4.0), 60.0))
-    parts.append(s.light(600, "OMNI", (-10.0, 30.0, 20.0), (1.0, 0.95, 0.9)))
-    sun = s.camera_rotation((0.0, 0.0, 0.0), (0.3, -0.6, -1.0))
-    parts.append(s.light(601, "DIRECTIONAL", (0.0, 0.0, 20.0), (0.4, 0.45, 0.6), s.text_rotation(sun)))
+    parts.append(camera_and_lights())
     parts.append(s.posrot_track(RIBBON, ribbon_sample))
     parts.append(s.posrot_track(GEM, gem_sample))
     parts.append("</SCENE>")
