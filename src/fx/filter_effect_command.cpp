@@ -45,6 +45,11 @@ int FilterEffect::Command(float time, const char* text) {
         const float b = words.NextFloat(kDefaultNumber);
         backgroundColor = PackFilterColour(r, g, b);
     } else if (strcmp(word, "FADEIN") == 0 || strcmp(word, "FADEOUT") == 0) {
+        // A fade over by now is cleared as a frame drawn after its end would have done: a time
+        // line caught up without drawing (a frame at a time, --start, a seek) must not keep it.
+        if ((colorFadeIn || colorFadeOut) && !((time - colorFadeStart) / colorFadeDuration < 1.0f)) {
+            colorFadeIn = colorFadeOut = false;
+        }
         colorFadeDuration = words.NextFloat(kDefaultNumber);
         colorFadeRed = words.NextFloat(kDefaultNumber);
         colorFadeGreen = words.NextFloat(kDefaultNumber);

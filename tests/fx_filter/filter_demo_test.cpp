@@ -49,6 +49,16 @@ TEST(FilterInTheProgram, ColourFadeCoversTheFrame) {
     }
 }
 
+// A frame at a time catches the time line up without drawing the frames between: a fade in that
+// ended before a fade out began must not turn the fade out round.
+TEST(FilterInTheProgram, AFadeOutAfterAnEndedFadeInFadesOutInAFrameAtATime) {
+    TestDemo demo("FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\n"
+                  "FXCOMMAND FILTER FADEIN 1 0 0 0\r\nSYNCTIME 2\r\nFXCOMMAND FILTER FADEOUT 2 0 0 0\r\n"
+                  "SYNCTIME 100\r\n");
+    EXPECT_EQ(PixelOf(Frame(demo, "1.5"), 5, 5), "FFFFFF") << "between the fades";
+    EXPECT_EQ(PixelOf(Frame(demo, "3.5"), 5, 5), "404040") << "three quarters into the fade out";
+}
+
 // Captures without blur, put back on a target less than half the frame texture's size: the sharp
 // copy reads the texture's lower levels, which must hold this frame.
 struct SmallTargetCase {
