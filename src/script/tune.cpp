@@ -4,7 +4,7 @@
 #include <new>
 
 #include "files/whole_file.h"
-#include "platform/base/error_box.h"
+#include "music/music_file.h"
 
 namespace {
 
@@ -21,21 +21,7 @@ Tune::~Tune() {
 int Tune::Load(const char* path) {
     Free();
     WholeFile file;
-    switch (ReadWholeFile(path, kMusicReadLimit, &file)) {
-        case WholeFileStatus::Read:
-            if (file.size > 0) break;
-            // One read of the whole size: an empty file is not read.
-            ErrorBox("Error reading %s", path);
-            return -1;
-        case WholeFileStatus::Missing:
-            ErrorBox("Error file not found %s", path);
-            return -1;
-        case WholeFileStatus::Unreadable:
-            ErrorBox("Error reading %s", path);
-            return -1;
-        default:
-            return -1;  // over the cap or out of memory, already said
-    }
+    if (ReadMusicFile(path, &file) != 0) return -1;
     size = static_cast<uint32_t>(file.size);
     data = file.bytes.release();
     return 0;
