@@ -193,15 +193,23 @@ void ApplyDefaultStates() {
     ForceTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
 }
 
+namespace {
+
+// The description of the surface drawing goes to now; false without a device or target.
+bool DescribeCurrentTarget(IDirect3DDevice8* device, D3DSURFACE_DESC* desc) {
+    IDirect3DSurface8* target = nullptr;
+    if (!device || FAILED(device->GetRenderTarget(&target)) || !target) return false;
+    const HRESULT hr = target->GetDesc(desc);
+    target->Release();
+    return SUCCEEDED(hr);
+}
+
+}  // namespace
+
 int UpdateTargetSize() {
     State& s = GetState();
-    if (!s.device) return -1;
-    IDirect3DSurface8* target = nullptr;
-    if (FAILED(s.device->GetRenderTarget(&target)) || !target) return -1;
     D3DSURFACE_DESC desc{};
-    const HRESULT hr = target->GetDesc(&desc);
-    target->Release();
-    if (FAILED(hr)) return -1;
+    if (!DescribeCurrentTarget(s.device, &desc)) return -1;
     s.targetWidth = static_cast<float>(desc.Width);
     s.targetHeight = static_cast<float>(desc.Height);
     return 0;
@@ -237,13 +245,8 @@ int SetViewport(float x, float y, float w, float h) {
 
 int SetWholeTargetViewport() {
     State& s = GetState();
-    if (!s.device) return -1;
-    IDirect3DSurface8* target = nullptr;
-    if (FAILED(s.device->GetRenderTarget(&target)) || !target) return -1;
     D3DSURFACE_DESC desc{};
-    const HRESULT hr = target->GetDesc(&desc);
-    target->Release();
-    if (FAILED(hr)) return -1;
+    if (!DescribeCurrentTarget(s.device, &desc)) return -1;
     D3DVIEWPORT8 viewport{};
     viewport.Width = desc.Width;
     viewport.Height = desc.Height;
