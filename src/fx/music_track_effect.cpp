@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/whole_file.h"
+#include "fx/command_notes.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 
@@ -147,6 +148,7 @@ int MusicTrackEffect::Reset() {
 
 int MusicTrackEffect::Command(float time, const char* text) {
     Effect::Command(time, text);
+    NoteUnknownCommandWord(*this, text, "and no other");
     return 0;
 }
 

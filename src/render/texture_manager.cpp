@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/path.h"
+#include "platform/base/author_note.h"
 #include "platform/base/error_box.h"
 #include "platform/base/handle_table.h"
 #include "platform/base/trace.h"
@@ -90,7 +91,11 @@ int Load(const char* name) {
     char path[kMaxPath];
     if (!TextureFileName(name, path)) return -1;
     const int slot = LoadSlot(path);
-    if (slot == -1) return -1;
+    if (slot == -1) {
+        AuthorNote("the shader that needs it cannot be made, so what uses it is not drawn as meant",
+                   "Texture %s: %s (.TGA, .BMP, .JPG or an @RGB/@ALPHA pair) is missing or does not load", name, path);
+        return -1;
+    }
     try {
         auto entry = std::make_unique<NamedTexture>();
         entry->name = name;
