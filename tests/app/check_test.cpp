@@ -136,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"UnknownKeywordAfterCommentsAndBrackets",
                 "// a note\r\n[ a block\r\n over two lines ]\r\nFXSTART TRACK01\r\nFXBOGUS\r\n", nullptr, "",
                 "data/script.txt:5: FXBOGUS : Unexpected script command"},
+        Mistake{"TextWithoutAnId", kStage + "SYNCTIME 1\r\n", "data/texts/text.txt",
+                TextsFile() + Tag("TEXT", Tag("DATA", "\"B\"")),
+                "data/texts/text.txt: El texto tiene que tener <ID>\"nombretexto\"</ID>"},
         Mistake{"UnknownEffect", "SYNCTIME 1\r\nFXSTART NOBODY\r\n", nullptr, "",
                 "data/script.txt:2: NOBODY : Referenced effect doesn't exist"}),
     [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"tessaly check: Error parsing shaders", "tessaly check: Error initiating demo infrastructure",
                         "tessaly check: Failed to load script"}},
         StartUpFailure{"BrokenTextsFile", "", true, "data/texts/text.txt", "<TEXT><ID>\"A\"</ID>",
-                       {"tessaly check: Error loading data/texts/text.txt", "tessaly check: Error initiating demo infrastructure",
+                       {"data/texts/text.txt: Error loading data/texts/text.txt", "tessaly check: Error initiating demo infrastructure",
                         "tessaly check: Failed to load script"}},
         StartUpFailure{"EffectLoadFails", "FXLOAD MP301 MP3 missing.mp3\r\n", true, nullptr, nullptr,
                        {"data/script.txt:1: Error file not found data/Music/MISSING.MP3", "tessaly check: Failed to preload fx"}}),
