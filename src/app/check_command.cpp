@@ -104,10 +104,12 @@ std::string LowerCase(const char* text) {
 }
 
 bool IsShaderScript(const std::string& file) { return file.rfind("data/shaders/", 0) == 0; }
+bool IsTexture(const std::string& file) { return file.rfind("data/textures/", 0) == 0; }
 
 // Each problem once: the same message at the same place is one problem, and a message seen
-// again with no line of its own (a text's render problem, a texture several scenes need) is the
-// one already reported. A shader script that names a missing texture is where it is reported.
+// again with no line of its own (a texture several scenes need) is the one already reported,
+// unless it is a picture's own (each texture that is no power of two is one). A shader script
+// that names a missing texture is where it is reported.
 void Collect(const char* message, const char* meaning) {
     const MessageOrigin origin = CurrentMessageOrigin();
     Problem problem;
@@ -130,7 +132,7 @@ void Collect(const char* message, const char* meaning) {
             seen = problem;
             return;
         }
-        if (problem.line == 0) return;
+        if (problem.line == 0 && !IsTexture(problem.file)) return;
     }
     g_problems.push_back(std::move(problem));
 }

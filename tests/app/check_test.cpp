@@ -161,6 +161,20 @@ TEST(Check, TheWalkReachesTheEndOfTheTimeLine) {
     EXPECT_NE(r.output.find("data/script.txt:6: ESCENA_00 : CAMERA LOW"), std::string::npos) << r.output;
 }
 
+// The box shown for a picture names no picture: the report names each one's file.
+TEST(Check, EachTextureThatIsNoPowerOfTwoIsNamed) {
+    TestDemo demo(kStage + "SYNCTIME 1\r\n");
+    WriteStage(demo);
+    demo.Write("data/shaders/odd.txt", Tag("SHADER", Tag("NAME", "\"ODDA\"") + Tag("PASS", Tag("TEXTURE", "\"a.tga\""))) +
+                                           Tag("SHADER", Tag("NAME", "\"ODDB\"") + Tag("PASS", Tag("TEXTURE", "\"b.tga\""))));
+    demo.WriteTga("data/textures/a.tga", 12, 8, 0xFF00FF00u);
+    demo.WriteTga("data/textures/b.tga", 6, 8, 0xFF00FF00u);
+    const RunResult r = Check(demo);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("data/textures/a: Texturas potencia de 2 por favor!"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("data/textures/b: Texturas potencia de 2 por favor!"), std::string::npos) << r.output;
+}
+
 TEST(Check, JsonListsEachProblemForEditors) {
     TestDemo demo(kStage + "FXCOMMAND ESCENA_00 CAMERA HIHG\r\nSYNCTIME six\r\n");
     WriteStage(demo);
