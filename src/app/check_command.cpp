@@ -19,6 +19,7 @@
 #include "files/path.h"
 #include "fx/effect.h"
 #include "fx/text_effect.h"
+#include "fx/voxel_effect.h"
 #include "markup/markup.h"
 #include "platform/base/author_note.h"
 #include "platform/base/error_box.h"
@@ -144,10 +145,10 @@ int CollectMessage(const char*, const char* text) {
 
 void CollectNote(const char* message, const char* meaning) { Collect(message, meaning); }
 
-// Effects whose Load gives them something to draw or play; a text needs none, and the FILTER is
-// never started.
+// Effects whose Load gives them something to draw or play; a text and the voxel showcase need
+// none, and the FILTER is never started.
 bool NeedsLoad(Effect* effect) {
-    return !dynamic_cast<TextEffect*>(effect) && strcmp(effect->name, "FILTER") != 0;
+    return !dynamic_cast<TextEffect*>(effect) && !dynamic_cast<VoxelEffect*>(effect) && strcmp(effect->name, "FILTER") != 0;
 }
 
 // Every FXLOAD runs before the demo starts, wherever it stands; an FXSHUT unloads for good.
