@@ -39,8 +39,9 @@ void NoteFogWord(const char* effectName, const char* text) {
     words.Next(word);
     words.Next(word);
     if (strcmp(word, "OFF") == 0) return;
-    AuthorNote("FOG takes ON or OFF; with any other word it turns the fog off", "%s : FOG %s is neither ON nor OFF",
-               effectName, word);
+    const char* meaning = "FOG takes ON or OFF; with any other word it turns the fog off";
+    if (word[0] == '\0') AuthorNote(meaning, "%s : FOG without ON or OFF", effectName);
+    else AuthorNote(meaning, "%s : FOG %s is neither ON nor OFF", effectName, word);
 }
 
 bool SameIgnoringCase(const char* a, const char* b) {
