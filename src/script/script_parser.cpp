@@ -1,7 +1,5 @@
 #include "script/script_parser.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -100,20 +98,6 @@ void ReadVideoValues(const char* text, ScriptCommand& command) {
     command.video2 = values[1];
     command.video3 = values[2];
     command.videoFlag = values[3] != 0;
-}
-
-// The C library reads a word that is not a number as 0 (or as far as it is one): correct for
-// play, but the author meant something else.
-void NoteIfNotNumber(const char* keyword, const char* word, bool whole, double value) {
-    if (!AuthorNotesWanted()) return;
-    char* end = nullptr;
-    if (whole) strtol(word, &end, 10); else strtod(word, &end);
-    const char* rest = end + strspn(end, " \t");
-    if (*rest == '\0' && end != word) return;
-    char meaning[128];
-    snprintf(meaning, sizeof meaning, "the word is read as %g%s", value,
-             end == word ? ", as any word that is not a number" : ": what follows the number is ignored");
-    AuthorNote(meaning, "%s : %s is not a number", keyword, word);
 }
 
 enum class ArgumentResult { kOk, kFailed };

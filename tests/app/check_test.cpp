@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "data/script.txt:3: SYNCTIME : SIX is not a number"},
         Mistake{"LayerThatIsNoNumber", kStage + "FXLAYER ESCENA_00 two\r\nSYNCTIME 1\r\n", nullptr, "",
                 "data/script.txt:3: FXLAYER : TWO is not a number"},
+        Mistake{"CommandNumberThatIsNoNumber", kStage + "FXCOMMAND ESCENA_00 VIEWPORT 0 0 half 240\r\nSYNCTIME 1\r\n",
+                nullptr, "", "data/script.txt:3: HALF is not a number"},
         Mistake{"MissingTargetObject",
                 "FXLOAD ESCENA_00 STAGE.TXT\r\nFXLOAD FONT_00 FONT.TXT\r\nFXCOMMAND TEXT_00 SETFONT FONT_00\r\n"
                 "FXCOMMAND TEXT_00 SETTEXT HELLO\r\nSYNCTIME 1\r\nFXCOMMAND TEXT_00 SETTARGET ESCENA_00 PANNEL\r\n"

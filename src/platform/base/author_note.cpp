@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/base/error_box.h"
 
@@ -22,4 +24,17 @@ void AuthorNote(const char* meaning, const char* format, ...) {
     va_end(args);
     if (written < 0) text[0] = '\0';
     g_sink(text, meaning ? meaning : "");
+}
+
+void NoteIfNotNumber(const char* context, const char* word, bool whole, double value) {
+    if (!g_sink || !word) return;
+    char* end = nullptr;
+    if (whole) strtol(word, &end, 10); else strtod(word, &end);
+    const char* rest = end + strspn(end, " \t");
+    if (*rest == '\0' && end != word) return;
+    char meaning[128];
+    snprintf(meaning, sizeof meaning, "the word is read as %g%s", value,
+             end == word ? ", as any word that is not a number" : ": what follows the number is ignored");
+    if (context) AuthorNote(meaning, "%s : %s is not a number", context, word);
+    else AuthorNote(meaning, "%s is not a number", word);
 }

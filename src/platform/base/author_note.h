@@ -11,3 +11,7 @@ void SetAuthorNoteSink(AuthorNoteSink sink);
 bool AuthorNotesWanted();
 
 void AuthorNote(const char* meaning, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A number the C library reads from a word that is not one (as 0, or as far as it is one):
+// right for play, but not what the author meant. context names the command ("SYNCTIME"), or is null.
+void NoteIfNotNumber(const char* context, const char* word, bool whole, double value);
