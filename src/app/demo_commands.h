@@ -1,5 +1,5 @@
 #pragma once
-// Commands that run a demo without a window: one frame as a PNG, a lint of the start-up,
+// Commands that run a demo without a window: one frame as a PNG, a lint of the whole demo,
 // offline rendering to pictures or a video, and a benchmark of the whole engine.
 
 int RunFrameCommand(int argc, char** argv);

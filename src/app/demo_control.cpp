@@ -18,6 +18,7 @@
 #include "music/music_player.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
+#include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
 #include "platform/window/clock.h"
 #include "render/display_device.h"
@@ -169,6 +170,7 @@ int DemoControl::Preload() {
         const ScriptCommand& command = *node->command;
         if (command.opcode != kOpFxLoad || !command.effect) continue;
         Effect* effect = command.effect;
+        const MessageOriginScope origin(command.line);
         if (effect->Load(command.text ? command.text : "") != 0) return -1;
         effect->Start(0.0f);
         effect->Render(0.0f);

@@ -12,7 +12,6 @@
 
 namespace {
 constexpr char kFrame[] = "frame";
-constexpr char kCheck[] = "check";
 }  // namespace
 
 const char kFrameUsage[] =
@@ -25,12 +24,6 @@ const char kFrameUsage[] =
     "  --time T       the demo time of the frame, in seconds\n"
     "  --out FILE     the PNG to write\n"
     "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
-
-const char kCheckUsage[] =
-    "usage: tessaly check [options] [DEMO_DIR]\n"
-    "\n"
-    "Starts the demo and preloads every effect as playing does, without a window or sound\n"
-    "device, printing every message on stderr. Exit status 1 when start-up fails, else 0.\n";
 
 int RunFrameCommand(int argc, char** argv) {
     PlayOptions options;
@@ -53,20 +46,6 @@ int RunFrameCommand(int argc, char** argv) {
         } else if (OfflineFrames().WritePng(out.c_str()) != 0) {
             status = CommandFailed(kFrame, "cannot write %s", out.c_str());
         }
-    }
-    OfflineShutDown();
-    return status;
-}
-
-int RunCheckCommand(int argc, char** argv) {
-    PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, 0, kCheck, &options) != 0) return 1;
-    if (options.trace) SetTraceSink(StderrTraceSink);
-    int status = 0;
-    if (OfflineStartUp(options, kCheck, AudioOutputKind::Null, nullptr) != 0) {
-        status = CommandFailed(kCheck, "start-up failed");
-    } else {
-        fprintf(stderr, "tessaly check: start-up and preload passed\n");
     }
     OfflineShutDown();
     return status;

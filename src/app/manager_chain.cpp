@@ -5,6 +5,7 @@
 #include "fx/voxelizer.h"
 #include "music/music_player.h"
 #include "platform/base/error_box.h"
+#include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
 #include "render/image_manager.h"
 #include "render/resource_manager.h"
@@ -21,6 +22,7 @@ int LoadTexts() {
         Trace("No texts file %s: starting with no texts\n", kTextsFile);
         return 0;
     }
+    const MessageOriginScope origin(kTextsFile);
     if (TextTable::Load(kTextsFile) != 0) {
         ErrorBox("Error loading %s", kTextsFile);
         return -1;

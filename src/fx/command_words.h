@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/path.h"
+#include "platform/base/author_note.h"
 #include "platform/base/number_text.h"
 
 class CommandWords {
@@ -36,14 +37,21 @@ public:
         return n;
     }
 
+    // A missing number is the fallback; a word that is not one reads as the C library reads it.
     float NextFloat(float fallback) {
         char word[kWordSize];
-        return Next(word) ? TextToFloat(word) : fallback;
+        if (!Next(word)) return fallback;
+        const float value = TextToFloat(word);
+        NoteIfNotNumber(nullptr, word, false, static_cast<double>(value));
+        return value;
     }
 
     int32_t NextInt(int32_t fallback) {
         char word[kWordSize];
-        return Next(word) ? TextToInt(word) : fallback;
+        if (!Next(word)) return fallback;
+        const int32_t value = TextToInt(word);
+        NoteIfNotNumber(nullptr, word, true, value);
+        return value;
     }
 
     bool NextIs(const char* expected) {

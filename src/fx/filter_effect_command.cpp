@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/path.h"
+#include "fx/command_notes.h"
 #include "fx/command_words.h"
 #include "fx/filter_effect.h"
 #include "platform/base/number_text.h"
@@ -119,6 +120,10 @@ int FilterEffect::Command(float time, const char* text) {
         crossfadeEndLayer = words.NextInt(kDefaultLayer);
     } else if (strcmp(word, "CROSSFADEOFF") == 0) {
         crossfadeOn = false;
+    } else {
+        NoteUnknownCommandWord(*this, text,
+                               "BACKGROUND, FADEIN, FADEOUT, BYPASS, NOISE, LENS, BLUR, WOBBLE, TRANSITION, UNDERWATER, "
+                               "SHADER, MOTIONBLUR, MOTIONBLUROFF, CROSSFADE, CROSSFADEOFF");
     }
     return 0;
 }

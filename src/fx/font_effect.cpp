@@ -1,5 +1,6 @@
 #include "fx/font_effect.h"
 
+#include "fx/command_notes.h"
 #include "fx/scene_file.h"
 
 namespace {
@@ -66,4 +67,10 @@ int FontEffect::Reload(const char* text) {
 int32_t FontEffect::GetLoadHelp(const HelpEntry** table) {
     if (table) *table = kLoadHelp;
     return static_cast<int32_t>(sizeof kLoadHelp / sizeof kLoadHelp[0]);
+}
+
+int FontEffect::Command(float time, const char* text) {
+    Effect::Command(time, text);
+    NoteUnknownCommandWord(*this, text, "and no other");
+    return 0;
 }

@@ -28,6 +28,8 @@ public:
     int Start(float) override { return 0; }
     int Stop() override { return 0; }
     int Reset() override { return 0; }
+    // LAYER only: the base command.
+    int Command(float time, const char* text) override;
     int32_t GetLoadHelp(const HelpEntry** table) override;
 
     // Set by a successful Load, cleared by Shut and by a failed Load.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "files/path.h"
+#include "fx/command_notes.h"
 #include "fx/command_words.h"
 #include "platform/base/number_text.h"
 #include "platform/base/error_box.h"
@@ -214,6 +215,8 @@ int ImageEffect::Command(float time, const char* text) {
         fadeStart = time;
         fadeIn = in;
         fadeOut = !in;
+    } else {
+        NoteUnknownCommandWord(*this, text, "POSITION, POSITIONALL, VELOCITY, BLEND, FADEIN, FADEOUT");
     }
     return 0;
 }

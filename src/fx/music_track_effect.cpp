@@ -6,6 +6,7 @@
 
 #include "files/whole_file.h"
 #include "music/music_file.h"
+#include "fx/command_notes.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 
@@ -134,6 +135,7 @@ int MusicTrackEffect::Reset() {
 
 int MusicTrackEffect::Command(float time, const char* text) {
     Effect::Command(time, text);
+    NoteUnknownCommandWord(*this, text, "and no other");
     return 0;
 }
 

@@ -1,7 +1,13 @@
 #include "fx/scene_effect.h"
 
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "fx/command_notes.h"
 #include "fx/scene_command.h"
 #include "fx/scene_file.h"
+#include "platform/base/author_note.h"
 #include "platform/base/trace.h"
 
 namespace {
@@ -23,6 +29,38 @@ const HelpEntry kCommandHelp[] = {
     {"VIEWPORT x y w h time", "morphs viewport. coords are assumed to be from 0 to 640 and 0 to 480"},
     {"NOISE x y z time", "camera will have noise and fade out in time"},
 };
+
+constexpr char kSceneWords[] = "SHOW, HIDE, SETTIME, CAMERA, FOG ON, FOG OFF, VIEWPORT, VIEWPORTMORPH, NOISE, LOAD, FORWARD";
+
+// FOG takes ON or OFF; any other second word turns the fog off.
+void NoteFogWord(const char* effectName, const char* text) {
+    CommandWords words(text);
+    char word[CommandWords::kWordSize];
+    words.Next(word);
+    words.Next(word);
+    if (strcmp(word, "OFF") == 0) return;
+    const char* meaning = "FOG takes ON or OFF; with any other word it turns the fog off";
+    if (word[0] == '\0') AuthorNote(meaning, "%s : FOG without ON or OFF", effectName);
+    else AuthorNote(meaning, "%s : FOG %s is neither ON nor OFF", effectName, word);
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+// A camera name that matches none changes nothing.
+void NoteMissingCamera(const char* effectName, const Scene& scene, const char* camera) {
+    for (const SceneCamera& c : scene.cameras) {
+        if (SameIgnoringCase(c.name, camera)) return;
+    }
+    std::string names;
+    for (const SceneCamera& c : scene.cameras) names += std::string(names.empty() ? "" : ", ") + c.name;
+    const std::string meaning = "the current camera stays; the scene's cameras are " + (names.empty() ? "none" : names);
+    AuthorNote(meaning.c_str(), "%s : CAMERA %s: the scene has no camera of that name", effectName, camera);
+}
 
 SceneViewport ViewportFrom(const float* values) {
     return SceneViewport{ViewportCoordinate(values[0]), ViewportCoordinate(values[1]), ViewportCoordinate(values[2]),
@@ -72,6 +110,8 @@ int SceneEffect::Command(float time, const char* text) {
     const float* v = command.values;
     switch (command.kind) {
         case SceneCommandKind::None:
+            NoteUnknownCommandWord(*this, text, kSceneWords);
+            break;
         case SceneCommandKind::Load:
         case SceneCommandKind::Forward:
             break;
@@ -85,12 +125,14 @@ int SceneEffect::Command(float time, const char* text) {
             scene.SetTimeOffset(v[0]);
             break;
         case SceneCommandKind::Camera:
+            if (loaded && AuthorNotesWanted()) NoteMissingCamera(name, scene, command.name);
             scene.SelectCamera(command.name);
             break;
         case SceneCommandKind::FogOn:
             scene.SetFog(true, v[0], v[1], FogColour(v[2], v[3], v[4]));
             break;
         case SceneCommandKind::FogOff:
+            if (AuthorNotesWanted()) NoteFogWord(name, text);
             scene.SetFog(false, scene.fogStart, scene.fogEnd, scene.fogColor);
             break;
         case SceneCommandKind::Viewport:

@@ -9,6 +9,7 @@
 #include "files/path.h"
 #include "fx/command_words.h"
 #include "platform/base/error_box.h"
+#include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
 #include "scene/scene_cache.h"
 
@@ -74,8 +75,11 @@ int LoadSceneFile(const char* text, Scene* scene, bool* loaded, SceneTextOptions
     if (!MakePathsOrSay(word, &paths)) return -1;
     *loaded = false;
     const bool hasText = Exists(paths.text);
+    // What goes wrong from here is the scene's: its text, or its cache when only that is there.
+    const MessageOriginScope textOrigin(hasText ? paths.text : nullptr);
 
     if (Stream* cache = FileSystem::Open(paths.cache, "rb")) {
+        const MessageOriginScope cacheOrigin(hasText ? paths.text : paths.cache);
         // Materials made from the text's MATERIAL tags live only in the run that made them; made
         // again here, the names the cache holds find the same shaders as in that run.
         if (!hasText) {

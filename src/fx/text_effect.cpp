@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fx/command_notes.h"
 #include "fx/command_words.h"
 #include "fx/font_effect.h"
 #include "fx/scene_effect.h"
 #include "fx/text_table.h"
+#include "platform/base/author_note.h"
 #include "platform/base/error_box.h"
 
 namespace {
@@ -35,6 +37,7 @@ int TextEffect::Load(const char*) {
 
 int TextEffect::Start(float) {
     if (!replaying_) reported_ = 0;
+    startOrigin_ = CurrentMessageOrigin();
     return 0;
 }
 
@@ -51,6 +54,7 @@ void TextEffect::Report(uint32_t problem, const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
+    const MessageOriginScope origin(OriginOf(problem));
     ErrorBox("%s", message);
 }
 
@@ -65,7 +69,12 @@ int TextEffect::Command(float time, const char* text) {
         words.Next(word);
         // Only a font effect carries glyphs; any other effect counts as no font.
         font = dynamic_cast<FontEffect*>(registry_.Find(word));
+        fontOrigin_ = CurrentMessageOrigin();
         layoutStale_ = true;
+        if (!font) {
+            AuthorNote("the text has no font and draws nothing; SETFONT takes a font effect, FONT_00 to FONT_03",
+                       "%s : SETFONT %s: there is no font effect of that name", name, word);
+        }
     } else if (strcmp(word, "SETTARGET") == 0) {
         words.Next(word);
         target = dynamic_cast<SceneEffect*>(registry_.Find(word));
@@ -75,8 +84,16 @@ int TextEffect::Command(float time, const char* text) {
         }
         words.Next(word);
         snprintf(objectName, sizeof objectName, "%s", word);
+        targetOrigin_ = CurrentMessageOrigin();
+        // The scenes are loaded before the script runs, so a missing object shows here already.
+        if (AuthorNotesWanted() && target->loaded && !target->GetScene().FindMesh(objectName)) {
+            AuthorNote("the text has nothing to lie on and draws nothing; the name must be a mesh of the scene, in "
+                       "upper case",
+                       "la escena asignada no tiene un objeto que se llame %s", objectName);
+        }
     } else if (strcmp(word, "SETTEXT") == 0) {
         const char* id = RestAfterFirstWord(text);
+        textOrigin_ = CurrentMessageOrigin();
         recordLooked_ = false;
         layoutStale_ = true;
         if (!TextTable::Find(id)) {
@@ -94,6 +111,8 @@ int TextEffect::Command(float time, const char* text) {
     } else if (strcmp(word, "SETSCALE") == 0) {
         scale = words.NextFloat(0.0f);
         layoutStale_ = true;
+    } else {
+        NoteUnknownCommandWord(*this, text, "SETFONT, SETTARGET, SETTEXT, FADEIN, FADEOUT, SETSCALE");
     }
     return 0;
 }

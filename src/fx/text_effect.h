@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fx/effect.h"
+#include "platform/base/message_origin.h"
 #include "scene/scene_math.h"
 
 class FontEffect;
@@ -78,6 +79,12 @@ public:
 private:
     // Where SETFONT and SETTARGET look their effects up: the one this text enrolled in.
     EffectRegistry& registry_;
+    // The script lines of the last FXSTART and of the commands that set the font, target and
+    // text: a render problem names the line that caused it.
+    MessageOrigin startOrigin_;
+    MessageOrigin fontOrigin_;
+    MessageOrigin targetOrigin_;
+    MessageOrigin textOrigin_;
     // Render problems already reported since the last Start, one bit each.
     uint32_t reported_ = 0;
     // The render after a Load is the preload's warm-up, which runs before the script has sent
@@ -102,6 +109,9 @@ private:
     // Shows the message unless this problem was reported since the last Start or this is the
     // warm-up render.
     void Report(uint32_t problem, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The script line a render problem comes from: the command that set the missing thing, or
+    // the FXSTART when nothing set it.
+    MessageOrigin OriginOf(uint32_t problem) const;
     // Checks the font, target, text and object in that order and draws when all are there.
     void DrawIfReady(float time);
     const TextRecord* CurrentRecord();

@@ -42,6 +42,14 @@ void DrawGlyph(MeshGeometry& geometry, const Vector3& q, float scale, uint32_t a
 
 }  // namespace
 
+MessageOrigin TextEffect::OriginOf(uint32_t problem) const {
+    const MessageOrigin* set = nullptr;
+    if (problem == kNoFont) set = &fontOrigin_;
+    if (problem == kNoText) set = &textOrigin_;
+    if (problem == kNoObject || problem == kNoTarget) set = &targetOrigin_;
+    return set && set->line != 0 ? *set : startOrigin_;
+}
+
 uint32_t TextEffect::CharacterAlpha(float visibility) {
     // Written so that NaN counts as invisible.
     if (!(visibility > 0.0f)) return 0;

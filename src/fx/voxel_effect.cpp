@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fx/command_notes.h"
 #include "fx/voxelizer.h"
 #include "render/render_queue.h"
 #include "render/shader_manager.h"
@@ -47,4 +48,10 @@ int VoxelEffect::Render(float time) {
     Voxelizer::Draw(&item, &camera.GetView());
     RenderQueue::Flush();
     return 1;
+}
+
+int VoxelEffect::Command(float time, const char* text) {
+    Effect::Command(time, text);
+    NoteUnknownCommandWord(*this, text, "and no other");
+    return 0;
 }

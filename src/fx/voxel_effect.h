@@ -15,4 +15,6 @@ public:
     int Stop() override { return 0; }
     int Reset() override { return 0; }
     int Render(float time) override;
+    // LAYER only: the base command.
+    int Command(float time, const char* text) override;
 };

@@ -5,8 +5,10 @@
 #include <new>
 
 #include "files/path.h"
+#include "platform/base/author_note.h"
 #include "platform/base/error_box.h"
 #include "platform/base/handle_table.h"
+#include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
@@ -89,8 +91,17 @@ int Load(const char* name) {
     }
     char path[kMaxPath];
     if (!TextureFileName(name, path)) return -1;
-    const int slot = LoadSlot(path);
-    if (slot == -1) return -1;
+    int slot = -1;
+    {
+        // What goes wrong while the picture is read is the picture's.
+        const MessageOriginScope origin(path);
+        slot = LoadSlot(path);
+    }
+    if (slot == -1) {
+        AuthorNote("the shader that needs it cannot be made, so what uses it is not drawn as meant",
+                   "Texture %s: %s (.TGA, .BMP, .JPG or an @RGB/@ALPHA pair) is missing or does not load", name, path);
+        return -1;
+    }
     try {
         auto entry = std::make_unique<NamedTexture>();
         entry->name = name;

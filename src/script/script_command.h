@@ -56,6 +56,7 @@ struct ScriptCommand {
     float seconds = 0.0f;
     // owned: the tune name as written, so a tune that was not found can still be named
     char* tuneName = nullptr;
+    int32_t line = 0;  // the script line of the keyword (1-based), for messages that name it
 };
 
 struct ScriptCommandNode {

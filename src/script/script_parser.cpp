@@ -8,7 +8,9 @@
 #include "fx/key_table.h"
 #include "platform/base/number_text.h"
 #include "platform/base/app_listeners.h"
+#include "platform/base/author_note.h"
 #include "platform/base/error_box.h"
+#include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
 #include "script/script_listeners.h"
 #include "script/script_state.h"
@@ -115,7 +117,11 @@ public:
                 return ReadEffect(command);
             case Arguments::kEffectText:
                 if (ReadEffect(command) != ArgumentResult::kOk) return ArgumentResult::kFailed;
-                return ReadRestOfLine(&command.text);
+                if (ReadRestOfLine(&command.text) != ArgumentResult::kOk) return ArgumentResult::kFailed;
+                if (command.opcode == kOpFxLayer) {
+                    NoteIfNotNumber(keyword_, command.text, true, TextToInt(command.text));
+                }
+                return ArgumentResult::kOk;
             case Arguments::kOrderRow:
                 return ReadOrderRow(command);
             case Arguments::kVideo:
@@ -175,9 +181,11 @@ private:
         const char* order = NextWord();
         if (!order) return ArgumentResult::kFailed;
         command.order = TextToInt(order);
+        NoteIfNotNumber(keyword_, order, true, command.order);
         const char* row = NextWord();
         if (!row) return ArgumentResult::kFailed;
         command.row = TextToInt(row);
+        NoteIfNotNumber(keyword_, row, true, command.row);
         return ArgumentResult::kOk;
     }
 
@@ -207,6 +215,7 @@ private:
         const char* word = NextWord();
         if (!word) return ArgumentResult::kFailed;
         command.seconds = TextToFloat(word);
+        NoteIfNotNumber(keyword_, word, false, static_cast<double>(command.seconds));
         return ArgumentResult::kOk;
     }
 
@@ -257,6 +266,8 @@ namespace ScriptParser {
 int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head, ScriptCommandNode** tail) {
     ScriptTokenizer tokenizer(text);
     while (const char* word = tokenizer.Next(false)) {
+        const int32_t line = tokenizer.Line();
+        const MessageOriginScope origin(line);
         const Keyword* keyword = FindKeyword(word);
         if (!keyword) {
             ErrorBox("%s : %s", word, "Unexpected script command");
@@ -270,6 +281,7 @@ int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head,
             return Fail();
         }
         command->opcode = keyword->opcode;
+        command->line = line;
         ArgumentReader reader(tokenizer, keyword->word, effects);
         if (reader.Read(keyword->arguments, *command) != ArgumentResult::kOk) {
             delete command;

@@ -10,6 +10,7 @@
 #include "platform/base/app_listeners.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
+#include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
 #include "script/catch_up_music.h"
 #include "script/script_music.h"
@@ -243,7 +244,9 @@ int Step() {
     const float now = GetTime();
     if (!state.cursor) return 0;
     while (state.cursor) {
-        switch (Run(state, *state.cursor->command, now)) {
+        const ScriptCommand& command = *state.cursor->command;
+        const MessageOriginScope origin(command.line);
+        switch (Run(state, command, now)) {
             case Flow::kNext:
                 state.cursor = state.cursor->next;
                 break;
@@ -320,6 +323,12 @@ bool CatchUp() { return GetScriptState().catchUp; }
 float LastSyncPoint() { return GetScriptState().lastSyncPoint; }
 
 const ScriptCommandNode* FirstCommand() { return GetScriptState().head; }
+const ScriptCommand* CurrentCommand() {
+    const ScriptState& state = GetScriptState();
+    return state.cursor ? state.cursor->command : nullptr;
+}
+bool Waiting() { return GetScriptState().waiting; }
+float WaitStart() { return GetScriptState().waitStart; }
 bool StatusDisplay() { return GetScriptState().statusDisplay; }
 
 }  // namespace ScriptRuntime

@@ -25,6 +25,12 @@ float LastSyncPoint();
 
 // The parsed commands in script order: FirstCommand(), then node->next.
 const ScriptCommandNode* FirstCommand();
+// The command the next Step starts with (null when the script has ended), and whether a WAIT,
+// SYNC or SYNCTIME holds there since WaitStart: what a walk of the time line needs to know
+// when to take the next step.
+const ScriptCommand* CurrentCommand();
+bool Waiting();
+float WaitStart();
 // The status line switched by F1.
 bool StatusDisplay();
 

@@ -24,6 +24,7 @@ void ScriptTokenizer::SkipBlanks(bool restOfLine) {
     for (;;) {
         const char c = *position_;
         if (c == kCarriageReturn || c == kTab || c == kBlank || (c == kLineFeed && !restOfLine)) {
+            if (c == kLineFeed) ++line_;
             ++position_;
         } else {
             return;
@@ -41,6 +42,7 @@ void ScriptTokenizer::SkipBrackets() {
     do {
         if (*position_ == '[') ++bracketDepth_;
         else if (*position_ == ']') --bracketDepth_;
+        else if (*position_ == kLineFeed) ++line_;
         ++position_;
     } while (bracketDepth_ > 0 && *position_);
 }
@@ -50,7 +52,10 @@ char* ScriptTokenizer::Next(bool restOfLine) {
     // is empty, as it is when the line ends in a carriage return or a blank.
     const bool lineEnded = lineEnded_;
     lineEnded_ = false;
-    if (restOfLine && lineEnded) return position_ - 1;
+    if (restOfLine && lineEnded) {
+        wordLine_ = line_ - 1;
+        return position_ - 1;
+    }
     for (;;) {
         SkipBlanks(restOfLine);
         if (*position_ == '\0') return nullptr;
@@ -63,9 +68,11 @@ char* ScriptTokenizer::Next(bool restOfLine) {
         }
     }
     char* const word = position_;
+    wordLine_ = line_;
     while (!EndsWord(*position_, restOfLine)) ++position_;
     if (*position_ != '\0') {
         lineEnded_ = *position_ == kLineFeed;
+        if (lineEnded_) ++line_;
         *position_ = '\0';
         ++position_;
     }

@@ -11,6 +11,8 @@ public:
     // The next word, or null at the end of the text. With restOfLine the word runs to the end
     // of the line, inner blanks and tabs included; an empty line gives an empty word.
     char* Next(bool restOfLine);
+    // The 1-based line on which the word Next returned last starts.
+    int Line() const { return wordLine_; }
 
 private:
     void SkipBlanks(bool restOfLine);
@@ -20,4 +22,6 @@ private:
     char* position_;
     int bracketDepth_ = 0;
     bool lineEnded_ = false;  // the last word was cut at a line feed
+    int line_ = 1;            // the line position_ is on
+    int wordLine_ = 1;
 };

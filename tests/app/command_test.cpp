@@ -36,7 +36,7 @@ TEST_P(StartUpFailureTest, ShowsItsMessagesAndFails) {
         EXPECT_NE(found, std::string::npos) << "missing or out of order: " << message << "\n" << r.output;
         if (found != std::string::npos) at = found;
     }
-    EXPECT_NE(r.output.find("Error: SmAppInit() Failed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("tessaly check: SmAppInit() Failed"), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,34 +44,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StartUpFailure{"NoScript", nullptr, true, nullptr, nullptr,
                        {"has no data/script.txt and no data.dat: it is not a demo directory",
-                        "ERROR: File not found Data/script.txt", "Error: Error loading script",
-                        "ERROR: Failed to load script"}},
+                        "tessaly check: File not found Data/script.txt", "tessaly check: Error loading script",
+                        "tessaly check: Failed to load script"}},
         StartUpFailure{"UnknownCommand", "FXBOGUS\r\n", true, nullptr, nullptr,
-                       {"ERROR: FXBOGUS : Unexpected script command", "Error parsing script. Quitting",
-                        "Error: Error loading script", "ERROR: Failed to load script"}},
+                       {"data/script.txt:1: FXBOGUS : Unexpected script command", "data/script.txt:1: Error parsing script. Quitting",
+                        "tessaly check: Error loading script", "tessaly check: Failed to load script"}},
         StartUpFailure{"UnknownEffect", "FXSTART NOBODY\r\n", true, nullptr, nullptr,
-                       {"ERROR: NOBODY : Referenced effect doesn't exist", "Error: Error loading script"}},
+                       {"data/script.txt:1: NOBODY : Referenced effect doesn't exist", "tessaly check: Error loading script"}},
         StartUpFailure{"NoDebugFont", "", false, nullptr, nullptr,
-                       {"ERROR: Error initializing debug text. Have you textures/DEBUG_00.TGA?",
-                        "Error: Error initiating demo infrastructure", "ERROR: Failed to load script"}},
+                       {"tessaly check: Error initializing debug text. Have you textures/DEBUG_00.TGA?",
+                        "tessaly check: Error initiating demo infrastructure", "tessaly check: Failed to load script"}},
         StartUpFailure{"BrokenShader", "", true, "data/shaders/broken.txt", "<SHADER NAME=\"X\"><PASS",
-                       {"ERROR: Error parsing shaders", "Error: Error initiating demo infrastructure",
-                        "ERROR: Failed to load script"}},
+                       {"tessaly check: Error parsing shaders", "tessaly check: Error initiating demo infrastructure",
+                        "tessaly check: Failed to load script"}},
         StartUpFailure{"BrokenTextsFile", "", true, "data/texts/text.txt", "<TEXT><ID>\"A\"</ID>",
-                       {"ERROR: Error loading data/texts/text.txt", "Error: Error initiating demo infrastructure",
-                        "ERROR: Failed to load script"}},
+                       {"data/texts/text.txt: Error loading data/texts/text.txt", "tessaly check: Error initiating demo infrastructure",
+                        "tessaly check: Failed to load script"}},
         StartUpFailure{"EffectLoadFails", "FXLOAD MP301 MP3 missing.mp3\r\n", true, nullptr, nullptr,
-                       {"ERROR: Error file not found data/Music/MISSING.MP3", "ERROR: Failed to preload fx"}}),
+                       {"data/script.txt:1: Error file not found data/Music/MISSING.MP3", "tessaly check: Failed to preload fx"}}),
     [](const testing::TestParamInfo<StartUpFailure>& info) { return std::string(info.param.name); });
 
+// A track started without an FXLOAD plays nothing, which the check reports; this demo only waits.
 TEST(CheckCommand, PassesOnAGoodDemo) {
-    TestDemo demo("FXSTART TRACK01\r\nWAIT 1\r\n");
+    TestDemo demo("FXLAYER TRACK01 3\r\nWAIT 1\r\n");
     const RunResult r = Tessaly("check " + demo.Path());
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(CheckCommand, ADemoWithoutTextsStartsAndAGoodTextsFileLoads) {
-    TestDemo demo("FXSTART TRACK01\r\nWAIT 1\r\n");
+    TestDemo demo("FXLAYER TRACK01 3\r\nWAIT 1\r\n");
     RunResult r = Tessaly("--trace check " + demo.Path());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("No texts file data/texts/text.txt"), std::string::npos) << r.output;

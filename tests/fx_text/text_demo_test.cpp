@@ -86,8 +86,12 @@ TEST(TextDemo, ATextWithoutItsTextSaysSoOnceOverTheCatchUpsAndFrames) {
           "render --to 1 --size 64x48 --out " + demo.Path() + "/frames", std::string("frame --time 1 --out ") +
                                                                              demo.Path() + "/one.png"}) {
         const RunResult r = RunCommand(TessalyBinary() + " " + command + " " + demo.Path());
-        ASSERT_EQ(r.status, 0) << command << "\n" << r.output;
-        EXPECT_EQ(Occurrences(r.output, "ERROR: TEXT_00 no tiene asignado ningun texto\n"), 1)
+        // The check reports the problem, with the line of the FXSTART, and fails.
+        const bool check = command == "check";
+        ASSERT_EQ(r.status, check ? 1 : 0) << command << "\n" << r.output;
+        EXPECT_EQ(Occurrences(r.output, check ? "data/script.txt:6: TEXT_00 no tiene asignado ningun texto"
+                                              : "ERROR: TEXT_00 no tiene asignado ningun texto\n"),
+                  1)
             << command << "\n" << r.output;
     }
 }

@@ -81,4 +81,31 @@ TEST(ScriptTokenizerTest, CutsWordsInPlace) {
     EXPECT_EQ(std::string(text, sizeof text), std::string("AB\0CD\0EF\0", 9));
 }
 
+// The line each word starts on, counted over comments, brackets, CR LF line ends and empty
+// rest-of-line reads, as messages about a command name it.
+TEST(ScriptTokenizerTest, KnowsTheLineOfEachWord) {
+    struct LineRead {
+        bool restOfLine;
+        const char* word;
+        int line;
+    };
+    const LineRead reads[] = {
+        {false, "FXSTART", 2}, {false, "A", 2},  {false, "WAIT", 6},  {false, "1", 6},
+        {false, "FXLOAD", 7},  {false, "B", 7},  {true, "", 7},       {false, "SYNCTIME", 9},
+        {false, "2", 9},       {false, "FXLOAD", 10}, {false, "C", 10}, {true, "D E", 10},
+        {false, "DUMP", 11},
+    };
+    std::string text =
+        "// a note\r\nfxstart a\r\n[ a block\r\n over [two] lines\r\n]\r\nwait 1 // why\r\nfxload b\r\n\r\n"
+        "synctime\t2\r\nfxload c d e\r\ndump";
+    ScriptTokenizer tokenizer(text.data());
+    for (const LineRead& r : reads) {
+        const char* word = tokenizer.Next(r.restOfLine);
+        ASSERT_NE(word, nullptr) << r.word;
+        EXPECT_STREQ(word, r.word);
+        EXPECT_EQ(tokenizer.Line(), r.line) << r.word;
+    }
+    EXPECT_EQ(tokenizer.Next(false), nullptr);
+}
+
 }  // namespace
