@@ -4,8 +4,10 @@
 // the engine passes over in silence (author_note.h) is reported once, with the file and line
 // it comes from.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -265,6 +267,18 @@ std::string JsonText(const std::string& text) {
     return out + "\"";
 }
 
+// Each file's problems in line order, the files in the order their first problem was found (the
+// system's own messages about one failure stay in the order it gave them).
+void SortByFileAndLine() {
+    std::map<std::string, size_t> firstSeen;
+    for (const Problem& p : g_problems) firstSeen.emplace(p.file, firstSeen.size());
+    std::stable_sort(g_problems.begin(), g_problems.end(), [&](const Problem& a, const Problem& b) {
+        const size_t fileA = firstSeen[a.file];
+        const size_t fileB = firstSeen[b.file];
+        return fileA != fileB ? fileA < fileB : a.line < b.line;
+    });
+}
+
 void PrintJson() {
     printf("[");
     for (size_t i = 0; i < g_problems.size(); ++i) {
@@ -327,6 +341,7 @@ int RunCheckCommand(int argc, char** argv) {
     OfflineShutDown();
     SetAuthorNoteSink(nullptr);
     SetMessageSink(previousSink == StderrMessageSink ? nullptr : previousSink);
+    SortByFileAndLine();
     if (json) PrintJson();
     PrintText();
     return g_problems.empty() ? 0 : 1;
