@@ -7,6 +7,7 @@
 
 #include "files/path.h"
 #include "platform/base/handle_table.h"
+#include "platform/base/text_case.h"
 #include "render/display_device.h"
 #include "render/picture_change.h"
 #include "platform/base/error_box.h"
@@ -35,7 +36,7 @@ uint32_t TileCount(uint32_t pixels) { return pixels / kTileSize + (pixels % kTil
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
-        if (LowerPathChar(*a) != LowerPathChar(*b)) return false;
+        if (LowerAscii(*a) != LowerAscii(*b)) return false;
     }
     return *a == *b;
 }
