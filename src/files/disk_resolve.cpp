@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/path.h"
@@ -17,8 +18,9 @@ std::vector<std::string> FindVariants(const char* directory, const char* compone
     std::vector<std::string> names;
     std::vector<std::string> variants;
     if (!ReadDiskDirectory(directory[0] ? directory : ".", &names)) return variants;
+    const std::string_view written(component, length);
     for (std::string& name : names) {
-        if (EqualsIgnoringCase(name, std::string_view(component, length)) && name.compare(0, std::string::npos, component, length) != 0) {
+        if (EqualsIgnoringCase(name, written) && name != written) {
             variants.push_back(std::move(name));
         }
     }
