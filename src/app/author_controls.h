@@ -3,17 +3,19 @@
 // step, seek back and forward, repeat a stretch, and hold the last frame at the script's end
 // while files are watched. They use keys the demo itself never reads.
 
+#include "platform/base/virtual_keys.h"
+
 namespace AuthorControls {
 
 // Pause / resume: P or the Pause key.
 constexpr unsigned kPauseKey = 'P';
-constexpr unsigned kPauseKeyAlternate = 19;
+constexpr unsigned kPauseKeyAlternate = kKeyPause;
 // Seeks: Left / Right 1 s, Page Down / Page Up 10 s, Home to the start (of the loop, if any).
-constexpr unsigned kBackKey = 37;
-constexpr unsigned kForwardKey = 39;
-constexpr unsigned kFarBackKey = 34;
-constexpr unsigned kFarForwardKey = 33;
-constexpr unsigned kStartKey = 36;
+constexpr unsigned kBackKey = kKeyLeft;
+constexpr unsigned kForwardKey = kKeyRight;
+constexpr unsigned kFarBackKey = kKeyPageDown;
+constexpr unsigned kFarForwardKey = kKeyPageUp;
+constexpr unsigned kStartKey = kKeyHome;
 constexpr float kSeekSeconds = 1.0f;
 constexpr float kFarSeekSeconds = 10.0f;
 

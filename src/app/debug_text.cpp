@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/text_case.h"
 #include "render/display_device.h"
 #include "render/render_queue.h"
 #include "render/shader_manager.h"
@@ -130,8 +131,7 @@ int Printf(int x, int y, const char* format, ...) {
     float penX = static_cast<float>(x);
     int n = 0;
     for (const char* c = text; *c && n < kMaxGlyphs; ++c) {
-        int code = static_cast<unsigned char>(*c);
-        if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+        const int code = static_cast<unsigned char>(UpperAscii(*c));
         const int32_t g = characterMap[code];
         if (g == -1) continue;   // no glyph: skipped without moving the pen
         PlaceGlyph(glyphs[g], n++, penX, y);

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int32_t kDisplayWidth = 640;
-constexpr int32_t kDisplayHeight = 480;
+constexpr uint32_t kDisplayWidth = static_cast<uint32_t>(DisplayDevice::kVirtualWidth);
+constexpr uint32_t kDisplayHeight = static_cast<uint32_t>(DisplayDevice::kVirtualHeight);
 constexpr uint32_t kFpsInterval = 1000;  // milliseconds between frame-rate updates
 constexpr uint32_t kPreloadClearColor = 0xFFFFFFFF;
 constexpr int kStatusX = 0;

@@ -1,31 +1,21 @@
 #include "app/demo_directory_check.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/base/text_case.h"
 #include "platform/disk/disk.h"
 
 namespace {
-
-// The engine finds files in any mix of case, so the check does too.
-bool SameNameIgnoringCase(const std::string& a, const char* b) {
-    const size_t length = strlen(b);
-    if (a.size() != length) return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
 
 // The name in a directory that matches one in any case, or "".
 std::string FindIgnoringCase(const std::string& directory, const char* name, DiskEntryKind kind) {
     std::vector<std::string> names;
     if (!ReadDiskDirectory(directory.c_str(), &names)) return "";
     for (const std::string& entry : names) {
-        if (!SameNameIgnoringCase(entry, name)) continue;
+        if (!EqualsIgnoringCase(entry, name)) continue;
         const std::string path = directory + "/" + entry;
         if (GetDiskEntryKind(path.c_str()) == kind) return path;
     }

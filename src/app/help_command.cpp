@@ -15,6 +15,7 @@
 #include "fx/scene_effect.h"
 #include "fx/text_effect.h"
 #include "fx/voxel_effect.h"
+#include "platform/base/text_case.h"
 
 const char kHelpUsage[] =
     "usage: tessaly help [TOPIC]\n"
@@ -46,18 +47,9 @@ constexpr HelpTopic kTopics[] = {
     {"texts", "texts.md", "the texts file and fonts"},
 };
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWord(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b)) return false;
-    }
-    return *a == *b;
-}
-
 const HelpTopic* FindTopic(const char* word) {
     for (const HelpTopic& topic : kTopics) {
-        if (SameWord(topic.name, word)) return &topic;
+        if (EqualsIgnoringCase(topic.name, word)) return &topic;
     }
     return nullptr;
 }
@@ -65,7 +57,7 @@ const HelpTopic* FindTopic(const char* word) {
 // Effect names are upper case, and the script upper-cases what it reads, so any case finds one.
 Effect* FindEffect(const char* word) {
     for (Effect* e = EffectRegistry::Program().First(); e; e = e->next) {
-        if (SameWord(e->name, word)) return e;
+        if (EqualsIgnoringCase(e->name, word)) return e;
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "files/file_system.h"
 #include "files/memory_stream.h"
 #include "files/path.h"
+#include "platform/base/text_case.h"
 #include "platform/base/trace.h"
 #include "scene/scene.h"
 #include "scene/scene_build.h"
@@ -148,7 +149,7 @@ std::string SceneTextForCache(const std::string& cachePath) {
 bool IsCachePath(const std::string& path) {
     char extension[kMaxPath];
     if (PathExtension(extension, path.c_str()) != 0) return false;
-    for (char* c = extension; *c; ++c) *c = LowerPathChar(*c);
+    LowerCaseInPlace(extension);
     return strcmp(extension, "3px") == 0;
 }
 

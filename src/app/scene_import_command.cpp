@@ -11,6 +11,7 @@
 
 #include "app/command.h"
 #include "platform/base/child_process.h"
+#include "platform/base/text_case.h"
 #include "platform/model/model_bytes.h"
 #include "platform/model/model_import.h"
 #include "files/read_limits.h"
@@ -99,16 +100,11 @@ bool WriteFile(const fs::path& path, const void* data, size_t size) {
     return static_cast<bool>(out);
 }
 
-std::string LowerText(std::string text) {
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The demo a scene text belongs to: the folder above data/scenes/, when the text lies there.
 bool DemoOfSceneText(const fs::path& text, fs::path* demo) {
     const fs::path scenes = text.parent_path();
     const fs::path data = scenes.parent_path();
-    if (LowerText(scenes.filename().string()) != "scenes" || LowerText(data.filename().string()) != "data") return false;
+    if (LowerCased(scenes.filename().string()) != "scenes" || LowerCased(data.filename().string()) != "data") return false;
     *demo = data.parent_path();
     return true;
 }
@@ -150,7 +146,7 @@ public:
         if (found == byName_.end()) return false;
         for (const TextureFileOnDisk& file : found->second) {
             if (!file.regular) return true;  // never written through, nor replaced
-            if (own_.count(LowerText(file.name))) continue;
+            if (own_.count(LowerCased(file.name))) continue;
             if (file.name == texture.fileName && SameBytes(file.path, texture.bytes)) continue;
             return true;
         }
@@ -164,7 +160,7 @@ public:
         const auto found = byName_.find(SceneImport::TextureNameOfFile(texture.fileName));
         if (found == byName_.end()) return paths;
         for (const TextureFileOnDisk& file : found->second) {
-            if (file.regular && file.name != texture.fileName && own_.count(LowerText(file.name))) paths.push_back(file.path);
+            if (file.regular && file.name != texture.fileName && own_.count(LowerCased(file.name))) paths.push_back(file.path);
         }
         return paths;
     }
@@ -187,7 +183,7 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
                 const SceneImportFlags& flags) {
     std::error_code error;
     if (!fs::is_regular_file(modelPath, error)) return CommandFailed(kName, "cannot open %s", modelPath.c_str());
-    const std::string modelName = LowerText(fs::path(modelPath).stem().string());
+    const std::string modelName = LowerCased(fs::path(modelPath).stem().string());
     const fs::path out = fs::weakly_canonical(fs::absolute(outPath.empty() ? fs::path(demoDirectory) / "data" / "scenes" / (modelName + ".txt")
                                                       : fs::path(outPath)), error);
     fs::path demo;
@@ -204,7 +200,7 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
     const TextureFolder folder(textures, out);
     SceneImport::Options options;
     // Named after the scene, not the model: models are often all called scene.gltf.
-    options.sceneName = LowerText(out.stem().string());
+    options.sceneName = LowerCased(out.stem().string());
     options.defaultLights = flags.defaultLights;
     options.textureNameTaken = [&folder](const std::string& name, const SceneImport::TextureFile& texture) {
         return folder.Taken(name, texture);
@@ -228,7 +224,7 @@ int ImportScene(const std::string& modelPath, const std::string& outPath, const 
     }
     if (!WriteFile(out, result.text.data(), result.text.size())) return CommandFailed(kName, "cannot write %s", out.c_str());
     // The engine never compares a cache with its text: an old cache would hide the new import.
-    const fs::path cache = demo / "data" / "scenesbin" / (LowerText(out.stem().string()) + ".3px");
+    const fs::path cache = demo / "data" / "scenesbin" / (LowerCased(out.stem().string()) + ".3px");
     // Removed only in place: a folder or cache that is a link would lead elsewhere on the disk.
     const bool inPlace = fs::symlink_status(demo / "data", error).type() == fs::file_type::directory &&
                          fs::symlink_status(cache.parent_path(), error).type() == fs::file_type::directory &&

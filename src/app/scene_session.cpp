@@ -11,8 +11,8 @@
 namespace {
 
 constexpr char kPackageName[] = "data.dat";
-constexpr uint32_t kSessionWidth = 640;
-constexpr uint32_t kSessionHeight = 480;
+constexpr uint32_t kSessionWidth = static_cast<uint32_t>(DisplayDevice::kVirtualWidth);
+constexpr uint32_t kSessionHeight = static_cast<uint32_t>(DisplayDevice::kVirtualHeight);
 constexpr uint32_t kSessionBits = 32;
 
 enum Started { kNothing, kFiles, kDirect3D, kDevice, kResources, kShaders };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/bitmap_font.h"
+#include "platform/base/virtual_keys.h"
 #include "platform/window/canvas_window.h"
 
 namespace {
@@ -46,15 +47,6 @@ constexpr uint32_t kDark = 0xFF404040;
 constexpr uint32_t kInk = 0xFF000000;
 constexpr uint32_t kField = 0xFFFFFFFF;
 constexpr uint32_t kHighlight = 0xFF0A246A;
-constexpr uint32_t kVirtualEnter = 13;
-constexpr uint32_t kVirtualEscape = 27;
-constexpr uint32_t kVirtualTab = 9;
-constexpr uint32_t kVirtualSpace = 32;
-constexpr uint32_t kVirtualLeft = 37;
-constexpr uint32_t kVirtualUp = 38;
-constexpr uint32_t kVirtualRight = 39;
-constexpr uint32_t kVirtualDown = 40;
-constexpr uint32_t kVirtualF4 = 115;
 
 struct Rect {
     int x, y, w, h;
@@ -287,32 +279,32 @@ void SetupDialogModel::MoveRadio() {
 int SetupDialogModel::Key(uint32_t virtualKey, bool shift) {
     const int id = FocusedId();
     switch (virtualKey) {
-        case kVirtualTab:
+        case kKeyTab:
             MoveFocus(shift ? -1 : 1);
             return kDialogNone;
-        case kVirtualEscape:
+        case kKeyEscape:
             if (listOpen_) {
                 listOpen_ = false;
                 return kDialogNone;
             }
             return kDialogCancel;
-        case kVirtualEnter:
+        case kKeyEnter:
             if (listOpen_) {
                 listOpen_ = false;
                 return kDialogNone;
             }
             // Return presses the focused button, or else the default one.
             return id == kIdExit ? kDialogCancel : kDialogOk;
-        case kVirtualSpace:
+        case kKeySpace:
             return Activate(id);
-        case kVirtualF4:
+        case kKeyF4:
             if (id == kIdResolution) listOpen_ = !listOpen_;
             return kDialogNone;
-        case kVirtualUp:
-        case kVirtualDown:
-        case kVirtualLeft:
-        case kVirtualRight: {
-            const bool forward = virtualKey == kVirtualDown || virtualKey == kVirtualRight;
+        case kKeyUp:
+        case kKeyDown:
+        case kKeyLeft:
+        case kKeyRight: {
+            const bool forward = virtualKey == kKeyDown || virtualKey == kKeyRight;
             if (id == kIdResolution) {
                 const int next = choice_.resolution + (forward ? 1 : -1);
                 if (next >= 0 && next < kResolutionCount) choice_.resolution = next;

@@ -5,6 +5,7 @@
 
 #include "files/demo_root.h"
 #include "files/disk_resolve.h"
+#include "platform/base/text_case.h"
 #include "platform/base/trace.h"
 #include "platform/disk/disk.h"
 
@@ -17,7 +18,7 @@ bool DiskPatternMatch(const char* name, const char* pattern) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern && (*pattern == '?' || LowerPathChar(*pattern) == LowerPathChar(*name))) {
+        } else if (*pattern && (*pattern == '?' || LowerAscii(*pattern) == LowerAscii(*name))) {
             ++pattern;
             ++name;
         } else if (star) {

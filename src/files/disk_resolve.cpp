@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/path.h"
+#include "platform/base/text_case.h"
 #include "platform/disk/disk.h"
 
 namespace {
-
-bool EqualIgnoringCase(const std::string& a, const char* b, size_t bLength) {
-    if (a.size() != bLength) return false;
-    for (size_t i = 0; i < bLength; ++i) {
-        if (LowerPathChar(a[i]) != LowerPathChar(b[i])) return false;
-    }
-    return true;
-}
 
 // The entries of directory that equal the component ignoring case, other than the
 // component as written, in byte order so that the choice does not depend on the disk.
@@ -24,8 +18,9 @@ std::vector<std::string> FindVariants(const char* directory, const char* compone
     std::vector<std::string> names;
     std::vector<std::string> variants;
     if (!ReadDiskDirectory(directory[0] ? directory : ".", &names)) return variants;
+    const std::string_view written(component, length);
     for (std::string& name : names) {
-        if (EqualIgnoringCase(name, component, length) && name.compare(0, std::string::npos, component, length) != 0) {
+        if (EqualsIgnoringCase(name, written) && name != written) {
             variants.push_back(std::move(name));
         }
     }

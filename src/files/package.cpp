@@ -10,6 +10,7 @@
 #include "files/package_stream.h"
 #include "files/wildcard.h"
 #include "platform/base/error_box.h"
+#include "platform/base/text_case.h"
 #include "platform/base/trace.h"
 #include "platform/disk/disk.h"
 
@@ -137,7 +138,7 @@ int Package::Index(const char* packagePath) {
             info.size_filename < sizeof name && unzGetFilePos(reader, &entry.where) == UNZ_OK) {
             name[info.size_filename] = '\0';
             entry.name = name;
-            for (char& c : entry.name) c = LowerPathChar(c);
+            for (char& c : entry.name) c = LowerAscii(c);
             index.push_back(std::move(entry));
         }
         status = unzGoToNextFile(reader);

@@ -1,4 +1,5 @@
 #include "files/path.h"
+#include "platform/base/text_case.h"
 
 #include <cstring>
 
@@ -50,7 +51,7 @@ int NormalizePath(char* destination, const char* path) {
             if (out > 0 && destination[out - 1] == '/') continue;
             destination[out++] = '/';
         } else {
-            destination[out++] = LowerPathChar(path[i]);
+            destination[out++] = LowerAscii(path[i]);
         }
     }
     destination[out] = '\0';

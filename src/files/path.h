@@ -27,5 +27,3 @@ int PathExtension(char* destination, const char* path);
 // True for the characters that separate path components.
 inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// ASCII lower case, as paths and member names are compared.
-inline char LowerPathChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

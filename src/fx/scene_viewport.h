@@ -2,6 +2,8 @@
 // The rectangle a scene effect draws into, in the 640x480 virtual space, and how it morphs
 // from one rectangle to another.
 
+#include "render/virtual_screen.h"
+
 struct SceneViewport {
     float x;
     float y;
@@ -10,7 +12,7 @@ struct SceneViewport {
 };
 
 // The whole virtual screen.
-constexpr SceneViewport kFullViewport{0.0f, 0.0f, 640.0f, 480.0f};
+constexpr SceneViewport kFullViewport{0.0f, 0.0f, DisplayDevice::kVirtualWidth, DisplayDevice::kVirtualHeight};
 
 // How far a morph issued at `start` and lasting `duration` seconds has come at `now`: a
 // logistic curve that starts at about 0.39 and passes 0.5 at 0.15 s whatever the duration,

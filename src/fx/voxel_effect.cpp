@@ -6,6 +6,7 @@
 #include "fx/voxelizer.h"
 #include "render/render_queue.h"
 #include "render/shader_manager.h"
+#include "render/virtual_screen.h"
 #include "scene/camera.h"
 
 namespace {
@@ -28,7 +29,7 @@ int VoxelEffect::Load(const char*) { return 0; }
 int VoxelEffect::Render(float time) {
     Camera camera;
     camera.Set(Vector3{}, Quaternion{}, kFieldOfView, kAspect, kNear, kFar);
-    camera.SetViewport(0.0f, 0.0f, 640.0f, 480.0f);
+    camera.SetViewport(0.0f, 0.0f, DisplayDevice::kVirtualWidth, DisplayDevice::kVirtualHeight);
     camera.Apply();
     camera.UpdateFrustum();
 

@@ -8,6 +8,7 @@
 
 #include "platform/d3d/d3d8.h"
 #include "render/display_window.h"
+#include "render/virtual_screen.h"
 
 // One display mode of adapter 0.
 struct DisplayMode {
@@ -53,8 +54,6 @@ namespace DisplayDevice {
 constexpr uint32_t kRenderStateCount = kD3DRenderStateCount;             // states 0 to 171
 constexpr uint32_t kStageStateCount = kD3DTextureStageStateCount;        // types 0 to 28
 constexpr uint32_t kStageCount = kD3DTextureStageCount;                  // stages 0 to 7
-constexpr float kVirtualWidth = 640.0f;
-constexpr float kVirtualHeight = 480.0f;
 
 // Creates the Direct3D object and builds the mode table. -1 when the object cannot be made.
 int Startup();

@@ -1,7 +1,7 @@
-#include <cctype>
 #include <string>
 
 #include "files/file_system.h"
+#include "platform/base/text_case.h"
 #include "render/image.h"
 #include "render/image_decoders.h"
 
@@ -33,9 +33,7 @@ std::string UpperExtension(const std::string& name) {
     const size_t component = name.find_last_of("/\\");
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || (component != std::string::npos && dot < component)) return "";
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return extension;
+    return UpperCased(name.substr(dot + 1));
 }
 
 // A colour JPEG and a second JPEG whose red channel is the alpha make one A8R8G8B8 picture.

@@ -7,6 +7,7 @@
 
 #include "files/path.h"
 #include "platform/base/handle_table.h"
+#include "platform/base/text_case.h"
 #include "render/display_device.h"
 #include "render/picture_change.h"
 #include "platform/base/error_box.h"
@@ -33,17 +34,10 @@ constexpr uint32_t kOpaqueAlpha = 0xFF;
 
 uint32_t TileCount(uint32_t pixels) { return pixels / kTileSize + (pixels % kTileSize != 0 ? 1 : 0); }
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (LowerPathChar(*a) != LowerPathChar(*b)) return false;
-    }
-    return *a == *b;
-}
-
 int FindByName(const char* key) {
     ImageTable& table = Table();
     for (int i = table.First(); i != -1; i = table.Next(i)) {
-        if (SameNameIgnoringCase((*table.Get(i))->name, key)) return i;
+        if (EqualsIgnoringCase((*table.Get(i))->name, key)) return i;
     }
     return -1;
 }

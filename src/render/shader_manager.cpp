@@ -6,6 +6,7 @@
 #include <new>
 
 #include "files/path.h"
+#include "platform/base/text_case.h"
 #include "render/deformers.h"
 #include "render/render_queue.h"
 #include "render/shader_table.h"
@@ -55,15 +56,6 @@ bool FillBuiltInPasses(Shader* shader, ShaderKind kind, const char* texture, con
     return true;
 }
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// True when key equals name upper-cased; names of any length compare.
-bool EqualsUpperCased(const char* key, const char* name) {
-    for (; *key && *name; ++key, ++name) {
-        if (*key != UpperChar(*name)) return false;
-    }
-    return *key == *name;
-}
 
 }  // namespace
 
@@ -97,10 +89,6 @@ char* CopyText(const char* text) {
     char* copy = static_cast<char*>(malloc(size));
     if (copy) memcpy(copy, text, size);
     return copy;
-}
-
-void UpperCase(char* text) {
-    for (; *text; ++text) *text = UpperChar(*text);
 }
 
 Shader::~Shader() {
@@ -189,7 +177,7 @@ int32_t Acquire(const char* name) {
 int32_t Create(const char* name, ShaderKind kind, const char* texture, const char* secondTexture, D3DCOLOR color) {
     char key[kMaxPath];
     if (!shaders || !name || PathBaseName(key, name) != 0) return -1;
-    UpperCase(key);
+    UpperCaseInPlace(key);
     const int32_t existing = Find(key);
     if (existing != -1) {
         ++Get(existing)->refCount;

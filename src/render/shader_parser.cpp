@@ -4,6 +4,7 @@
 
 #include "files/file_system.h"
 #include "platform/base/error_box.h"
+#include "platform/base/text_case.h"
 #include "platform/base/trace.h"
 #include "render/shader_manager.h"
 #include "render/shader_pass_parser.h"
@@ -58,7 +59,7 @@ std::unique_ptr<Shader> BuildShader(const MarkupNode* node) {
     auto shader = std::make_unique<Shader>();
     shader->name = CopyText(written);
     if (!shader->name) return nullptr;
-    UpperCase(shader->name);
+    UpperCaseInPlace(shader->name);
     uint32_t passCount = 0;
     for (const auto& child : node->children) passCount += child->IsTag("PASS") ? 1 : 0;
     if (passCount > 0) {
@@ -84,7 +85,7 @@ int32_t ParseShader(const MarkupNode* node) {
         char key[kMaxPath];
         if (strlen(written) < sizeof key) {
             strcpy(key, written);
-            UpperCase(key);
+            UpperCaseInPlace(key);
             if (Find(key) != -1) {
                 ErrorBox("Error: Shader %s has already been parsed", written);
                 Trace("Failed to parse shader %s\n", written);

@@ -13,8 +13,6 @@ ShaderTable* GetShaderTable();
 
 // Copies text into a new malloc'd string: null when text is null or memory runs out.
 char* CopyText(const char* text);
-// ASCII upper case in place.
-void UpperCase(char* text);
 
 // Loads every pass texture of a shader that holds none; on a failure the ones already loaded
 // are released again. 0 / -1.

@@ -9,6 +9,7 @@
 #include "platform/base/error_box.h"
 #include "platform/base/handle_table.h"
 #include "platform/base/message_origin.h"
+#include "platform/base/text_case.h"
 #include "platform/base/trace.h"
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
@@ -37,9 +38,7 @@ int FindByName(const char* name) {
 bool TextureFileName(const char* name, char (&path)[kMaxPath]) {
     char base[kMaxPath];
     if (PathBaseName(base, name) != 0) return false;
-    for (char* c = base; *c; ++c) {
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    }
+    UpperCaseInPlace(base);
     const int length = snprintf(path, sizeof path, "%s%s", kTextureDirectory, base);
     return length >= 0 && static_cast<size_t>(length) < sizeof path;
 }

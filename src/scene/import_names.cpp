@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/base/text_case.h"
 #include "scene/import_text.h"
 
 namespace SceneImport {
@@ -10,14 +11,9 @@ std::string BaseName(const std::string& text) {
     std::string out;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        out += isalnum(u) && u < 0x80 ? static_cast<char>(toupper(u)) : '_';
+        out += isalnum(u) && u < 0x80 ? UpperAscii(c) : '_';
     }
     return out.substr(0, kMaxName);
-}
-
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string Unique(const std::string& base, std::set<std::string>* taken) {

@@ -13,7 +13,6 @@ inline constexpr size_t kMaxName = 100;
 // Letters, digits and '_' only, upper case: a name that survives the engine's base-name rule
 // (no '.', '/' or '\') and its upper-casing unchanged.
 std::string BaseName(const std::string& text);
-std::string Lowered(std::string text);
 // `base`, or base_2, base_3... when taken.
 std::string Unique(const std::string& base, std::set<std::string>* taken);
 // A mesh or camera name for the text: quotable, never starting with the '*' that hides a mesh.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "markup/markup.h"
+#include "platform/base/text_case.h"
 #include "scene/import_names.h"
 
 namespace SceneImport {
@@ -34,14 +35,14 @@ std::set<std::string> TextureFilesOfSceneText(const std::string& text) {
             if (!texture->IsTag("TEXTURE")) continue;
             const MarkupNode* file = texture->FindChild("FILE");
             if (!file || file->children.empty() || file->children[0]->kind != MarkupKind::String) continue;
-            files.insert(Lowered(LeafName(file->children[0]->text)));
+            files.insert(LowerCased(LeafName(file->children[0]->text)));
         }
     }
     return files;
 }
 
 std::string TextureNameOfFile(const std::string& fileName) {
-    std::string name = Lowered(LeafName(fileName));
+    std::string name = LowerCased(LeafName(fileName));
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.resize(dot);
     for (const char* suffix : kPairSuffixes) {

@@ -2,19 +2,12 @@
 
 #include <cstring>
 
+#include "platform/base/text_case.h"
 #include "render/shader_manager.h"
+#include "render/virtual_screen.h"
 #include "scene/camera.h"
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b)) return false;
-    }
-    return *a == *b;
-}
 
 }  // namespace
 
@@ -37,8 +30,8 @@ void Scene::Clear() {
     fogColor = 0xFFFFFFFF;
     x = 0.0f;
     y = 0.0f;
-    w = 640.0f;
-    h = 480.0f;
+    w = DisplayDevice::kVirtualWidth;
+    h = DisplayDevice::kVirtualHeight;
     noiseAmplitude[0] = noiseAmplitude[1] = noiseAmplitude[2] = 0.0f;
     noiseStart = 0.0f;
     noiseDuration = 0.0f;
@@ -55,7 +48,7 @@ void Scene::SetStartTime(float time) {
 void Scene::SelectCamera(const char* name) {
     if (!name) return;
     for (size_t i = 0; i < cameras.size(); ++i) {
-        if (EqualIgnoringCase(cameras[i].name, name)) currentCamera = static_cast<int32_t>(i);
+        if (EqualsIgnoringCase(cameras[i].name, name)) currentCamera = static_cast<int32_t>(i);
     }
 }
 

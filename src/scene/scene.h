@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/virtual_screen.h"
 #include "scene/controllers.h"
 #include "scene/drawable.h"
 #include "scene/mesh.h"
@@ -75,8 +76,8 @@ public:
     uint32_t fogColor = 0xFFFFFFFF;
     float x = 0.0f;
     float y = 0.0f;
-    float w = 640.0f;
-    float h = 480.0f;
+    float w = DisplayDevice::kVirtualWidth;
+    float h = DisplayDevice::kVirtualHeight;
     float noiseAmplitude[3] = {0.0f, 0.0f, 0.0f};  // along the camera's X, Y and Z
     float noiseStart = 0.0f;
     float noiseDuration = 0.0f;

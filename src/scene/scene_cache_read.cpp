@@ -6,6 +6,7 @@
 
 #include "files/whole_file.h"
 #include "platform/base/error_box.h"
+#include "platform/base/text_case.h"
 #include "platform/base/trace.h"
 #include "render/shader_manager.h"
 #include "scene/cache_bytes.h"
@@ -29,14 +30,6 @@ PosRot LoadPosRotBytes(const uint8_t* p) {
     return LoadPosRot(f);
 }
 
-std::string UpperCase(const char* text, uint32_t length) {
-    std::string name(text, length);
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return name;
-}
-
 int32_t AcquireShader(const CacheElementView& e) {
     if (e.shaderNameLength == 0) return ShaderManager::Acquire(ShaderManager::kNullShaderName);
     const std::string name(e.shaderName, e.shaderNameLength);
@@ -46,7 +39,7 @@ int32_t AcquireShader(const CacheElementView& e) {
 // The geometry of one mesh: decoded copies, static buffers for the larger ones, one render item
 // per element pointing into them. 0, or -1 when its buffers cannot be made.
 int BuildGeometry(const CacheMeshView& view, MeshGeometry* geometry) {
-    geometry->name = UpperCase(view.name, view.nameLength);
+    geometry->name = UpperCased(std::string(view.name, view.nameLength));
     geometry->vertices.resize(view.vertexTotal);
     geometry->indices.resize(view.indexTotal);
     geometry->radius = DecodeMeshVertices(view, geometry->vertices.data(), geometry->indices.data());

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/base/text_case.h"
 #include "scene/import_animation.h"
 #include "scene/import_check.h"
 #include "scene/import_frame.h"
@@ -406,7 +407,7 @@ private:
             std::string stem = PathStem(texture.path);
             if (!stem.empty() && stem[0] == '*') stem = "embedded" + stem.substr(1);
             TextureFile file{"", std::move(bytes)};
-            const std::string name = FreeTextureName(Lowered(prefix_ + "_" + BaseName(stem.empty() ? "texture" : stem)),
+            const std::string name = FreeTextureName(LowerCased(prefix_ + "_" + BaseName(stem.empty() ? "texture" : stem)),
                                                      extension, &file);
             id = index + 1;
             result_->textures.push_back(std::move(file));

@@ -1,3 +1,4 @@
+#include "platform/base/text_case.h"
 #include "script/script_tokenizer.h"
 
 namespace {
@@ -10,12 +11,6 @@ constexpr char kBlank = ' ';
 bool EndsWord(char c, bool restOfLine) {
     if (c == '\0' || c == kCarriageReturn || c == kLineFeed) return true;
     return !restOfLine && (c == kTab || c == kBlank);
-}
-
-void UpperCase(char* word) {
-    for (char* p = word; *p; ++p) {
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    }
 }
 
 }  // namespace
@@ -76,6 +71,6 @@ char* ScriptTokenizer::Next(bool restOfLine) {
         *position_ = '\0';
         ++position_;
     }
-    UpperCase(word);
+    UpperCaseInPlace(word);
     return word;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/base/virtual_keys.h"
+
 class KeyListener {
 public:
     // key: the virtual-key code; systemKey: 1 for system keys (Alt combinations), else 0.
@@ -27,8 +29,3 @@ void SetKeyListener(KeyListener* listener);
 void SetAppStateListener(AppStateListener* listener);
 KeyListener* GetKeyListener();
 AppStateListener* GetAppStateListener();
-
-// Virtual-key codes the demo reacts to.
-constexpr uint32_t kKeyEscape = 27;
-constexpr uint32_t kKeySpace = 32;
-constexpr uint32_t kKeyF1 = 112;

@@ -7,12 +7,12 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "platform/base/text_case.h"
 #include "platform/model/glb_check.h"
 #include "platform/model/model_folder.h"
 
@@ -46,11 +46,6 @@ bool ReadByGltfReader(const aiScene* scene) {
            strcmp(format.C_Str(), kGltfReaderName) == 0;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool ReadFileBytes(const fs::path& path, std::vector<uint8_t>* bytes) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return false;
@@ -82,9 +77,9 @@ TextureRead ReadTextureFile(const ModelFolder& rule, const fs::path& folder, std
             outside = true;
         }
     }
-    const std::string leaf = Lower(fs::path(name).filename().string());
+    const std::string leaf = LowerCased(fs::path(name).filename().string());
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (Lower(entry.path().filename().string()) != leaf) continue;
+        if (LowerCased(entry.path().filename().string()) != leaf) continue;
         // A link beside the model may still lead out of its folder.
         if (!MayRead(rule, entry.path())) {
             outside = true;
@@ -202,7 +197,7 @@ private:
             }
         } else {
             std::string extension = fs::path(name).extension().string();
-            out.hint = Lower(extension.empty() ? extension : extension.substr(1));
+            out.hint = LowerCased(extension.empty() ? extension : extension.substr(1));
             out.outside = ReadTextureFile(*rule_, folder_, name, &out.bytes) == TextureRead::kOutside;
         }
         const int32_t index = static_cast<int32_t>(model_->textures.size());
