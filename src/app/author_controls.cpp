@@ -73,7 +73,10 @@ void End() {
 
 float Step(float clockTime) {
     float time = g_paused ? g_pausedAt : clockTime;
-    if (Pressed(kPauseKey) | Pressed(kPauseKeyAlternate)) {
+    // Both latches are consumed, so a press of either is never left for a later frame.
+    const bool pauseKey = Pressed(kPauseKey);
+    const bool pauseKeyAlternate = Pressed(kPauseKeyAlternate);
+    if (pauseKey || pauseKeyAlternate) {
         if (g_paused) {
             Resume();
         } else {

@@ -1,6 +1,5 @@
 #include "fx/scene_effect.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "fx/scene_file.h"
 #include "platform/base/author_note.h"
 #include "platform/base/trace.h"
+#include "platform/base/text_case.h"
 
 namespace {
 
@@ -44,17 +44,10 @@ void NoteFogWord(const char* effectName, const char* text) {
     else AuthorNote(meaning, "%s : FOG %s is neither ON nor OFF", effectName, word);
 }
 
-bool SameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    }
-    return *a == *b;
-}
-
 // A camera name that matches none changes nothing.
 void NoteMissingCamera(const char* effectName, const Scene& scene, const char* camera) {
     for (const SceneCamera& c : scene.cameras) {
-        if (SameIgnoringCase(c.name, camera)) return;
+        if (EqualsIgnoringCase(c.name, camera)) return;
     }
     std::string names;
     for (const SceneCamera& c : scene.cameras) names += std::string(names.empty() ? "" : ", ") + c.name;

@@ -165,7 +165,9 @@ TEST_F(TextureTest, QuadLevelsOfOneDrawAreNotTakenByTheNext) {
     ASSERT_EQ(DrawTL(floor(0.5f), {0, 1, 2}), D3D_OK);
     const std::vector<uint32_t> after = Pixels();
     for (size_t i = 0; i < alone.size(); ++i) {
-        if (alone[i] != background) EXPECT_EQ(after[i], alone[i]) << "pixel " << i % kWidth << "," << i / kWidth;
+        if (alone[i] != background) {
+            EXPECT_EQ(after[i], alone[i]) << "pixel " << i % kWidth << "," << i / kWidth;
+        }
     }
     EXPECT_NE(alone[kWidth], background);
     device_->SetTexture(0, nullptr);
