@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app_shell.h"
 #include "app/author_controls.h"
@@ -24,6 +25,17 @@ void ConnectDisplay() {
     D3DReference::SetClientSizeQuery(D3DReference::WindowPresenter::ClientSize);
     D3DReference::SetPresenter(&g_presenter);
     DisplayDevice::SetWindow(MainDisplayWindow());
+}
+
+// Set from start-up to shutdown. A library that ends the process meanwhile (Xlib does when the
+// display connection is lost) would run the static effects' destructors, and they release into
+// manager tables that are already gone: such an exit ends the process at once instead.
+bool g_demoRunning = false;
+
+void EndAtOnceWhenExitedWhileRunning() {
+    if (!g_demoRunning) return;
+    fflush(nullptr);
+    std::_Exit(1);
 }
 
 // Leaves before the demo window exists (or after it is gone).
@@ -64,6 +76,9 @@ int WinMain(const PlayOptions& options) {
         return LeaveEarly();
     }
     ConnectDisplay();
+    static const bool registered = std::atexit(EndAtOnceWhenExitedWhileRunning) == 0;
+    (void)registered;
+    g_demoRunning = true;
     if (SmAppInit() != 0) {
         MessageBox("Error", "SmAppInit() Failed");
     } else {
@@ -80,6 +95,7 @@ int WinMain(const PlayOptions& options) {
         while (IsAppRunning() && MainLoopStep() != 0) {
         }
     }
+    g_demoRunning = false;
     AuthorControls::End();
     AppShutdown();
     DisconnectDisplay();

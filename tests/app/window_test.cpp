@@ -209,6 +209,23 @@ TEST_F(WindowTest, NoSoundDeviceIsSaidOnceInOurWords) {
     EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
 }
 
+// The display going away ends the player (the X library exits the process) without touching
+// what the demo has loaded: the sample's scenes, pictures and post-processing targets.
+TEST_F(WindowTest, LosingTheDisplayEndsThePlayerCleanly) {
+    TestDemo demo("");
+    ASSERT_EQ(RunCommand("cp -r '" TESSALY_SOURCE_DIR "/demos/sample/.' '" + demo.Path() + "'").status, 0);
+    StartPlayer("--windowed --trace " + demo.Path());
+    ASSERT_FALSE(WaitForWindow("essaly").empty()) << "no demo window";
+    ASSERT_TRUE(WaitUntil([&] { return ReadLog().find("DemoControl::RunToTime(0.000000)") != std::string::npos; }))
+        << ReadLog();
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+    EXPECT_NE(WaitForExit(), -1000) << "the player went on without a display";
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log.substr(log.find("=====") == std::string::npos ? 0 : log.find("====="), 3000);
+}
+
 TEST_F(WindowTest, EndsWhenItsWindowIsClosed) {
     TestDemo demo(kScript);
     StartPlayer("--windowed " + demo.Path());
