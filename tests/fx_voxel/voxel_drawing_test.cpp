@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fx/voxelizer.h"
+#include "voxel_test_mesh.h"
 #include "materials/materials_fixture.h"
 #include "platform/d3d/reference.h"
 #include "render/render_queue.h"
@@ -33,31 +34,8 @@ void RecordCell(int32_t x, int32_t y, int32_t z) { Cells().emplace_back(x, y, z)
 
 std::set<Cell> UniqueCells() { return std::set<Cell>(Cells().begin(), Cells().end()); }
 
-struct Geometry {
-    std::vector<StandardVertex> vertices;
-    std::vector<uint16_t> indices;
-    RenderItem item;
-
-    void Add(float x, float y, float z) { vertices.push_back({x, y, z, 0, 0, 0, 0xFFFFFFFFu, 0, 0}); }
-    RenderItem* Item(int32_t shader) {
-        item.shader = shader;
-        item.vertices = vertices.data();
-        item.indices = indices.data();
-        item.vertexCount = static_cast<uint32_t>(vertices.size());
-        item.triangleCount = static_cast<uint32_t>(indices.size() / 3);
-        return &item;
-    }
-};
-
-// A triangle facing a camera on the -z side.
-Geometry Triangle(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz) {
-    Geometry g;
-    g.Add(ax, ay, az);
-    g.Add(bx, by, bz);
-    g.Add(cx, cy, cz);
-    g.indices = {0, 1, 2};
-    return g;
-}
+using Geometry = voxeltest::Mesh;
+using voxeltest::Triangle;
 
 // Four cells in a row along x at y 0 and z 0: a strip one unit high at z = 0.5.
 Geometry Strip() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cube_form_tables.h"
+#include "voxel_test_mesh.h"
 #include "fx/effect_registry.h"
 #include "fx/voxel_effect.h"
 #include "fx/voxel_templates.h"
@@ -29,30 +30,8 @@ std::vector<Cell>& Cells() {
 
 void RecordCell(int32_t x, int32_t y, int32_t z) { Cells().emplace_back(x, y, z); }
 
-struct Mesh {
-    std::vector<StandardVertex> vertices;
-    std::vector<uint16_t> indices;
-    RenderItem item;
-
-    void Add(float x, float y, float z) { vertices.push_back({x, y, z, 0, 0, 0, 0xFFFFFFFFu, 0, 0}); }
-    RenderItem* Item(int32_t shader) {
-        item.shader = shader;
-        item.vertices = vertices.data();
-        item.indices = indices.data();
-        item.vertexCount = static_cast<uint32_t>(vertices.size());
-        item.triangleCount = static_cast<uint32_t>(indices.size() / 3);
-        return &item;
-    }
-};
-
-Mesh Triangle(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz) {
-    Mesh mesh;
-    mesh.Add(ax, ay, az);
-    mesh.Add(bx, by, bz);
-    mesh.Add(cx, cy, cz);
-    mesh.indices = {0, 1, 2};
-    return mesh;
-}
+using voxeltest::Mesh;
+using voxeltest::Triangle;
 
 class VoxelizerTest : public materials::DeviceFixture {
 protected:
