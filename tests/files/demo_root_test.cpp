@@ -14,6 +14,7 @@
 #include "files/file_system.h"
 #include "platform/base/trace.h"
 #include "temp_tree.h"
+#include "read_through.h"
 
 namespace {
 
@@ -49,16 +50,7 @@ public:
         ASSERT_EQ(symlink(target.c_str(), tree.Path(link).c_str()), 0) << link;
     }
 
-    static std::string ReadFile(const char* path) {
-        Stream* stream = FileSystem::Open(path, "rb");
-        if (!stream) return "<absent>";
-        std::string bytes;
-        char chunk[256];
-        int n;
-        while ((n = FileSystem::Read(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-        FileSystem::Close(stream);
-        return bytes;
-    }
+    static std::string ReadFile(const char* path) { return ReadThroughFileSystem(path); }
 
     // Whether a stream for writing is given (and closed again).
     static bool OpensForWriting(const char* path) {

@@ -6,6 +6,7 @@
 
 #include "files/file_system.h"
 #include "temp_tree.h"
+#include "read_through.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ protected:
         ASSERT_EQ(FileSystem::AddPackage("data.dat"), 0);
     }
 
-    static std::string ReadFile(const char* path) {
-        Stream* stream = FileSystem::Open(path, "rb");
-        if (!stream) return "<absent>";
-        std::string bytes;
-        char chunk[256];
-        int n;
-        while ((n = FileSystem::Read(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-        FileSystem::Close(stream);
-        return bytes;
-    }
+    static std::string ReadFile(const char* path) { return ReadThroughFileSystem(path); }
 
     static std::vector<std::string> List(const char* directory, const char* pattern) {
         std::vector<std::string> found;
