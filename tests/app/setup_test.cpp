@@ -199,6 +199,18 @@ TEST(PlayOptionsParsing, WatchIsAnOptionOfPlayingOnly) {
     EXPECT_EQ(result, -1) << "frame, render and check do not watch";
 }
 
+TEST(PlayOptionsParsing, NoVsyncIsAnOptionOfPlayingOnly) {
+    int result = 0;
+    const PlayOptions paced = Parse({"demo"}, &result, kAcceptStart | kAcceptNoVsync);
+    EXPECT_FALSE(paced.noVsync) << "frames follow the display unless asked";
+    const PlayOptions unpaced = Parse({"--no-vsync", "demo"}, &result, kAcceptStart | kAcceptNoVsync);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(unpaced.noVsync);
+    EXPECT_FALSE(unpaced.anySetting) << "--no-vsync alone still shows the dialog";
+    Parse({"--no-vsync"}, &result, kAcceptSize | kAcceptTime);
+    EXPECT_EQ(result, -1) << "offline runs have no display to keep step with";
+}
+
 TEST(PlayOptionsParsing, RefusesBadValuesAndOptionsOfOtherCommands) {
     for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
              {"--bits", "24"}, {"--resolution", "320x200"}, {"--start", "-1"}, {"--start"}, {"--size", "10x10"},

@@ -39,6 +39,8 @@ void PrintProgramHelp(FILE* out) {
           "                      are saved, keeping the demo's time and music; the end of the\n"
           "                      script holds its last frame instead of closing\n"
           "  --loop FROM TO      play from FROM to TO seconds again and again\n"
+          "  --no-vsync          draw frames as fast as possible instead of at the display's\n"
+          "                      refresh rate (for measuring)\n"
           "Keys for authors: P (or Pause) pauses and resumes with the music; Left / Right seek\n"
           "1 s, Page Down / Page Up 10 s, Home goes back to the start (of the loop).\n",
           out);
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
         }
     }
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop, "play", &options) != 0) return 2;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop | kAcceptNoVsync, "play", &options) != 0) return 2;
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The demo's files are found from its own directory.
     const std::string directory = DemoDirectory(options);

@@ -92,6 +92,8 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->anySetting = true;
         } else if (strcmp(arg, "--watch") == 0 && wants(kAcceptWatch)) {
             options->watch = true;
+        } else if (strcmp(arg, "--no-vsync") == 0 && wants(kAcceptNoVsync)) {
+            options->noVsync = true;
         } else if (strcmp(arg, "--trace") == 0) {
             options->trace = true;
         } else if (strcmp(arg, "--bits") == 0 && hasValue) {

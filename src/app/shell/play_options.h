@@ -16,6 +16,7 @@ constexpr uint32_t kAcceptRange = 1u << 4;  // --from T0 --to T1 --fps N
 constexpr uint32_t kAcceptEncoder = 1u << 5;  // --crf N --preset NAME
 constexpr uint32_t kAcceptWatch = 1u << 6;    // --watch
 constexpr uint32_t kAcceptLoop = 1u << 7;     // --loop FROM TO
+constexpr uint32_t kAcceptNoVsync = 1u << 8;  // --no-vsync
 
 struct PlayOptions {
     SetupChoice choice;
@@ -23,6 +24,7 @@ struct PlayOptions {
     bool fullscreen = false;  // --fullscreen
     bool trace = false;
     bool watch = false;       // --watch: reload changed files while playing
+    bool noVsync = false;     // --no-vsync: draw as fast as possible instead of at the display's rate
     bool hasStart = false;
     float start = 0.0f;
     bool hasLoop = false;     // --loop FROM TO: play the stretch again and again

@@ -67,6 +67,7 @@ int WinMain(const PlayOptions& options) {
         return 0;
     }
     ApplySetupChoice(choice);
+    SetVerticalSync(!options.noVsync);
     if (MainWindow::Create("", MainWindowProcedure) != 0) return LeaveEarly();
     MainWindow::Show();
     MainWindow::HideCursor();
