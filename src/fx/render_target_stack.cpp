@@ -52,6 +52,7 @@ int RenderTargetStack::Push(int32_t textureSlot, int32_t depthSlot) {
     const HRESULT result = device->SetRenderTarget(level, ResourceManager::GetSurface(depthSlot));
     level->Release();
     DisplayDevice::UpdateTargetSize();
+    DisplayDevice::SetWholeTargetViewport();
     return FAILED(result) ? -1 : 0;
 }
 
@@ -65,6 +66,8 @@ void RenderTargetStack::Pop() {
     ReleaseSaved(*entry);
     entries_.Remove(top);
     DisplayDevice::UpdateTargetSize();
+    // Setting a target resets the viewport to all of it; the back buffer's is its box.
+    DisplayDevice::SetWholeTargetViewport();
 }
 
 void RenderTargetStack::PopToBottom() {
