@@ -13,6 +13,7 @@
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
+#include "render/virtual_screen.h"
 
 namespace {
 
@@ -136,12 +137,24 @@ bool ReadsLowerLevels(IDirect3DTexture8* texture, float bias) {
            static_cast<float>(desc.Height) > ratio * DisplayDevice::GetTargetHeight();
 }
 
+// The blur's mip bias. The level of detail counts drawn pixels, so on a drawing s times the
+// virtual screen the same blur sits log2 s levels further down: the blur keeps its size on the
+// screen whatever the drawing's and the target's sizes.
+float BlurBias(float amount) {
+    const DisplayDevice::ScreenBox box =
+        DisplayDevice::FitVirtualScreen(static_cast<int>(DisplayDevice::GetTargetWidth()),
+                                        static_cast<int>(DisplayDevice::GetTargetHeight()), false);
+    const float scale = static_cast<float>(box.height) / DisplayDevice::kVirtualHeight;
+    return kBlurBiasScale * amount + kSharpBias + (scale > 0.0f ? std::log2(scale) : 0.0f);
+}
+
 }  // namespace
 
 void FilterEffect::CopyPass(float time) {
     const bool blurring = blurOn;
-    const float bias = blurring ? kBlurBiasScale * PostCurves::BlurAmount(*this, time) - 1.0f : kSharpBias;
+    const float amount = blurring ? PostCurves::BlurAmount(*this, time) : 0.0f;
     stack->Pop();
+    const float bias = blurring ? BlurBias(amount) : kSharpBias;
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     if (!texture) return;
     // A target less than half the texture's size reads lower levels even without blur, and
@@ -198,6 +211,8 @@ void FilterEffect::GridPass(int kind, float time) {
 
 void FilterEffect::MotionBlurPass(float time) {
     const float d = PostCurves::MotionBlurWeight(*this, time);
+    // The texture is read now: what was drawn through a multisampled surface goes into it first.
+    stack->ResolveTop();
     IDirect3DTexture8* current = stack->TopTexture();
     IDirect3DTexture8* accumulation = ResourceManager::GetTexture(motionBlurTarget);
     if (!current || !accumulation) return;
