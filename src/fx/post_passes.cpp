@@ -2,6 +2,7 @@
 // buffer (plain, blurred or distorted), the motion-blur and crossfade compositing, and the
 // colour fade over everything.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -137,14 +138,19 @@ bool ReadsLowerLevels(IDirect3DTexture8* texture, float bias) {
            static_cast<float>(desc.Height) > ratio * DisplayDevice::GetTargetHeight();
 }
 
+// Pixels of the current target per unit of the virtual screen (1 at 640x480).
+float ScreenScale() {
+    const DisplayDevice::ScreenBox box =
+        DisplayDevice::FitVirtualScreen(static_cast<int>(DisplayDevice::GetTargetWidth()),
+                                        static_cast<int>(DisplayDevice::GetTargetHeight()), false);
+    return static_cast<float>(box.height) / DisplayDevice::kVirtualHeight;
+}
+
 // The blur's mip bias. The level of detail counts drawn pixels, so on a drawing s times the
 // virtual screen the same blur sits log2 s levels further down: the blur keeps its size on the
 // screen whatever the drawing's and the target's sizes.
 float BlurBias(float amount) {
-    const DisplayDevice::ScreenBox box =
-        DisplayDevice::FitVirtualScreen(static_cast<int>(DisplayDevice::GetTargetWidth()),
-                                        static_cast<int>(DisplayDevice::GetTargetHeight()), false);
-    const float scale = static_cast<float>(box.height) / DisplayDevice::kVirtualHeight;
+    const float scale = ScreenScale();
     return kBlurBiasScale * amount + kSharpBias + (scale > 0.0f ? std::log2(scale) : 0.0f);
 }
 
@@ -173,7 +179,12 @@ void FilterEffect::NoisePass(float time) {
     stack->Pop();
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     if (!texture) return;
-    const auto rows = static_cast<int32_t>(DisplayDevice::GetTargetHeight());
+    // One strip per row of the virtual screen's scale: a larger drawing shows the same rows,
+    // each over more pixels.
+    const float height = DisplayDevice::GetTargetHeight();
+    const float scale = std::max(1.0f, ScreenScale());
+    const auto rows = static_cast<int32_t>(height / scale);
+    const float rowHeight = rows > 0 ? height / static_cast<float>(rows) : 1.0f;
     std::vector<float> offsets(rows > 0 ? static_cast<size_t>(rows) : 0);
     for (int32_t i = 0; i < rows; ++i) {
         const float s = (i % 2 == 0) ? 1.0f : -1.0f;
@@ -182,7 +193,7 @@ void FilterEffect::NoisePass(float time) {
     PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP);
     ModulateTexture(D3DTA_DIFFUSE);
     Blend(false);
-    PostQuads::DrawRowStrips(rows, DisplayDevice::GetTargetWidth(), offsets.data());
+    PostQuads::DrawRowStrips(rows, rowHeight, DisplayDevice::GetTargetWidth(), offsets.data());
 }
 
 void FilterEffect::GridPass(int kind, float time) {

@@ -157,6 +157,29 @@ TEST_F(SizedFilterFixture, ALargeTargetKeepsTheBlursLook) {
     EXPECT_GT(blurred, 5000) << "the square's edges are spread over many pixels";
 }
 
+// The noise shifts rows of the virtual screen: on a drawing twice 640x480 each row of it
+// covers two pixel rows, shifted alike.
+TEST_F(SizedFilterFixture, NoiseRowsKeepTheirHeightOnTheScreen) {
+    Open(1280, 960);
+    ASSERT_EQ(filter_.Load("RENDERTARGET"), 0);
+    filter_.Command(0.0f, "NOISE 1 1");
+    const std::vector<uint32_t> p = Frame(0.0f, [this](int32_t layer) {
+        if (layer != 0) return;
+        Fill(0.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000u);
+        Fill(0.5f, 0.0f, 1.0f, 1.0f, 0xFF0000FFu);
+    });
+    ASSERT_EQ(p.size(), size_t{1280} * 960);
+    int shifted = 0;
+    for (int row = 0; row < 480; ++row) {
+        const uint32_t* top = &p[static_cast<size_t>(2 * row) * 1280];
+        const uint32_t* bottom = top + 1280;
+        // Alike up to the rasterizer's interpolation along the strip's diagonal.
+        for (int x = 0; x < 1280; ++x) ASSERT_TRUE(Near(top[x], bottom[x], 2)) << "virtual row " << row << " x " << x;
+        shifted += (top[600] & 0xFFFFFFu) != 0xFF0000u;
+    }
+    EXPECT_GT(shifted, 40) << "rows are shifted sideways";
+}
+
 TEST_F(SizedFilterFixture, AntialiasedCaptureSmoothsTheLayersEdges) {
     Open(640, 480);
     int partial[2] = {0, 0};

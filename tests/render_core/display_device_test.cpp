@@ -257,7 +257,8 @@ TEST_F(DisplayTest, AntialiasOnlyWhereFourSamplesExist) {
     Start(D3DReference::DefaultAdapter());
     ASSERT_EQ(OpenWindowed(32, false, true), 0);
     EXPECT_EQ(DisplayDevice::GetPresentParameters().MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
-    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(FALSE));
+    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(TRUE))
+        << "a multisampled device antialiases";
     DisplayDevice::Close();
     DisplayDevice::Shutdown();
 
@@ -266,6 +267,7 @@ TEST_F(DisplayTest, AntialiasOnlyWhereFourSamplesExist) {
     Start(a);
     ASSERT_EQ(OpenWindowed(32, false, true), 0);
     EXPECT_EQ(DisplayDevice::GetPresentParameters().MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(FALSE));
     EXPECT_TRUE(Messages().empty());
 }
 
