@@ -99,6 +99,8 @@ void FilterEffect::BuildMipChain() {
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!texture || !device) return;
+    // Level 0 must hold what was drawn so far (the wobble builds the chain before its pop).
+    if (stack && stack->TopTexture() == texture) stack->ResolveTop();
     // The target of the moment comes back afterwards, so the chain can be built at any point.
     IDirect3DSurface8* savedColour = nullptr;
     IDirect3DSurface8* savedDepth = nullptr;

@@ -215,4 +215,19 @@ TEST_F(SizedFilterFixture, AntialiasedCaptureSmoothsTheLayersEdges) {
     EXPECT_GT(partial[1], filtertest::kTargetSize / 2) << "most rows of the captured edge are smoothed";
 }
 
+// The wobble builds its mip chain before the capture is put back: the chain comes from this
+// frame's layers, also when they were drawn through the multisampled surface.
+TEST_F(SizedFilterFixture, WobbleReadsTheAntialiasedCaptureOfItsFrame) {
+    Open(640, 480);
+    SetupSettings.antialias = true;
+    ASSERT_EQ(filter_.Load("RENDERTARGET"), 0);
+    filter_.Command(0.0f, "WOBBLE");
+    const std::vector<uint32_t> p = Frame(0.0f, [this](int32_t layer) {
+        if (layer == 0) Fill(0.0f, 0.0f, 1.0f, 1.0f, kWhite);
+    });
+    int white = 0;
+    for (const uint32_t c : p) white += (c & 0xFFFFFFu) == 0xFFFFFFu;
+    EXPECT_GT(white, 640 * 480 / 2) << "the white layer, not an empty chain";
+}
+
 }  // namespace
