@@ -28,9 +28,9 @@ void DrawQuad(float x0, float y0, float x1, float y1);
 // The quad over the virtual screen of the measured target: all of a texture target, the 4:3
 // box of the back buffer.
 void DrawScreenQuad();
-// One quad per pixel row of h rows, w wide, from the pixel (left, top); row i is shifted
-// sideways in texture space by offsets[i]. All rows in one draw.
-void DrawRowStrips(float left, float top, int32_t h, float w, const float* offsets);
+// h strips, each rowHeight pixels high and w wide, from the pixel (left, top); strip i is shifted
+// sideways in texture space by offsets[i]. All strips in one draw.
+void DrawRowStrips(float left, float top, int32_t h, float rowHeight, float w, const float* offsets);
 
 // Grid displacement of vertex (row i, column j): its z, u and v.
 struct GridPoint {

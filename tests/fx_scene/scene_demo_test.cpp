@@ -97,8 +97,12 @@ TEST(SceneDemo, AViewportIsAPartOfTheVirtualScreenAtEverySize) {
         EXPECT_EQ(pixel(right - 1, bottom), scenetest::kBlack) << label << ": below the viewport";
         EXPECT_EQ(pixel(size.width - 1, size.height - 1), scenetest::kBlack) << label;
         EXPECT_EQ(at(scenetest::kLeftX, scenetest::kCentreY), scenetest::kBlack) << label << ": not drawn full size";
-        if (size.left > 0) EXPECT_EQ(pixel(size.left - 1, size.top), scenetest::kBlack) << label << ": the bar";
-        if (size.top > 0) EXPECT_EQ(pixel(size.left, size.top - 1), scenetest::kBlack) << label << ": the bar";
+        if (size.left > 0) {
+            EXPECT_EQ(pixel(size.left - 1, size.top), scenetest::kBlack) << label << ": the bar";
+        }
+        if (size.top > 0) {
+            EXPECT_EQ(pixel(size.left, size.top - 1), scenetest::kBlack) << label << ": the bar";
+        }
     }
 }
 

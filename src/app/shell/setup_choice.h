@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/setup_settings.h"
+
 // A resolution of the list: the window's client size, or the full-screen mode.
 struct Resolution {
     int32_t width;
@@ -16,11 +18,15 @@ extern const Resolution kOriginalResolutions[kOriginalResolutionCount];
 // The largest side a resolution may have (as the drawing sizes of the commands).
 constexpr int32_t kMaxResolutionSide = 8192;
 
+// The detail of a choice that gave no --detail: "High Detail" decides.
+constexpr int32_t kDetailFromDialog = -1;
+
 struct SetupChoice {
     bool windowed = false;
     bool use16Bit = true;  // the "16 Bit" radio button is checked at first
     bool antialias = false;
     bool highDetail = false;
+    int32_t detail = kDetailFromDialog;  // --detail: a target side or kDetailAuto
     bool textures32Bit = false;
     // The chosen resolution; 0 x 0 when none was chosen, which leaves width and height as they
     // are (a window then keeps its size, full screen takes the desktop's own mode).
