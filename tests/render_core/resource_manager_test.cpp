@@ -170,10 +170,11 @@ TEST_F(ResourceTest, SizesThatAreNotPowersOfTwoAreReportedButMade) {
     ResourceManager::ReleaseSlot(slot);
 }
 
+// Pictures are resampled to the device's largest side, and never past 4096 even where it takes more.
 TEST_F(ResourceTest, PicturesLargerThanTheDeviceAllowsAreResampledDown) {
     const struct {
         uint32_t width, height, expectWidth, expectHeight;
-    } cases[] = {{16384, 64, 8192, 64}, {64, 16384, 64, 8192}};
+    } cases[] = {{16384, 64, 4096, 64}, {64, 16384, 64, 4096}, {8192, 64, 4096, 64}};
     for (const auto& c : cases) {
         Image picture;
         MakePicture(&picture, c.width, c.height, FormatX8R8G8B8, 0xFF204060u);
@@ -191,7 +192,7 @@ TEST_F(ResourceTest, PicturesLargerThanTheDeviceAllowsAreResampledDown) {
     for (uint32_t& e : palette.palette->entries) e = 0x00102030u;
     const int slot = ResourceManager::CreateTexture(palette, D3DFMT_X8R8G8B8);
     ASSERT_NE(slot, -1);
-    EXPECT_EQ(LevelDesc(ResourceManager::GetTexture(slot), 0).Width, 8192u);
+    EXPECT_EQ(LevelDesc(ResourceManager::GetTexture(slot), 0).Width, 4096u);
     ResourceManager::ReleaseSlot(slot);
     EXPECT_TRUE(Messages().empty());
 }
