@@ -14,6 +14,7 @@
 #include "render/voxel_hand_off.h"
 #include "render/wave.h"
 #include "scene/scene_math.h"
+#include "platform/base/try_allocate.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ bool KeepStaticBatch(const RenderItem& batch) {
     StaticVoxelCache::Batch copy;
     copy.item = batch;
     const uint32_t indexCount = batch.triangleCount * 3;
-    copy.vertices.reset(new StandardVertex[batch.vertexCount]);
-    copy.indices.reset(new uint16_t[indexCount]);
+    copy.vertices = TryAllocate<StandardVertex>(batch.vertexCount);
+    copy.indices = TryAllocate<uint16_t>(indexCount);
+    if (!copy.vertices || !copy.indices) return false;
     std::memcpy(copy.vertices.get(), batch.vertices, batch.vertexCount * sizeof(StandardVertex));
     std::memcpy(copy.indices.get(), batch.indices, indexCount * sizeof(uint16_t));
 
