@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/d3d/level_of_detail.h"
+#include "platform/d3d/level_of_detail_avx2.h"
 #include "platform/d3d/packed_simd.h"
 #include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/span_kernels.h"
@@ -444,7 +445,53 @@ void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, i
         v = _mm_mul_ps(_mm_add_ps(_mm_add_ps(v0, _mm_mul_ps(dvdx, fx)), _mm_mul_ps(dvdy, fy)), w);
     };
     const int first = xl & ~1, end = xl + n;
-    for (int x = first; x < end; x += 8) {
+    int x = first;
+#if defined(TESSALY_KERNELS_AVX2)
+    // Eight quads at a time, the same operations per lane; on short spans the unused lanes
+    // cost less than the four-lane loop's per-quad stores.
+    {
+        const __m256 tw8 = _mm256_set1_ps(s.levels[0].fwidth), th8 = _mm256_set1_ps(s.levels[0].fheight);
+        const __m256 refX8 = _mm256_set1_ps(t.refX);
+        const __m256 q08 = _mm256_set1_ps(t.q0), dqdx8 = _mm256_set1_ps(t.dqdx), dqdy8 = _mm256_set1_ps(t.dqdy);
+        const __m256 u08 = _mm256_set1_ps(t.a0[kAttrU]), dudx8 = _mm256_set1_ps(t.dadx[kAttrU]);
+        const __m256 dudy8 = _mm256_set1_ps(t.dady[kAttrU]);
+        const __m256 v08 = _mm256_set1_ps(t.a0[kAttrV]), dvdx8 = _mm256_set1_ps(t.dadx[kAttrV]);
+        const __m256 dvdy8 = _mm256_set1_ps(t.dady[kAttrV]);
+        const __m256 one8 = _mm256_set1_ps(1.0f);
+        const __m256 fyTop = _mm256_set1_ps(static_cast<float>(qy) - t.refY);
+        const __m256 fyBottom = _mm256_set1_ps(static_cast<float>(qy + 1) - t.refY);
+        auto at8 = [&](__m256 fx, __m256 fy, __m256& u, __m256& v) {
+            const __m256 w = _mm256_div_ps(
+                one8, _mm256_add_ps(_mm256_add_ps(q08, _mm256_mul_ps(dqdx8, fx)), _mm256_mul_ps(dqdy8, fy)));
+            u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(u08, _mm256_mul_ps(dudx8, fx)), _mm256_mul_ps(dudy8, fy)), w);
+            v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(v08, _mm256_mul_ps(dvdx8, fx)), _mm256_mul_ps(dvdy8, fy)), w);
+        };
+        const __m256 steps = _mm256_set_ps(14.0f, 12.0f, 10.0f, 8.0f, 6.0f, 4.0f, 2.0f, 0.0f);
+        for (; x < end; x += 16) {
+            // x + 14 stays far below 2^24, so the sums are the exact whole numbers of the
+            // four-lane loop's conversions.
+            const __m256 px = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), steps);
+            const __m256 fx = _mm256_sub_ps(px, refX8);
+            const __m256 fx1 = _mm256_sub_ps(_mm256_add_ps(px, one8), refX8);
+            __m256 u00, v00, u10, v10, u01, v01;
+            at8(fx, fyTop, u00, v00);
+            at8(fx1, fyTop, u10, v10);
+            at8(fx, fyBottom, u01, v01);
+            const __m256 ax = _mm256_mul_ps(_mm256_sub_ps(u10, u00), tw8);
+            const __m256 bx = _mm256_mul_ps(_mm256_sub_ps(v10, v00), th8);
+            const __m256 ay = _mm256_mul_ps(_mm256_sub_ps(u01, u00), tw8);
+            const __m256 by = _mm256_mul_ps(_mm256_sub_ps(v01, v00), th8);
+            const __m256 rx = _mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(bx, bx));
+            const __m256 ry = _mm256_add_ps(_mm256_mul_ps(ay, ay), _mm256_mul_ps(by, by));
+            const __m256 lod = _mm256_mul_ps(_mm256_set1_ps(0.5f), Log2Lanes8(_mm256_max_ps(rx, ry)));
+            alignas(32) LevelChoice pixels[16];
+            ChooseQuadPixels8(s, lod, pixels);
+            const int from = std::max(x, xl), to = std::min(x + 16, end);
+            std::copy(pixels + (from - x), pixels + (to - x), out + (from - xl));
+        }
+    }
+#endif
+    for (; x < end; x += 8) {
         const __m128 px = _mm_set_ps(static_cast<float>(x + 6), static_cast<float>(x + 4), static_cast<float>(x + 2),
                                      static_cast<float>(x));
         const __m128 fx = _mm_sub_ps(px, refX);
