@@ -13,7 +13,7 @@
 #include "app/offline_run.h"
 #include "app/play_options.h"
 #include "platform/base/trace.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 
 namespace {
 

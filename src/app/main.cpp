@@ -11,6 +11,7 @@
 #include "fx/effect_instances.h"
 #include "platform/base/trace.h"
 #include "platform/disk/disk.h"
+#include "platform/reference/reference.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void PrintProgramHelp(FILE* out) {
 
 int main(int argc, char** argv) {
     LinkEffectInstances();
+    D3DReference::RegisterDevice();
     int first = 1;
     while (first < argc && strcmp(argv[first], "--trace") == 0) {
         SetTraceSink(StderrTraceSink);

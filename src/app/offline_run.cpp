@@ -10,12 +10,12 @@
 #include "app/play_options.h"
 #include "app/setup_choice.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "platform/disk/disk.h"
 
 namespace {
 
-D3DReference::HeadlessPresenter g_presenter;
+D3DOutput::HeadlessPresenter g_presenter;
 UINT g_width = 0;
 UINT g_height = 0;
 
@@ -71,4 +71,4 @@ void SayOpenEndReached(const char* commandName) {
     fflush(stderr);
 }
 
-const D3DReference::HeadlessPresenter& OfflineFrames() { return g_presenter; }
+const D3DOutput::HeadlessPresenter& OfflineFrames() { return g_presenter; }

@@ -25,4 +25,4 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
 // The shutdown sequence; safe after a failed start-up.
 void OfflineShutDown();
 // The frames presented so far.
-const D3DReference::HeadlessPresenter& OfflineFrames();
+const D3DOutput::HeadlessPresenter& OfflineFrames();

@@ -123,14 +123,14 @@ private:
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    virtual bool Write(const D3DReference::HeadlessPresenter& frames, int index) = 0;
+    virtual bool Write(const D3DOutput::HeadlessPresenter& frames, int index) = 0;
 };
 
 class PngDirectorySink final : public FrameSink {
 public:
     explicit PngDirectorySink(std::string directory)
         : writer_(std::move(directory), PngSequenceWriter::DefaultWorkers()) {}
-    bool Write(const D3DReference::HeadlessPresenter& frames, int index) override {
+    bool Write(const D3DOutput::HeadlessPresenter& frames, int index) override {
         return writer_.Add(frames.Pixels().data(), frames.Width(), frames.Height(), index);
     }
     // -1 when every frame was written, else the first that was not.
@@ -149,7 +149,7 @@ public:
           preset_(options.preset),
           vp9_(strcmp(container.videoCodec, "vp9") == 0) {}
     ~FfmpegSink() override { Finish(); }
-    bool Write(const D3DReference::HeadlessPresenter& frames, int) override {
+    bool Write(const D3DOutput::HeadlessPresenter& frames, int) override {
         if (!pipe_) {
             char encoder[256];
             // VP9 has no x264 presets; its quickest good-quality setting stands in for them.

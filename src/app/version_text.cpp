@@ -5,7 +5,7 @@
 
 #include "files/library_versions.h"
 #include "platform/audio/library_versions.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "platform/model/library_versions.h"
 #include "platform/window/library_versions.h"
 #include "render/library_versions.h"

@@ -19,7 +19,7 @@
 #include "platform/base/app_listeners.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "script/script_runtime.h"
 
@@ -146,7 +146,7 @@ TEST_F(DemoControlTest, EscapeShutsEveryEffectAndEndsWithoutDrawing) {
 }
 
 // Rows of the frame holding a pixel of the given colour.
-std::vector<int> RowsWith(const D3DReference::HeadlessPresenter& frames, uint32_t colour) {
+std::vector<int> RowsWith(const D3DOutput::HeadlessPresenter& frames, uint32_t colour) {
     std::vector<int> rows;
     for (int y = 0; y < frames.Height(); ++y) {
         for (int x = 0; x < frames.Width(); ++x) {
