@@ -528,7 +528,52 @@ struct QuadRowCache {
     std::vector<LevelChoice> choices;
 };
 
+// Triangles whose bounding box is at most this many rows by this many columns get the level
+// choices of every quad of the box at their first span, in one batch: a small triangle's rows
+// are a few pixels each, and choosing them row by row waits on one divide chain after another.
+constexpr int kSmallTriangleRows = 16;
+constexpr int kSmallTriangleColumns = 32;
+
+// The choices of one small triangle's quads: quad rows from quadY0, pixel columns from x0.
+struct TriangleLevelCache {
+    uint64_t drawId = 0;
+    const TriangleSetup* triangle = nullptr;
+    int quadY0 = 0;
+    int quadRows = 0;
+    int x0 = 0;
+    int width = 0;
+    LevelChoice choices[(kSmallTriangleRows / 2 + 1) * kSmallTriangleColumns];
+};
+
+bool IsSmallTriangle(const TriangleSetup& t) {
+    return t.yMax - t.yMin < kSmallTriangleRows && t.xMax - t.xMin < kSmallTriangleColumns;
+}
+
+// Copies the choices of pixels xl..xl + n - 1 of row y of a small triangle, computing the
+// triangle's whole box first when the cache holds another one. Each pixel's choice depends
+// only on its quad and the triangle, so this gives what the row-by-row choice gives.
+bool SmallTriangleLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    thread_local TriangleLevelCache cache;
+    if (cache.drawId != ps.drawId || cache.triangle != &t) {
+        cache.drawId = ps.drawId;
+        cache.triangle = &t;
+        cache.quadY0 = t.yMin & ~1;
+        cache.quadRows = ((t.yMax & ~1) - cache.quadY0) / 2 + 1;
+        cache.x0 = t.xMin;
+        cache.width = t.xMax - t.xMin + 1;
+        for (int r = 0; r < cache.quadRows; ++r) {
+            ChooseQuadLevels(ps.sampler, t, cache.quadY0 + 2 * r, cache.x0, cache.width,
+                             cache.choices + static_cast<size_t>(r) * kSmallTriangleColumns);
+        }
+    }
+    const int r = ((y & ~1) - cache.quadY0) / 2;
+    if (y < cache.quadY0 || r >= cache.quadRows || xl < cache.x0 || xl + n > cache.x0 + cache.width) return false;
+    std::copy_n(cache.choices + static_cast<size_t>(r) * kSmallTriangleColumns + (xl - cache.x0), n, out);
+    return true;
+}
+
 void QuadLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    if (IsSmallTriangle(t) && SmallTriangleLevels(ps, t, y, xl, n, out)) return;
     thread_local QuadRowCache cache;
     const int quadY = y & ~1;
     if (cache.drawId == ps.drawId && cache.triangle == &t && cache.quadY == quadY && xl >= cache.x0 &&
