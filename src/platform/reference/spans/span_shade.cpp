@@ -15,6 +15,7 @@
 #include "platform/reference/spans/level_of_detail_avx2.h"
 #include "platform/reference/spans/packed_simd.h"
 #include "platform/reference/spans/pixel_ops.h"
+#include "platform/reference/spans/row_prefetch.h"
 #include "platform/reference/spans/span_kernels.h"
 
 TESSALY_KERNELS_BEGIN
@@ -621,6 +622,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     int alive = n;
     std::fill(live, live + n, uint8_t{1});
     if constexpr (kDepth) {
+        if (depthRow && y + 1 < ps.y1) PrefetchRow(depthRow + ps.depthPitch, n);
         alive = DepthTestPacked(n)
                     ? DepthTestSpan(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live)
                     : DepthTestPerPixel(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
