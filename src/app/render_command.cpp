@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/command.h"
 #include "app/demo_commands.h"
 #include "app/demo_control.h"
+#include "app/frame_pipe_writer.h"
 #include "app/offline_run.h"
 #include "app/play_options.h"
 #include "app/png_sequence.h"
@@ -165,16 +167,19 @@ public:
                      frames.Width(), frames.Height(), fps_, encoder, Quoted(videoPath_).c_str());
             pipe_ = popen(command, "w");
             if (!pipe_) return false;
+            writer_ = std::make_unique<FramePipeWriter>(pipe_);
         }
         // ARGB words in memory order are the bytes B, G, R, A on this little-endian machine.
         const auto& pixels = frames.Pixels();
-        return fwrite(pixels.data(), sizeof pixels[0], pixels.size(), pipe_) == pixels.size();
+        return writer_->Add(pixels.data(), pixels.size());
     }
     bool Finish() {
         if (!pipe_) return true;
+        const bool written = writer_->Finish();
+        writer_.reset();
         const int status = pclose(pipe_);
         pipe_ = nullptr;
-        return status == 0;
+        return written && status == 0;
     }
 
 private:
@@ -184,6 +189,7 @@ private:
     std::string preset_;  // one of the encoder's names, checked with the options
     bool vp9_;
     FILE* pipe_ = nullptr;
+    std::unique_ptr<FramePipeWriter> writer_;  // feeds pipe_ from a thread of its own
 };
 
 }  // namespace
