@@ -11,9 +11,13 @@
 namespace D3DReference {
 
 constexpr size_t kCacheLineBytes = 64;
+// Shorter rows (small triangles) mostly find their next row in the lines they already read.
+constexpr int kPrefetchMinPixels = 32;
 
-// Prefetches the cache lines of `count` 32-bit values from p.
+// Prefetches the cache lines of `count` 32-bit values from p, for rows of kPrefetchMinPixels
+// or more.
 inline void PrefetchRow(const uint32_t* p, int count) {
+    if (count < kPrefetchMinPixels) return;
     const char* from = reinterpret_cast<const char*>(p);
     const char* const end = reinterpret_cast<const char*>(p + count);
     for (; from < end; from += kCacheLineBytes) _mm_prefetch(from, _MM_HINT_T0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -478,6 +479,15 @@ AtKernel PickAt(bool linear, DWORD addressU, DWORD addressV) {
 
 bool IsLinear(DWORD filter) { return filter != D3DTEXF_POINT && filter != D3DTEXF_NONE; }
 
+// Both levels of a choice in one word, so a run of pixels is found with one compare per level pair.
+inline uint64_t LevelPair(const LevelChoice& c) {
+    static_assert(offsetof(LevelChoice, level0) == 0 && offsetof(LevelChoice, level1) == sizeof(int),
+                  "the levels open the record");
+    uint64_t v;
+    std::memcpy(&v, &c, sizeof v);
+    return v;
+}
+
 }  // namespace
 
 void SampleAffineSpan(const Sampler& s, const LevelChoice& choice, double u0, double du, double v0, double dv,
@@ -517,12 +527,13 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
     while (i < n) {
         const LevelChoice& c = choices[i];
         int end = i + 1;
-        bool blend = c.fraction != 0;
-        while (end < n && choices[end].level0 == c.level0 && choices[end].level1 == c.level1 &&
-               choices[end].filter == c.filter) {
-            blend = blend || choices[end].fraction != 0;
+        uint32_t anyFraction = c.fraction;
+        const uint64_t levels = LevelPair(c);
+        while (end < n && LevelPair(choices[end]) == levels && choices[end].filter == c.filter) {
+            anyFraction |= choices[end].fraction;
             ++end;
         }
+        const bool blend = anyFraction != 0;
         const int m = end - i;
         const AtKernel kernel = PickAt(IsLinear(c.filter), s.addressU, s.addressV);
         kernel(s, s.levels[c.level0], m, us + i, vs + i, out + i);
