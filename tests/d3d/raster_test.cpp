@@ -522,8 +522,9 @@ void SetUpLights(IDirect3DDevice8* device) {
 }
 
 // Every pixel has one owner, whether the draw runs on one thread or two and on the SSE2 or the
-// AVX2 kernels, and the packed late stages compute what the per-pixel ones do, so every
-// configuration must draw the same bytes.
+// AVX2 kernels, the packed late stages compute what the per-pixel ones do and a small
+// triangle's levels are the same chosen at once or row by row, so every configuration must draw
+// the same bytes.
 TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     constexpr UINT kSize = 160;
     IDirect3DSurface8* target = nullptr;
@@ -592,10 +593,12 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     };
     // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
     // stages after the combine through their per-pixel loop instead of the packed one.
+    // rowLevels: small triangles choose their texture levels row by row instead of all at once.
     struct Config {
         D3DReference::KernelInstructionSet set;
         int threads;
         bool perPixel = false;
+        bool rowLevels = false;
     };
     const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
                       D3DReference::KernelInstructionSet::kAvx2;
@@ -606,12 +609,14 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                                    {D3DReference::KernelInstructionSet::kSse2, 2},
                                    {D3DReference::KernelInstructionSet::kSse2, 1, true},
                                    {D3DReference::KernelInstructionSet::kSse2, 3},
-                                   {D3DReference::KernelInstructionSet::kSse2, 5, true}};
+                                   {D3DReference::KernelInstructionSet::kSse2, 5, true},
+                                   {D3DReference::KernelInstructionSet::kSse2, 2, false, true}};
     if (avx2) {
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 2});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 15});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 64});
+        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1, false, true});
     }
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(device_->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
@@ -664,6 +669,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         for (const Config& config : configs) {
             D3DReference::SetKernelInstructionSet(config.set);
             D3DReference::SetRasterThreads(config.threads);
+            D3DReference::SetSmallTriangleBatching(!config.rowLevels);
             device_->SetRenderState(D3DRS_STENCILENABLE, config.perPixel && c.depth);
             device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
             if (c.geometry == Geometry::kLitSheet) {
@@ -684,6 +690,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         }
         D3DReference::SetRasterThreads(2);
         D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2);
+        D3DReference::SetSmallTriangleBatching(true);
         // The picture is not trivial: the draw covered most of the target (enough to be shared
         // among the threads).
         const size_t changed = static_cast<size_t>(std::count_if(images[0].begin(), images[0].end(),
@@ -692,6 +699,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         for (size_t i = 1; i < images.size(); ++i) {
             EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " (" << configs[i].threads
                                             << " threads" << (configs[i].perPixel ? ", per-pixel" : "")
+                                            << (configs[i].rowLevels ? ", row-by-row levels" : "")
                                             << ") differs from SSE2 on 1 thread";
         }
         for (size_t i = 1; i < depths.size(); ++i) {

@@ -574,7 +574,7 @@ bool SmallTriangleLevels(const PixelState& ps, const TriangleSetup& t, int y, in
 }
 
 void QuadLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
-    if (IsSmallTriangle(t) && SmallTriangleLevels(ps, t, y, xl, n, out)) return;
+    if (ps.batchSmallTriangles && IsSmallTriangle(t) && SmallTriangleLevels(ps, t, y, xl, n, out)) return;
     thread_local QuadRowCache cache;
     const int quadY = y & ~1;
     if (cache.drawId == ps.drawId && cache.triangle == &t && cache.quadY == quadY && xl >= cache.x0 &&
