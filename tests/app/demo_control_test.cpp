@@ -9,11 +9,11 @@
 #include <chrono>
 #include <memory>
 
-#include "app/app_shell.h"
-#include "app/demo_control.h"
+#include "app/shell/app_shell.h"
+#include "app/control/demo_control.h"
 #include "app/demo_fixture.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "fx/active_list.h"
 #include "fx/recording_effect.h"
 #include "platform/base/app_listeners.h"

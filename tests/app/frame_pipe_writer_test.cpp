@@ -1,7 +1,7 @@
 // The encoder feed of render: frames leave whole and in the order they were added, whatever the
 // writer thread's timing, and a pipe that takes nothing makes the writer say so.
 
-#include "app/frame_pipe_writer.h"
+#include "app/commands/frame_pipe_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/demo_control.h"
+#include "app/control/demo_control.h"
 #include "app/demo_fixture.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "fx/effect_instances.h"
 #include "platform/base/app_listeners.h"
 #include "platform/reference/reference.h"

@@ -5,7 +5,6 @@
 namespace D3DReference {
 namespace {
 
-
 inline uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
 inline uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 inline uint32_t Expand4(uint32_t v) { return v * 17; }
