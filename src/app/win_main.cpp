@@ -12,6 +12,7 @@
 #include "platform/d3d/reference.h"
 #include "platform/d3d/window_presenter.h"
 #include "platform/window/display.h"
+#include "platform/window/main_loop.h"
 #include "platform/window/message_box.h"
 #include "render/display_device.h"
 
@@ -52,6 +53,20 @@ void DisconnectDisplay() {
     g_presenter.SetWindow(nullptr);
 }
 
+int PlayStep() { return IsAppRunning() && MainLoopStep() != 0 ? 1 : 0; }
+
+void EndPlay() {
+    g_demoRunning = false;
+    AuthorControls::End();
+    AppShutdown();
+    DisconnectDisplay();
+    FreeCommandLineCopy();
+    MainWindow::Close();
+    SetMainWindow(nullptr);
+    SetMessageSink(nullptr);
+    Display::Release();
+}
+
 }  // namespace
 
 int WinMain(const PlayOptions& options) {
@@ -81,6 +96,7 @@ int WinMain(const PlayOptions& options) {
     g_demoRunning = true;
     if (SmAppInit() != 0) {
         MessageBox("Error", "SmAppInit() Failed");
+        EndPlay();
     } else {
         // A loop starts at its own beginning unless --start says otherwise.
         const bool moved = options.hasStart || options.hasLoop;
@@ -92,17 +108,8 @@ int WinMain(const PlayOptions& options) {
         LiveReload::Begin(options.watch);
         AuthorControls::Begin({options.watch, options.hasLoop, options.loopFrom, options.loopTo});
         SetAppRunning(true);
-        while (IsAppRunning() && MainLoopStep() != 0) {
-        }
+        // In a browser page this returns while the demo plays on, from the page's frames.
+        MainLoop::Run(PlayStep, EndPlay);
     }
-    g_demoRunning = false;
-    AuthorControls::End();
-    AppShutdown();
-    DisconnectDisplay();
-    FreeCommandLineCopy();
-    MainWindow::Close();
-    SetMainWindow(nullptr);
-    SetMessageSink(nullptr);
-    Display::Release();
     return 0;
 }
