@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/live_reload.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/control/live_reload.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "fx/effect_instances.h"
 #include "platform/base/error_box.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/base/processor_count.h"
 #include "platform/d3d/d3d8.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 
 namespace {
 

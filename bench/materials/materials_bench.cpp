@@ -12,7 +12,7 @@
 
 #include "files/file_system.h"
 #include "platform/base/demo_time.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/render_queue.h"
 #include "render/resource_manager.h"

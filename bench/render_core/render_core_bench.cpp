@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "files/file_system.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/image.h"
 #include "render/image_manager.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/base/demo_time.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"

@@ -13,7 +13,7 @@
 
 #include "files/file_system.h"
 #include "files/memory_stream.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"

@@ -17,7 +17,7 @@
 #include "fx/text_effect.h"
 #include "fx/text_table.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"

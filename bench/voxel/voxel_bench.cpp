@@ -12,7 +12,7 @@
 
 #include "fx/voxelizer.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/render_item.h"
 #include "render/resource_manager.h"

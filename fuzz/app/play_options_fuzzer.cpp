@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/play_options.h"
+#include "app/shell/play_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words(1, "fuzz");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/d3d/raster_threads.h"
+#include "platform/reference/pipeline/raster_threads.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

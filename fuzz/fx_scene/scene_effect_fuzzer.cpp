@@ -17,7 +17,7 @@
 #include "fx/scene_effect.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"
@@ -90,6 +90,7 @@ void StartOnce() {
     for (int i = 0; i < 64; ++i) tga[18 + 3 * i] = 0xFF;
     WriteFile("data/textures/blue.tga", tga, sizeof tga);
     FileSystem::Init();
+    D3DReference::RegisterDevice();
     if (DisplayDevice::Startup() != 0 ||
         DisplayDevice::Open(nullptr, 640, 480, 32, false, false, AcceptEveryMode, "", false, false, false) != 0 ||
         ResourceManager::Init() != 0 || TextureManager::Init() != 0 || ShaderManager::Init() != 0 ||

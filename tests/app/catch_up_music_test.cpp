@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_control.h"
+#include "app/control/demo_control.h"
 #include "app/demo_fixture.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "audio/audio_fixtures.h"
 #include "fx/active_list.h"
 #include "fx/recording_effect.h"

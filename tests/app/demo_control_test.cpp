@@ -9,17 +9,17 @@
 #include <chrono>
 #include <memory>
 
-#include "app/app_shell.h"
-#include "app/demo_control.h"
+#include "app/shell/app_shell.h"
+#include "app/control/demo_control.h"
 #include "app/demo_fixture.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "fx/active_list.h"
 #include "fx/recording_effect.h"
 #include "platform/base/app_listeners.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "script/script_runtime.h"
 
@@ -146,7 +146,7 @@ TEST_F(DemoControlTest, EscapeShutsEveryEffectAndEndsWithoutDrawing) {
 }
 
 // Rows of the frame holding a pixel of the given colour.
-std::vector<int> RowsWith(const D3DReference::HeadlessPresenter& frames, uint32_t colour) {
+std::vector<int> RowsWith(const D3DOutput::HeadlessPresenter& frames, uint32_t colour) {
     std::vector<int> rows;
     for (int y = 0; y < frames.Height(); ++y) {
         for (int x = 0; x < frames.Width(); ++x) {

@@ -1,6 +1,6 @@
 // The frame-time figures the bench command prints.
 
-#include "app/frame_statistics.h"
+#include "app/shell/frame_statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // no longer loads leaves the old one on screen and says so once. The demo runs in this
 // process without a window, as the frame command runs it.
 
-#include "app/live_reload.h"
+#include "app/control/live_reload.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app_shell.h"
-#include "app/demo_control.h"
+#include "app/shell/app_shell.h"
+#include "app/control/demo_control.h"
 #include "app/demo_fixture.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "audio/audio_fixtures.h"
 #include "fx/effect_registry.h"
 #include "fx/font_effect.h"

@@ -1,7 +1,7 @@
 // The PNG sequence writer: every frame lands in its own numbered file with its exact pixels,
 // whichever worker wrote it, and a failure names the first frame lost.
 
-#include "app/png_sequence.h"
+#include "app/commands/png_sequence.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "app/app_shell.h"
-#include "app/bitmap_font.h"
-#include "app/play_options.h"
-#include "app/setup_choice.h"
-#include "app/setup_dialog.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/bitmap_font.h"
+#include "app/shell/play_options.h"
+#include "app/shell/setup_choice.h"
+#include "app/shell/setup_dialog.h"
 #include "platform/base/app_listeners.h"
 #include "platform/base/setup_settings.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "app/demo_control.h"
+#include "app/control/demo_control.h"
 #include "app/demo_fixture.h"
-#include "app/offline_run.h"
-#include "app/play_options.h"
+#include "app/commands/offline_run.h"
+#include "app/shell/play_options.h"
 #include "fx/effect_instances.h"
 #include "platform/base/app_listeners.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(StatusOverViewport, TheStatusLineStartsAtTheScreensCorner) {
     GetKeyListener()->OnKeyDown(112, 0);  // F1
     GetKeyListener()->OnKeyUp(112, 0);
     ASSERT_EQ(DemoControl::Frame(0.5f), 1);
-    const D3DReference::HeadlessPresenter& frame = OfflineFrames();
+    const D3DOutput::HeadlessPresenter& frame = OfflineFrames();
     int redInCorner = 0;
     int greenInViewport = 0;
     for (int y = 0; y < frame.Height(); ++y) {

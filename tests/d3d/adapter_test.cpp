@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d8.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/d3d/d3d8.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 
 namespace d3dtest {
 

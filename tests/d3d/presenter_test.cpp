@@ -11,7 +11,7 @@
 
 #include "d3d_fixture.h"
 #include "platform/d3d/headless_presenter.h"
-#include "platform/d3d/window_presenter.h"
+#include "platform/reference/present/window_presenter.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using d3dtest::DeviceFixture;
 class PresenterTest : public DeviceFixture {};
 
 TEST_F(PresenterTest, HeadlessPresenterKeepsTheLastFrameAndWritesPng) {
-    D3DReference::HeadlessPresenter presenter;
+    D3DOutput::HeadlessPresenter presenter;
     EXPECT_EQ(presenter.WritePng("/nonexistent/never.png"), -1) << "no frame yet";
     D3DReference::SetPresenter(&presenter);
     Fill(0xFF102030u);

@@ -7,7 +7,7 @@
 
 #include "d3d_fixture.h"
 #include "platform/d3d/headless_presenter.h"
-#include "platform/d3d/raster_threads.h"
+#include "platform/reference/pipeline/raster_threads.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_F(ThreadedFrameTest, ClearsCopiesAndPresentsDoNotDependOnTheNumberOfThreads
         ASSERT_EQ(device_->SetViewport(&vp), D3D_OK);
         ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL | D3DCLEAR_TARGET, 0xFF445566u, 0.0f, 3), D3D_OK);
         ASSERT_EQ(device_->CopyRects(target, nullptr, 0, copy, nullptr), D3D_OK);
-        D3DReference::HeadlessPresenter presenter;
+        D3DOutput::HeadlessPresenter presenter;
         presenter.PresentFrame({framePixels.data(), static_cast<int>(kSide), static_cast<int>(kSide), kPitch});
         std::vector<uint32_t> all = Pixels(copy);
         const std::vector<uint32_t> z = Pixels(depth);

@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/d3d/reference.h"
-#include "platform/d3d/span_kernels.h"
-#include "platform/d3d/texture_sampler.h"
+#include "platform/reference/reference.h"
+#include "platform/reference/spans/span_kernels.h"
+#include "platform/reference/spans/texture_sampler.h"
 
 // The AVX2 twin of the kernels span_kernels.h declares for SSE2.
 namespace D3DReference::Avx2 {

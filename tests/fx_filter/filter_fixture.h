@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/filter_link.h"
+#include "app/control/filter_link.h"
 #include "fx/filter_effect.h"
 #include "platform/base/setup_settings.h"
 #include "platform/base/trace.h"

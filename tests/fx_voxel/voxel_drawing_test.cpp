@@ -14,7 +14,7 @@
 #include "fx/voxelizer.h"
 #include "voxel_test_mesh.h"
 #include "materials/materials_fixture.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/render_queue.h"
 #include "scene/camera.h"
 

@@ -15,7 +15,7 @@
 #include "fx/voxel_templates.h"
 #include "fx/voxelizer.h"
 #include "materials/materials_fixture.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/render_queue.h"
 
 namespace {

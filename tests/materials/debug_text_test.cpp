@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/debug_text.h"
+#include "app/shell/debug_text.h"
 #include "materials_fixture.h"
 #include "render/render_queue.h"
 
@@ -160,7 +160,7 @@ TEST(DebugFontTest, TheCommittedFontIsWhatTheGeneratorMakes) {
     const std::string command = std::string(MAKE_DEBUG_FONT) + " " + tga + " " + table;
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadBytes(tga), ReadBytes(kFontTexture));
-    EXPECT_EQ(ReadBytes(table), ReadBytes(std::string(TESSALY_SOURCE) + "/src/app/debug_font_table.inc"));
+    EXPECT_EQ(ReadBytes(table), ReadBytes(std::string(TESSALY_SOURCE) + "/src/app/shell/debug_font_table.inc"));
     std::remove(tga.c_str());
     std::remove(table.c_str());
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/demo_fixture.h"
-#include "app/program_icon.h"
+#include "app/shell/program_icon.h"
 #include "render/png_reader.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 
 #include "files/file_system.h"
 #include "platform/base/error_box.h"
-#include "platform/d3d/reference.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/image_manager.h"
 #include "render/resource_manager.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/program_icon.h"
+#include "app/shell/program_icon.h"
 #include "render/image.h"
 #include "render/png_writer.h"
 

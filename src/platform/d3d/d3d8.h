@@ -1,12 +1,11 @@
 #pragma once
 // The graphics platform as the engine sees it: declarations plus the entry point. The object
-// returned is backed by the software reference device (see reference.h for its controls).
+// returned comes from the device chosen in device_choice.h.
 
 #include "platform/d3d/d3d8_caps.h"
 #include "platform/d3d/d3d8_interfaces.h"
 #include "platform/d3d/d3d8_types.h"
 
-// Creates the Direct3D object over the adapter description currently installed with
-// D3DReference::SetAdapter. Returns null when SDKVersion is not D3D_SDK_VERSION or when the
-// installed adapter is marked as failing creation.
+// Creates the Direct3D object of the chosen device. Returns null when no factory is registered
+// for it, or when the device refuses (SDKVersion not D3D_SDK_VERSION, an adapter set to fail).
 IDirect3D8* Direct3DCreate8(UINT SDKVersion);

@@ -2,18 +2,17 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 
-#include "platform/d3d/raster_threads.h"
-
-namespace D3DReference {
+namespace D3DOutput {
 
 void HeadlessPresenter::PresentFrame(const Frame& frame) {
     width_ = frame.width;
     height_ = frame.height;
     pixels_.resize(static_cast<size_t>(width_) * height_);
     uint32_t* to = pixels_.data();
-    RasterThreads::ForBands(height_, pixels_.size(), [&](int begin, int end) {
+    ForBands(height_, pixels_.size(), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.pitch;
             std::copy(row, row + width_, to + static_cast<size_t>(y) * width_);
@@ -54,7 +53,7 @@ int WriteRows(FILE* file, int width, int height, const std::vector<uint8_t>& rgb
 int HeadlessPresenter::WritePng(const char* path) const {
     if (frames_ == 0 || width_ <= 0 || height_ <= 0 || !path) return -1;
     std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
-    RasterThreads::ForBands(height_, pixels_.size(), [&](int begin, int end) {
+    ForBands(height_, pixels_.size(), [&](int begin, int end) {
         const size_t last = static_cast<size_t>(end) * width_;
         for (size_t i = static_cast<size_t>(begin) * width_; i < last; ++i) {
             rgb[3 * i] = static_cast<uint8_t>(pixels_[i] >> 16);
@@ -69,4 +68,4 @@ int HeadlessPresenter::WritePng(const char* path) const {
     return result;
 }
 
-}  // namespace D3DReference
+}  // namespace D3DOutput

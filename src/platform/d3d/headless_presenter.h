@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d/reference.h"
+#include "platform/d3d/presenter.h"
 
-namespace D3DReference {
+namespace D3DOutput {
 
 class HeadlessPresenter final : public Presenter {
 public:
@@ -30,4 +30,4 @@ private:
     int frames_ = 0;
 };
 
-}  // namespace D3DReference
+}  // namespace D3DOutput

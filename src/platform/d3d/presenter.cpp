@@ -1,10 +1,10 @@
-#include "platform/d3d/ref_resources.h"
-#include "platform/d3d/reference.h"
+#include "platform/d3d/presenter.h"
 
-namespace D3DReference {
+namespace D3DOutput {
 namespace {
 
 Presenter* g_presenter = nullptr;
+BandRunner g_band_runner = nullptr;
 
 }  // namespace
 
@@ -12,18 +12,14 @@ void SetPresenter(Presenter* presenter) { g_presenter = presenter; }
 
 Presenter* GetPresenter() { return g_presenter; }
 
-uint32_t ObjectId(IUnknown* object) {
-    const LiveObject* live = dynamic_cast<const LiveObject*>(object);
-    return live ? live->serial : 0;
+void SetBandRunner(BandRunner runner) { g_band_runner = runner; }
+
+void ForBands(int rows, size_t pixels, const std::function<void(int begin, int end)>& job) {
+    if (g_band_runner) {
+        g_band_runner(rows, pixels, job);
+    } else if (rows > 0) {
+        job(0, rows);
+    }
 }
 
-bool ReadSurface(IDirect3DSurface8* surface, std::vector<uint32_t>* pixels, int* width, int* height) {
-    if (!surface || !pixels) return false;
-    const RefSurface* s = static_cast<const RefSurface*>(surface);
-    pixels->assign(s->Pixels(), s->Pixels() + static_cast<size_t>(s->Width()) * s->Height());
-    if (width) *width = s->Width();
-    if (height) *height = s->Height();
-    return true;
-}
-
-}  // namespace D3DReference
+}  // namespace D3DOutput

@@ -1,0 +1,46 @@
+#include "app/shell/frame_profile.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<SectionTotal> g_totals;
+Clock::time_point g_sectionStart;
+
+// Effects are few (tens), so a linear search by name beats a map; equal pointers match first.
+SectionTotal& TotalFor(SectionTiming::Kind kind, const char* name) {
+    for (SectionTotal& total : g_totals) {
+        if (total.kind == kind && (total.name == name || strcmp(total.name, name) == 0)) return total;
+    }
+    g_totals.push_back({kind, name});
+    return g_totals.back();
+}
+
+void Time(SectionTiming::Kind kind, const char* name, bool begin) {
+    const Clock::time_point now = Clock::now();
+    if (begin) {
+        g_sectionStart = now;
+        return;
+    }
+    SectionTotal& total = TotalFor(kind, name);
+    total.seconds += std::chrono::duration<double>(now - g_sectionStart).count();
+    ++total.calls;
+}
+
+}  // namespace
+
+namespace FrameProfile {
+
+void Start() {
+    g_totals.clear();
+    SectionTiming::SetTimer(Time);
+}
+
+void Stop() { SectionTiming::SetTimer(nullptr); }
+
+const std::vector<SectionTotal>& Totals() { return g_totals; }
+
+}  // namespace FrameProfile

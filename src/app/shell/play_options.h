@@ -1,0 +1,57 @@
+#pragma once
+// The options shared by playing and the frame, render and check commands: the setup choice,
+// the start time, the size of offline frames and the demo directory.
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell/setup_choice.h"
+
+// Which options a command accepts beyond the setup ones.
+constexpr uint32_t kAcceptStart = 1u << 0;  // --start T
+constexpr uint32_t kAcceptSize = 1u << 1;   // --size WxH
+constexpr uint32_t kAcceptTime = 1u << 2;   // --time T
+constexpr uint32_t kAcceptOut = 1u << 3;    // --out PATH
+constexpr uint32_t kAcceptRange = 1u << 4;  // --from T0 --to T1 --fps N
+constexpr uint32_t kAcceptEncoder = 1u << 5;  // --crf N --preset NAME
+constexpr uint32_t kAcceptWatch = 1u << 6;    // --watch
+constexpr uint32_t kAcceptLoop = 1u << 7;     // --loop FROM TO
+
+struct PlayOptions {
+    SetupChoice choice;
+    bool anySetting = false;  // a setup option was given: no dialog
+    bool fullscreen = false;  // --fullscreen
+    bool trace = false;
+    bool watch = false;       // --watch: reload changed files while playing
+    bool hasStart = false;
+    float start = 0.0f;
+    bool hasLoop = false;     // --loop FROM TO: play the stretch again and again
+    float loopFrom = 0.0f;
+    float loopTo = 0.0f;
+    int32_t width = 640;      // --size
+    int32_t height = 480;
+    bool hasTime = false;
+    float time = 0.0f;
+    float from = 0.0f;
+    bool hasTo = false;
+    float to = 0.0f;
+    int32_t fps = 25;
+    // The H.264 encoder's quality (constant rate factor, lower is better) and speed preset.
+    // 18 is about where differences stop being visible; veryfast spends under half the
+    // encoding time of the encoder's default for the same quality on demo footage.
+    int32_t crf = 18;
+    std::string preset = "veryfast";
+    std::string out;
+    std::string demoDirectory;  // empty: none given
+    std::string commandLine;    // the arguments as one text
+};
+
+// The setup options' help lines.
+extern const char kSetupOptionsHelp[];
+
+// Reads argv[first..argc). 0, or -1 after a "tessaly <command>: ..." message on stderr.
+int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const char* commandName,
+                     PlayOptions* options);
+
+// The demo directory to enter: the given one, or else the bundled sample demo.
+std::string DemoDirectory(const PlayOptions& options);

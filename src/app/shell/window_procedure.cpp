@@ -1,0 +1,49 @@
+#include "app/shell/app_shell.h"
+#include "platform/base/app_listeners.h"
+
+namespace {
+constexpr int kHandled = 0;
+constexpr int kDefault = 1;
+constexpr uint32_t kActiveMask = 0xFFFF;
+}  // namespace
+
+int MainWindowProcedure(WindowMessage message, uint32_t wParam) {
+    switch (message) {
+        case WindowMessage::Create:
+            SetMainWindow(MainWindow::Handle());
+            return kDefault;
+        case WindowMessage::Destroy:
+            SetAppRunning(false);
+            return kDefault;
+        case WindowMessage::Paint:
+        case WindowMessage::EraseBackground:
+            // Frames are presented by the display; nothing is painted here.
+            return kHandled;
+        case WindowMessage::ActivateApp:
+            SetAppActive((wParam & kActiveMask) != 0);
+            if (AppStateListener* listener = GetAppStateListener()) listener->OnActivate(IsAppActive());
+            return kDefault;
+        case WindowMessage::DisplayChange:
+            if (AppStateListener* listener = GetAppStateListener()) listener->OnDisplayChange();
+            return kDefault;
+        case WindowMessage::KeyDown:
+        case WindowMessage::SysKeyDown:
+            if (KeyListener* listener = GetKeyListener()) {
+                listener->OnKeyDown(wParam, message == WindowMessage::SysKeyDown ? 1 : 0);
+            }
+            return kDefault;
+        case WindowMessage::KeyUp:
+        case WindowMessage::SysKeyUp:
+            if (KeyListener* listener = GetKeyListener()) {
+                listener->OnKeyUp(wParam, message == WindowMessage::SysKeyUp ? 1 : 0);
+            }
+            return kDefault;
+        case WindowMessage::SysCommand:
+            // The screen saver and monitor power-down never start during the demo.
+            if (wParam == kSysCommandScreenSave || wParam == kSysCommandMonitorPower) return kHandled;
+            return kDefault;
+        case WindowMessage::Other:
+            return kDefault;
+    }
+    return kDefault;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Where presented frames go. Every device hands its back buffer to the one presenter installed
+// here, so a window, a capture or a test sees frames the same way whichever device drew them.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace D3DOutput {
+
+// A frame handed over by Present: 32-bit ARGB rows, pitch in pixels.
+struct Frame {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+// Where Present sends the back buffer.
+class Presenter {
+public:
+    virtual void PresentFrame(const Frame& frame) = 0;
+
+protected:
+    ~Presenter() = default;
+};
+
+// The presenter of every device (null: frames are dropped). Not owned.
+void SetPresenter(Presenter* presenter);
+Presenter* GetPresenter();
+
+// Runs job(begin, end) over bands covering rows [0, rows) once; `pixels` is the work, so that a
+// runner can keep small jobs on the caller's thread. A device with worker threads installs its
+// own; without one every job runs whole on the calling thread.
+using BandRunner = void (*)(int rows, size_t pixels, const std::function<void(int begin, int end)>& job);
+void SetBandRunner(BandRunner runner);
+void ForBands(int rows, size_t pixels, const std::function<void(int begin, int end)>& job);
+
+}  // namespace D3DOutput

@@ -1,3 +1,0 @@
-// The sampling kernels of texture_span.cpp compiled again for AVX2, used when the processor has it.
-#define TESSALY_KERNELS_AVX2 1
-#include "platform/d3d/texture_span.cpp"

@@ -1,0 +1,3 @@
+// The shading kernels of span_shade.cpp compiled again for AVX2, used when the processor has it.
+#define TESSALY_KERNELS_AVX2 1
+#include "platform/reference/spans/span_shade.cpp"
