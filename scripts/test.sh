@@ -34,3 +34,7 @@ echo "test.sh: scripts/play.sh rendered out/sample.mp4 ($duration s, audio and v
 # root, and the unpacked program run there on the unpacked sample demo.
 TESSALY_JOBS=$jobs scripts/package.sh
 scripts/check-package.sh
+
+# The browser page, built with Debian's emscripten and drawn in headless Chromium, against the
+# frames of the program just built.
+TESSALY_JOBS=$jobs TESSALY_NATIVE="$PWD/$build/src/app/tessaly" scripts/test-web.sh

@@ -16,6 +16,7 @@
   let demoCount = 0;
   let runtimeReady = false;
   let demoPending = false;  // a demo is still being fetched or read
+  let demoBroken = false;   // the demo asked for could not be used: nothing to start
   let playing = false;
   let startedAt = 0;
 
@@ -85,6 +86,7 @@
 
   function demoReady() {
     demoPending = false;
+    demoBroken = false;
     if (params.has('frame')) {
       if (runtimeReady) drawTestFrame();
       return;
@@ -106,6 +108,7 @@
       bytes = new Uint8Array(await response.arrayBuffer());
     } catch (e) {
       showMessage('The demo could not be fetched', url + ': ' + e.message, false);
+      whenRuntime(demoFailed);
       return;
     }
     setStatus('');
@@ -115,6 +118,7 @@
 
   function demoFailed() {
     demoPending = false;
+    demoBroken = true;
     if (params.has('frame')) reportFrame(null);
   }
 
@@ -298,7 +302,7 @@
       const waiters = runtimeWaiters;
       runtimeWaiters = [];
       for (const w of waiters) w();
-      if (!demoPending) demoReady();
+      if (!demoPending && !demoBroken) demoReady();
     },
     setStatus: (text) => { if (!playing) setStatus(text); },
   };
