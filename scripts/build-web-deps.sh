@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-deps=${TESSALY_WEB_DEPS:-$root/build/web-deps}
+deps=${TESSALY_WEB_DEPS:-}
+deps=${deps:-$root/build/web-deps}
 jobs=${TESSALY_JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$deps"/{src,build,prefix/include,prefix/lib,stamps}

@@ -9,11 +9,12 @@ root=$PWD
 jobs=${TESSALY_JOBS:-$(nproc)}
 
 scripts/install-web-deps.sh
-TESSALY_JOBS=$jobs scripts/build-web-deps.sh
+TESSALY_JOBS=$jobs TESSALY_WEB_DEPS=${TESSALY_WEB_DEPS:-} scripts/build-web-deps.sh
 
 # This emscripten's tools run on node and look for their node modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-prefix=$root/build/web-deps/prefix
+deps=${TESSALY_WEB_DEPS:-$root/build/web-deps}
+prefix=$deps/prefix
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH=
 build=${TESSALY_WEB_BUILD:-build/web-build}
@@ -22,7 +23,7 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_WEB
   -DCMAKE_PREFIX_PATH="$prefix" "-DCMAKE_FIND_ROOT_PATH=$prefix" >/dev/null
 cmake --build "$build" -j "$jobs" --target tessaly_web
 
-out=build/web
+out=${TESSALY_WEB_OUT:-build/web}
 mkdir -p "$out"
 cp "$build/src/app/tessaly.js" "$build/src/app/tessaly.wasm" "$build/src/app/tessaly.data" "$out/"
 cp web/index.html web/page.js web/page.css "$out/"

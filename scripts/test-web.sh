@@ -127,5 +127,24 @@ for row in "${refusals[@]}"; do
   fi
 done
 
+# Playing, as after a click on Start (?autostart): the demo's frames reach the page, and a lost
+# WebGL context stops it with its message. name | query | what the page's DOM must hold
+plays=(
+  "play-first-frame|autostart=1|data-first-frame-ms="
+  "play-display-lost|autostart=1&losedisplay=1|The display was lost"
+)
+for row in "${plays[@]}"; do
+  IFS='|' read -r name query words <<< "$row"
+  profile=$(mktemp -d "$work/profile.XXXXXX")
+  timeout 300 "${browser[@]/--virtual-time-budget=60000/--virtual-time-budget=5000}" --user-data-dir="$profile" \
+    --dump-dom "$base/index.html?$query" > "$work/dom.html" 2> "$work/browser.log" || true
+  rm -rf "$profile"
+  if grep -q "$words" "$work/dom.html"; then
+    pass "$name" "the page shows $words"
+  else
+    fail "$name" "the page does not show $words"
+  fi
+done
+
 echo "test-web: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

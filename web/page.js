@@ -219,10 +219,23 @@
     Module.callMain(['--windowed'].concat(setupArguments(), [demoDir]));
   }
 
+  // ?losedisplay=S (a test of the page): the WebGL context is lost S seconds into the demo, as
+  // a browser does after a GPU reset.
+  function scheduleDisplayLoss() {
+    const seconds = Number(params.get('losedisplay'));
+    if (!(seconds >= 0)) return;
+    setTimeout(() => {
+      const gl = el('canvas').getContext('webgl2');
+      const lose = gl && gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+    }, seconds * 1000);
+  }
+
   let firstFrameSeen = false;
   function afterFrame() {
     if (firstFrameSeen || !playing) return;
     firstFrameSeen = true;
+    if (params.has('losedisplay')) scheduleDisplayLoss();
     const ms = Math.round(performance.now() - startedAt);
     document.body.dataset.firstFrameMs = String(ms);
     report({ firstFrameMs: ms, sinceNavigationMs: Math.round(performance.now()) });
@@ -307,13 +320,17 @@
     setStatus: (text) => { if (!playing) setStatus(text); },
   };
 
-  // A lost WebGL context is a lost display: the page asks for it back and the engine draws on
-  // once it is restored.
+  // A lost WebGL context is a lost display. The picture cannot be brought back in place (what
+  // the presenter had on the GPU is gone with it), so the page says so and offers a new start.
   el('canvas').addEventListener('webglcontextlost', (event) => {
     event.preventDefault();
-    setStatus('The display was lost; waiting for it to come back\u2026');
+    if (!playing) return;
+    showMessage('The display was lost',
+      'The browser took the page\'s WebGL context away (a GPU reset, or too many pages using it). ' +
+      'Start again to play the demo from its beginning.', false);
+    el('again').hidden = false;
+    setStatus('');
   });
-  el('canvas').addEventListener('webglcontextrestored', () => setStatus(playing ? 'Playing' : ''));
 
   el('start').addEventListener('click', start);
   el('again').addEventListener('click', () => location.reload());
