@@ -127,20 +127,24 @@ for row in "${refusals[@]}"; do
   fi
 done
 
-# Playing, as after a click on Start (?autostart): the demo's frames reach the page, and a lost
-# WebGL context stops it with its message. name | query | what the page's DOM must hold
+# Playing, as after a click on Start (?autostart; the browser is told to allow sound without
+# one): the demo's frames reach the page, the music reaches the sound output (a sample above
+# silence), and a lost WebGL context stops the demo with its message.
+# name | query | what the page's DOM must hold (an extended regular expression)
 plays=(
-  "play-first-frame|autostart=1|data-first-frame-ms="
+  "play-first-frame|autostart=1|data-first-frame-ms=\"[0-9]+\""
+  "play-sound|autostart=1&audiocheck=1|data-audio-peak=\"(0\.0*[1-9]|[1-9])"
   "play-display-lost|autostart=1&losedisplay=1|The display was lost"
 )
 for row in "${plays[@]}"; do
   IFS='|' read -r name query words <<< "$row"
   profile=$(mktemp -d "$work/profile.XXXXXX")
   timeout 300 "${browser[@]/--virtual-time-budget=60000/--virtual-time-budget=5000}" --user-data-dir="$profile" \
+    --autoplay-policy=no-user-gesture-required \
     --dump-dom "$base/index.html?$query" > "$work/dom.html" 2> "$work/browser.log" || true
   rm -rf "$profile"
-  if grep -q "$words" "$work/dom.html"; then
-    pass "$name" "the page shows $words"
+  if grep -Eq "$words" "$work/dom.html"; then
+    pass "$name" "the page shows $(grep -Eo "$words" "$work/dom.html" | head -1)"
   else
     fail "$name" "the page does not show $words"
   fi

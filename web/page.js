@@ -231,11 +231,31 @@
     }, seconds * 1000);
   }
 
+  // ?audiocheck (a test of the page): the loudest sample SDL's output has handed the browser so
+  // far goes to the body's data-audio-peak, so a test can tell the music is playing.
+  function watchAudio() {
+    const timer = setInterval(() => {
+      const audio = Module.SDL2 && Module.SDL2.audio;
+      const node = audio && audio.scriptProcessorNode;
+      if (!node || !node.onaudioprocess) return;
+      clearInterval(timer);
+      const fill = node.onaudioprocess;
+      let peak = 0;
+      node.onaudioprocess = (event) => {
+        fill(event);
+        const samples = event.outputBuffer.getChannelData(0);
+        for (let i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
+        document.body.dataset.audioPeak = peak.toFixed(4);
+      };
+    }, 50);
+  }
+
   let firstFrameSeen = false;
   function afterFrame() {
     if (firstFrameSeen || !playing) return;
     firstFrameSeen = true;
     if (params.has('losedisplay')) scheduleDisplayLoss();
+    if (params.has('audiocheck')) watchAudio();
     const ms = Math.round(performance.now() - startedAt);
     document.body.dataset.firstFrameMs = String(ms);
     report({ firstFrameMs: ms, sinceNavigationMs: Math.round(performance.now()) });

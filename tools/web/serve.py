@@ -5,12 +5,14 @@ serve.py ROOT [--port N] [--mount PREFIX=DIR ...] [--port-file FILE] [--report-f
 
 ROOT is served at /, each DIR under /PREFIX/. --port 0 (the default) takes a free port; the
 address goes to stdout and to --port-file. A POST to /report appends its body as one line to
---report-file (the page's timings). Binds 127.0.0.1 only.
+--report-file (the page's timings), with the milliseconds since the server last sent the page
+itself (real time, even when the browser runs on virtual time). Binds 127.0.0.1 only.
 """
 import argparse
 import http.server
 import os
 import sys
+import time
 import urllib.parse
 
 # Bodies larger than this are refused: the page reports a few numbers.
@@ -18,6 +20,8 @@ MAX_REPORT_BYTES = 4096
 
 
 def make_handler(root, mounts, report_file):
+    page_sent = [time.monotonic()]
+
     class Handler(http.server.SimpleHTTPRequestHandler):
         extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                           '.wasm': 'application/wasm', '.js': 'text/javascript',
@@ -39,6 +43,11 @@ def make_handler(root, mounts, report_file):
                 return os.path.join(base, '.refused')  # outside the served folder: not found
             return target
 
+        def do_GET(self):
+            if urllib.parse.urlsplit(self.path).path in ('/', '/index.html'):
+                page_sent[0] = time.monotonic()
+            super().do_GET()
+
         def do_POST(self):
             if urllib.parse.urlsplit(self.path).path != '/report':
                 self.send_error(404)
@@ -50,7 +59,8 @@ def make_handler(root, mounts, report_file):
             body = self.rfile.read(length).decode('utf-8', 'replace').replace('\n', ' ')
             if report_file:
                 with open(report_file, 'a', encoding='utf-8') as out:
-                    out.write(body + '\n')
+                    since = round((time.monotonic() - page_sent[0]) * 1000)
+                    out.write('%s server_ms_since_page=%d\n' % (body, since))
             self.send_response(204)
             self.end_headers()
 
