@@ -181,7 +181,7 @@
       }
       const dir = newDemoDir();
       for (const f of files) writeFile(dir, f.path, new Uint8Array(await f.file.arrayBuffer()));
-      const hasScript = files.some((f) => /(^|\/)data\/script\.txt$/i.test(f.path));
+      const hasScript = files.some((f) => /^data\/script\.txt$/i.test(f.path));
       const hasPackage = files.some((f) => /^data\.dat$/i.test(f.path));
       if (!hasScript && !hasPackage) {
         showMessage('This is not a demo folder',
