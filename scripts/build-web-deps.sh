@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links (SDL2, zlib with minizip, libjpeg-turbo, libpng,
-# mpg123, libopenmpt) with emscripten, from Debian's own source packages, into
+# libdeflate, mpg123, libopenmpt) with emscripten, from Debian's own source packages, into
 # build/web-deps/prefix. Emscripten's ports would download their sources at build time; this
 # works offline once the sources are fetched, and each library is built once (a stamp per
 # library; delete build/web-deps to start again).
@@ -20,14 +20,19 @@ apt_dir=$deps/apt
 fetch_sources() {
   mkdir -p "$apt_dir"/lists/partial "$apt_dir"/cache/archives/partial
   : > "$apt_dir/sources.list"
-  local f uris suites components
+  local f
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    # deb822 stanzas: one deb-src line per URI and suite of each stanza
+    # deb822 stanzas: one deb-src line per URI and suite of each enabled stanza of binary
+    # packages
     awk '
-      function flush() { if (uris != "" && suites != "") { n = split(uris, u, " "); m = split(suites, s, " ");
-        for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print "deb-src " u[i] " " s[j] " " comps } uris = suites = comps = "" }
+      function flush() { if (uris != "" && suites != "" && types ~ /(^|[ \t])deb([ \t]|$)/ && enabled != "no") {
+        n = split(uris, u, " "); m = split(suites, s, " ");
+        for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print "deb-src " u[i] " " s[j] " " comps }
+        uris = suites = comps = types = enabled = "" }
       /^[ \t]*$/ { flush(); next }
+      /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
+      /^Enabled:/ { sub(/^Enabled:[ \t]*/, ""); enabled = tolower($0) }
       /^URIs:/ { sub(/^URIs:[ \t]*/, ""); uris = $0 }
       /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
       /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
@@ -41,9 +46,14 @@ fetch_sources() {
     exit 1
   fi
   apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
-            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-            -o APT::Sandbox::User=root -qq)
-  [ -f "$apt_dir/lists.stamp" ] || { apt-get "${apt_opts[@]}" update && touch "$apt_dir/lists.stamp"; }
+            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -qq)
+  # As root apt downloads as its own user, who cannot write into a private folder.
+  [ "$(id -u)" -eq 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
+  if [ ! -f "$apt_dir/lists.stamp" ]; then
+    # A source without source packages (another vendor's) only warns: Debian's are what count.
+    apt-get "${apt_opts[@]}" update || echo "build-web-deps: some package sources could not be read" >&2
+    touch "$apt_dir/lists.stamp"
+  fi
 }
 
 # Unpacks source package $1 into $deps/src/$1 (patches applied). apt-get source unpacks it
