@@ -250,8 +250,15 @@
     }, 50);
   }
 
+  // With ?report, the page also says when it has drawn this many frames (the server's clock
+  // then gives the frame rate).
+  const REPORTED_FRAMES = 100;
+  let framesDrawn = 0;
   let firstFrameSeen = false;
   function afterFrame() {
+    framesDrawn += 1;
+    if (framesDrawn === REPORTED_FRAMES) report({ frames: framesDrawn });
+    if (params.has('report')) document.body.dataset.frames = String(framesDrawn);
     if (firstFrameSeen || !playing) return;
     firstFrameSeen = true;
     if (params.has('losedisplay')) scheduleDisplayLoss();
