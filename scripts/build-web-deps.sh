@@ -7,8 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# The libraries are kept outside the work tree, so that every clone on the machine (CI's fresh
+# one too) shares them; a change to this script builds them anew in a folder of its own.
+recipe=$(sha256sum "$root/scripts/build-web-deps.sh" | cut -c1-12)
 deps=${TESSALY_WEB_DEPS:-}
-deps=${deps:-$root/build/web-deps}
+deps=${deps:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaly/web-deps-$recipe}
 jobs=${TESSALY_JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$deps"/{src,build,prefix/include,prefix/lib,stamps}
@@ -225,6 +228,10 @@ Cflags: -I$prefix/include${4:-}
 PC
 }
 
+if [ "${1:-}" = "--print-prefix" ]; then
+  echo "$prefix"
+  exit 0
+fi
 if [ "${1:-}" = "--sources-only" ]; then
   for p in zlib libjpeg-turbo libpng1.6 libdeflate mpg123 libopenmpt libsdl2; do source_package "$p"; done
   exit 0

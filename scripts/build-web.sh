@@ -2,19 +2,18 @@
 # Builds the browser page into build/web: index.html with tessaly.js, tessaly.wasm and
 # tessaly.data (the sample demo, preloaded into the page's file system). Everything comes from
 # Debian: emscripten, and the libraries built from Debian's source packages
-# (scripts/build-web-deps.sh, cached in build/web-deps).
+# (scripts/build-web-deps.sh, cached once per machine in ~/.cache/tessaly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${TESSALY_JOBS:-$(nproc)}
 
 scripts/install-web-deps.sh
-TESSALY_JOBS=$jobs TESSALY_WEB_DEPS=${TESSALY_WEB_DEPS:-} scripts/build-web-deps.sh
+TESSALY_JOBS=$jobs scripts/build-web-deps.sh
+prefix=$(scripts/build-web-deps.sh --print-prefix)
 
 # This emscripten's tools run on node and look for their node modules here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-deps=${TESSALY_WEB_DEPS:-$root/build/web-deps}
-prefix=$deps/prefix
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH=
 build=${TESSALY_WEB_BUILD:-build/web-build}
