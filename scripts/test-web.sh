@@ -30,6 +30,8 @@ trap cleanup EXIT
 mkdir -p "$work/fixtures"
 (cd demos/sample && zip -q -r -X "$work/fixtures/sample.zip" data)
 head -c 4096 /dev/urandom > "$work/fixtures/broken.zip"
+echo "no demo here" > "$work/readme.txt"
+(cd "$work" && zip -q -X fixtures/nodemo.zip readme.txt)
 
 python3 tools/web/serve.py build/web --mount "fixtures=$work/fixtures" --port-file "$work/port" \
   --report-file "$work/report.txt" > "$work/server.log" 2>&1 &
@@ -110,11 +112,13 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# A demo URL that is no package, or that is not there, ends the test mode with its message
-# instead of a frame of another demo or a hang. name | demo URL | words of the message
+# A demo URL that is no package, that is not there, or a package without a demo ends the test
+# mode with its message instead of a frame of another demo or a hang.
+# name | demo URL | words of the message
 refusals=(
   "broken-package|fixtures/broken.zip|not a demo package"
   "missing-package|fixtures/missing.zip|could not be fetched"
+  "package-without-demo|fixtures/nodemo.zip|start-up failed"
 )
 for row in "${refusals[@]}"; do
   IFS='|' read -r name url words <<< "$row"
