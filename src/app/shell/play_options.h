@@ -46,6 +46,11 @@ struct PlayOptions {
     std::string commandLine;    // the arguments as one text
 };
 
+// The post-processing target sides --detail names (besides "auto").
+constexpr int32_t kDetailSides[] = {512, 1024, 2048, 4096};
+// Reads a --detail value into a side or kDetailAuto. 0, or -1 for anything else.
+int ParseDetail(const char* text, int32_t* detail);
+
 // The setup options' help lines.
 extern const char kSetupOptionsHelp[];
 
