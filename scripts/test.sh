@@ -37,4 +37,5 @@ scripts/check-package.sh
 
 # The browser page, built with Debian's emscripten and drawn in headless Chromium, against the
 # frames of the program just built.
-TESSALY_JOBS=$jobs TESSALY_NATIVE="$PWD/$build/src/app/tessaly" scripts/test-web.sh
+case "$build" in /*) native_build=$build ;; *) native_build=$PWD/$build ;; esac
+TESSALY_JOBS=$jobs TESSALY_NATIVE="$native_build/src/app/tessaly" scripts/test-web.sh
