@@ -90,7 +90,9 @@ const char kBenchUsage[] =
     "  --from T0      first frame's time (default 0)\n"
     "  --to T1        stop before this time (default: the end of the demo, at most 3600 s)\n"
     "  --fps N        frames per demo second (default 25)\n"
-    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
+    "  --size WxH     the frames' size (default 640x480); the 640x480 screen fills their\n"
+    "                 largest centred 4:3 box, black bars the rest\n"
+    "  --stretch      the screen fills the whole frame instead\n";
 
 int RunBenchCommand(int argc, char** argv) {
     PlayOptions options;

@@ -12,6 +12,7 @@
 #include "platform/base/error_box.h"
 #include "platform/reference/reference.h"
 #include "platform/disk/disk.h"
+#include "render/display_device.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
     g_width = static_cast<UINT>(options.width);
     g_height = static_cast<UINT>(options.height);
     D3DReference::SetClientSizeQuery(OfflineClientSize);
+    DisplayDevice::SetStretch(options.stretch);
     D3DReference::SetPresenter(&g_presenter);
     if (SetCommandLineCopy(options.commandLine.c_str()) != 0) return -1;
     if (SmAppInit() != 0) {
@@ -57,6 +59,7 @@ void OfflineShutDown() {
     FreeCommandLineCopy();
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
+    DisplayDevice::SetStretch(false);
     AudioOutput::ClearSelection();
 }
 

@@ -8,6 +8,7 @@ void* g_mainWindow = nullptr;
 char* g_commandLine = nullptr;
 bool g_running = false;
 bool g_active = false;
+bool g_verticalSync = true;
 }  // namespace
 
 
@@ -34,6 +35,8 @@ bool IsAppActive() { return g_active; }
 void SetAppActive(bool active) { g_active = active; }
 bool IsAppRunning() { return g_running; }
 void SetAppRunning(bool running) { g_running = running; }
+void SetVerticalSync(bool on) { g_verticalSync = on; }
+bool VerticalSync() { return g_verticalSync; }
 
 void SetWindowTitle(const char* text) {
     if (g_mainWindow) MainWindow::SetTitle(text);

@@ -33,12 +33,18 @@ void PrintProgramHelp(FILE* out) {
           "\n"
           "Playing shows the setup dialog unless a setup option is given; a run with any\n"
           "argument but without --fullscreen is windowed. Escape ends the demo, F1 shows the\n"
-          "status line, Space traces the music position, R reloads every loose file of the demo.\n"
+          "status line, Space traces the music position, R reloads every loose file of the demo,\n"
+          "Alt+Enter switches between the window and the whole screen.\n"
           "  --start T           begin the demo at T seconds\n"
           "  --watch             reload the script, shaders, pictures, scenes and texts as they\n"
           "                      are saved, keeping the demo's time and music; the end of the\n"
           "                      script holds its last frame instead of closing\n"
           "  --loop FROM TO      play from FROM to TO seconds again and again\n"
+          "  --size WxH          draw at this size, scaled to the window (640x480: the original\n"
+          "                      look); by default the window's pixels, or the screen's\n"
+          "  --stretch           fill the window instead of the 4:3 box between black bars\n"
+          "  --no-vsync          draw frames as fast as possible instead of at the display's\n"
+          "                      refresh rate (for measuring)\n"
           "Keys for authors: P (or Pause) pauses and resumes with the music; Left / Right seek\n"
           "1 s, Page Down / Page Up 10 s, Home goes back to the start (of the loop).\n",
           out);
@@ -89,7 +95,7 @@ int main(int argc, char** argv) {
         }
     }
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop, "play", &options) != 0) return 2;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop | kAcceptNoVsync | kAcceptSize, "play", &options) != 0) return 2;
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The demo's files are found from its own directory.
     const std::string directory = DemoDirectory(options);

@@ -3,6 +3,7 @@
 
 #include "app/shell/app_shell.h"
 #include "app/shell/author_controls.h"
+#include "app/shell/display_adapter.h"
 #include "app/control/demo_control.h"
 #include "app/control/live_reload.h"
 #include "app/shell/play_options.h"
@@ -21,7 +22,14 @@ namespace {
 // Shows the presented frames in the main window, scaled with the aspect kept.
 D3DReference::WindowPresenter g_presenter;
 
-void ConnectDisplay() {
+void ConnectDisplay(const PlayOptions& options) {
+    DescribeDisplayAdapter();
+    // --size fixes the drawing size, scaled to the window; otherwise the window's pixels are drawn.
+    DisplayDevice::SetDrawingSize(options.hasSize ? static_cast<uint32_t>(options.width) : 0,
+                                  options.hasSize ? static_cast<uint32_t>(options.height) : 0);
+    DisplayDevice::SetStretch(options.stretch);
+    g_presenter.SetStretch(options.stretch);
+    g_presenter.SetPacing(VerticalSync());
     g_presenter.SetWindow(static_cast<SDL_Window*>(MainWindow::Handle()));
     D3DReference::SetClientSizeQuery(D3DReference::WindowPresenter::ClientSize);
     D3DReference::SetPresenter(&g_presenter);
@@ -48,6 +56,9 @@ int LeaveEarly() {
 
 void DisconnectDisplay() {
     DisplayDevice::SetWindow(nullptr);
+    DisplayDevice::SetDrawingSize(0, 0);
+    DisplayDevice::SetStretch(false);
+    ForgetDisplayAdapter();
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
     g_presenter.SetWindow(nullptr);
@@ -82,6 +93,7 @@ int WinMain(const PlayOptions& options) {
         return 0;
     }
     ApplySetupChoice(choice);
+    SetVerticalSync(!options.noVsync);
     if (MainWindow::Create("", MainWindowProcedure) != 0) return LeaveEarly();
     MainWindow::Show();
     MainWindow::HideCursor();
@@ -90,7 +102,7 @@ int WinMain(const PlayOptions& options) {
         MainWindow::Close();
         return LeaveEarly();
     }
-    ConnectDisplay();
+    ConnectDisplay(options);
     static const bool registered = std::atexit(EndAtOnceWhenExitedWhileRunning) == 0;
     (void)registered;
     g_demoRunning = true;
@@ -98,6 +110,8 @@ int WinMain(const PlayOptions& options) {
         MessageBox("Error", "SmAppInit() Failed");
         EndPlay();
     } else {
+        // The pointer hides over the whole screen only; a window keeps it.
+        MainWindow::ShowCursor(!DisplayDevice::IsFullScreen());
         // A loop starts at its own beginning unless --start says otherwise.
         const bool moved = options.hasStart || options.hasLoop;
         const float start = options.hasStart ? options.start : options.loopFrom;
