@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     PlayOptions options;
     if (ParsePlayOptions(argc, argv, first, kAcceptStart | kAcceptLoop, "play", &options) != 0) return 2;
     if (options.trace) SetTraceSink(StderrTraceSink);
+    // The browser paces the frames (one per display refresh); the presenter must not wait too.
+    options.noVsync = true;
     const std::string directory = DemoDirectory(options);
     if (!EnterDiskDirectory(directory.c_str())) {
         fprintf(stderr, "tessaly: cannot enter the demo directory %s\n", directory.c_str());
