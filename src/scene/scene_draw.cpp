@@ -104,7 +104,7 @@ int Scene::SetupCamera(Camera* camera, float t) {
     const float rz = 2.0f * NextNoiseUniform() - 1.0f;
     const float ry = 2.0f * NextNoiseUniform() - 1.0f;
     const float rx = 2.0f * NextNoiseUniform() - 1.0f;
-    const Vector3 offset = axes.row[2] * (rz * noiseAmplitude[2] * fade) + axes.row[1] * (ry * noiseAmplitude[1] * fade) +
+    const Vec3 offset = axes.row[2] * (rz * noiseAmplitude[2] * fade) + axes.row[1] * (ry * noiseAmplitude[1] * fade) +
                            axes.row[0] * (rx * noiseAmplitude[0] * fade);
 
     camera->Set(pose.position + offset, q, source.GetFovAt(t), kSceneAspect, source.nearZ, source.farZ);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/commands/command.h"
@@ -243,9 +244,9 @@ int RunRenderCommand(int argc, char** argv) {
         wavPath = out + "/audio.wav";
     }
     const std::string videoOnly = workDirectory + "/video.mkv";
-    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options, *container) : nullptr;
-    PngDirectorySink* pngs = video ? nullptr : new PngDirectorySink(out);
-    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg) : pngs;
+    std::unique_ptr<FfmpegSink> ffmpeg = video ? std::make_unique<FfmpegSink>(videoOnly, options, *container) : nullptr;
+    std::unique_ptr<PngDirectorySink> pngs = video ? nullptr : std::make_unique<PngDirectorySink>(out);
+    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg.get()) : pngs.get();
     Progress progress;
 
     int status = 0;
@@ -284,7 +285,9 @@ int RunRenderCommand(int argc, char** argv) {
     }
     if (failedFrame >= 0 && status == 0) status = CommandFailed(kRender, "cannot write frame %d", failedFrame);
     if (ffmpeg && !ffmpeg->Finish() && status == 0) status = CommandFailed(kRender, "ffmpeg could not encode the frames");
-    delete sink;
+    // The encoder closes its file before the music is muxed in.
+    ffmpeg.reset();
+    pngs.reset();
     if (video && status == 0 && written > 0) {
         const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(videoOnly) + " -i " + Quoted(wavPath) +
                                     " -c:v copy " + container->audioCodec + " " + Quoted(out);

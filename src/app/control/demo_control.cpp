@@ -169,7 +169,7 @@ int DemoControl::Preload() {
         if (command.opcode != kOpFxLoad || !command.effect) continue;
         Effect* effect = command.effect;
         const MessageOriginScope origin(command.line);
-        if (effect->Load(command.text ? command.text : "") != 0) return -1;
+        if (effect->Load(command.text ? command.text.get() : "") != 0) return -1;
         effect->Start(0.0f);
         effect->Render(0.0f);
         effect->Stop();

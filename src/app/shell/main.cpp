@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 #include <cstring>
+#include <new>
 
 #include "app/shell/app_shell.h"
 #include "app/commands/command.h"
@@ -57,9 +58,7 @@ void PrintProgramHelp(FILE* out) {
           out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     LinkEffectInstances();
     D3DReference::RegisterDevice();
     int first = 1;
@@ -105,4 +104,17 @@ int main(int argc, char** argv) {
     }
     CheckDemoDirectory(directory.c_str(), "");
     return WinMain(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Loads that can fail on their own catch running out of memory themselves; anywhere else
+    // it ends the run with one line instead of an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fputs("tessaly: out of memory\n", stderr);
+        return 1;
+    }
 }
