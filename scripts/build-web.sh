@@ -17,6 +17,12 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH=
 build=${TESSALY_WEB_BUILD:-build/web-build}
+# CMake keeps where it found the libraries: a build made against other ones starts afresh.
+if [ -d "$build" ] && [ "$(cat "$build/web-deps-prefix" 2>/dev/null)" != "$prefix" ]; then
+  rm -rf "$build"
+fi
+mkdir -p "$build"
+echo "$prefix" > "$build/web-deps-prefix"
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_WEB=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
   -DCMAKE_PREFIX_PATH="$prefix" "-DCMAKE_FIND_ROOT_PATH=$prefix" >/dev/null
