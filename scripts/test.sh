@@ -34,3 +34,8 @@ echo "test.sh: scripts/play.sh rendered out/sample.mp4 ($duration s, audio and v
 # root, and the unpacked program run there on the unpacked sample demo.
 TESSALY_JOBS=$jobs scripts/package.sh
 scripts/check-package.sh
+
+# The browser page, built with Debian's emscripten and drawn in headless Chromium, against the
+# frames of the program just built.
+case "$build" in /*) native_build=$build ;; *) native_build=$PWD/$build ;; esac
+TESSALY_JOBS=$jobs TESSALY_NATIVE="$native_build/src/app/tessaly" scripts/test-web.sh

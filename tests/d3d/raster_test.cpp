@@ -374,7 +374,49 @@ enum class Geometry {
     kPerspective,  // 300 overlapping screen-space triangles with varied 1/w
     kAffine,       // the same triangles with 1/w = 1 (stepped texture coordinates)
     kLitSheet,     // two bumpy 24 x 24-cell sheets in perspective, lit by two lights (set up on every thread)
+    kFloor,        // a floor in perspective over the whole wide target, coordinates on both sides of zero
+    kTinyGrid,     // triangles of a few pixels each in perspective over the wide target
 };
+
+// The wide target of the floor and tiny-triangle cases: wider than one tile and several tiles
+// tall, so triangles and quads meet tile edges in both directions.
+constexpr UINT kWideWidth = 320;
+constexpr UINT kWideHeight = 96;
+
+std::vector<TLVertex> Floor() {
+    const float w = static_cast<float>(kWideWidth) - 0.5f, h = static_cast<float>(kWideHeight) - 0.5f;
+    return {{-0.5f, -0.5f, 0.9f, 0.05f, 0xFFFFFFFFu, -3.3f, -2.7f},
+            {w, -0.5f, 0.9f, 0.05f, 0xFFE0C0A0u, 4.7f, -2.7f},
+            {-0.5f, h, 0.1f, 1.0f, 0xFFA0C0E0u, -3.3f, 3.1f},
+            {w, h, 0.1f, 1.0f, 0xFFFFFFFFu, 4.7f, 3.1f}};
+}
+
+// Cells of 3 x 3 pixels (and ragged ones at odd offsets), two triangles each, with depth and
+// 1/w varying from cell to cell and texture coordinates that run negative.
+std::vector<TLVertex> TinyGrid(std::vector<uint16_t>& idx) {
+    std::vector<TLVertex> v;
+    constexpr int kCols = 106, kRows = 32;
+    for (int j = 0; j <= kRows; ++j) {
+        for (int i = 0; i <= kCols; ++i) {
+            const float x = static_cast<float>(i) * 3.03f - 0.7f + 0.4f * static_cast<float>((i * 7 + j * 3) % 5) / 5.0f;
+            const float y = static_cast<float>(j) * 3.02f - 0.6f;
+            const float rhw = 1.0f / (1.0f + static_cast<float>((i * 13 + j * 5) % 7) * 0.5f);
+            const DWORD color = 0xFF000000u | ((i * 37u) << 16) | ((j * 53u) << 8) | ((i + j) * 11u & 0xFFu);
+            v.push_back({x, y, static_cast<float>((i * 3 + j * 11) % 100) / 100.0f, rhw, color,
+                         static_cast<float>(i) * 0.37f - 21.0f, static_cast<float>(j) * 0.29f - 5.0f});
+        }
+    }
+    for (int j = 0; j < kRows; ++j) {
+        for (int i = 0; i < kCols; ++i) {
+            const auto a = static_cast<uint16_t>(j * (kCols + 1) + i), c = static_cast<uint16_t>(a + kCols + 1);
+            for (uint16_t k : {a, static_cast<uint16_t>(a + 1), c, static_cast<uint16_t>(a + 1),
+                               static_cast<uint16_t>(c + 1), c}) {
+                idx.push_back(k);
+            }
+        }
+    }
+    return v;
+}
 
 // Rows name only what they turn on; every other field keeps its default.
 struct PathCase {
@@ -481,8 +523,9 @@ void SetUpLights(IDirect3DDevice8* device) {
 }
 
 // Every pixel has one owner, whether the draw runs on one thread or two and on the SSE2 or the
-// AVX2 kernels, and the packed late stages compute what the per-pixel ones do, so every
-// configuration must draw the same bytes.
+// AVX2 kernels, the packed late stages compute what the per-pixel ones do and a small
+// triangle's levels are the same chosen at once or row by row, so every configuration must draw
+// the same bytes.
 TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     constexpr UINT kSize = 160;
     IDirect3DSurface8* target = nullptr;
@@ -508,6 +551,9 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     for (size_t i = 0; i < scatteredIdx.size(); ++i) scatteredIdx[i] = static_cast<uint16_t>(i);
     std::vector<uint16_t> sheetIdx;
     const std::vector<LitVertex> sheet = LitSheet(sheetIdx);
+    const std::vector<TLVertex> floor = Floor();
+    std::vector<uint16_t> tinyIdx;
+    const std::vector<TLVertex> tiny = TinyGrid(tinyIdx);
     SetUpLights(device_);
 
     const PathCase cases[] = {
@@ -538,13 +584,24 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
          .zFunc = D3DCMP_ALWAYS, .zWrite = false},
         {.what = "depth ALWAYS with writes, lit sheet, fog", .geometry = Geometry::kLitSheet, .textured = true,
          .mip = D3DTEXF_LINEAR, .depth = true, .tableFog = D3DFOG_LINEAR, .zFunc = D3DCMP_ALWAYS},
+        {.what = "perspective floor across tile edges, point mip", .geometry = Geometry::kFloor, .textured = true,
+         .mip = D3DTEXF_POINT},
+        {.what = "perspective floor across tile edges, trilinear, additive", .geometry = Geometry::kFloor,
+         .textured = true, .mip = D3DTEXF_LINEAR, .src = D3DBLEND_ONE, .dest = D3DBLEND_ONE, .depth = true},
+        {.what = "tiny triangles, depth, point mip", .geometry = Geometry::kTinyGrid, .textured = true,
+         .mip = D3DTEXF_POINT, .depth = true},
+        {.what = "tiny triangles, trilinear, vertex fog, source alpha", .geometry = Geometry::kTinyGrid,
+         .textured = true, .mip = D3DTEXF_LINEAR, .src = D3DBLEND_SRCALPHA, .dest = D3DBLEND_INVSRCALPHA,
+         .depth = true, .vertexFog = D3DFOG_LINEAR},
     };
     // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
     // stages after the combine through their per-pixel loop instead of the packed one.
+    // rowLevels: small triangles choose their texture levels row by row instead of all at once.
     struct Config {
         D3DReference::KernelInstructionSet set;
         int threads;
         bool perPixel = false;
+        bool rowLevels = false;
     };
     const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
                       D3DReference::KernelInstructionSet::kAvx2;
@@ -555,22 +612,35 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                                    {D3DReference::KernelInstructionSet::kSse2, 2},
                                    {D3DReference::KernelInstructionSet::kSse2, 1, true},
                                    {D3DReference::KernelInstructionSet::kSse2, 3},
-                                   {D3DReference::KernelInstructionSet::kSse2, 5, true}};
+                                   {D3DReference::KernelInstructionSet::kSse2, 5, true},
+                                   {D3DReference::KernelInstructionSet::kSse2, 2, false, true}};
     if (avx2) {
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 2});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 15});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 64});
+        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1, false, true});
     }
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(device_->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    IDirect3DSurface8* wideTarget = nullptr;
+    ASSERT_EQ(device_->CreateRenderTarget(kWideWidth, kWideHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE,
+                                          &wideTarget),
+              D3D_OK);
+    IDirect3DSurface8* wideDepth = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(kWideWidth, kWideHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE,
+                                                 &wideDepth),
+              D3D_OK);
     auto bits = [](float f) {
         DWORD d;
         std::memcpy(&d, &f, sizeof d);
         return d;
     };
     for (const PathCase& c : cases) {
-        device_->SetRenderTarget(target, c.depth ? depth : nullptr);
+        const bool wide = c.geometry == Geometry::kFloor || c.geometry == Geometry::kTinyGrid;
+        IDirect3DSurface8* const into = wide ? wideTarget : target;
+        IDirect3DSurface8* const intoDepth = wide ? wideDepth : depth;
+        device_->SetRenderTarget(into, c.depth ? intoDepth : nullptr);
         device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
         device_->SetRenderState(D3DRS_ZFUNC, c.zFunc);
         device_->SetRenderState(D3DRS_ZWRITEENABLE, c.zWrite);
@@ -602,6 +672,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         for (const Config& config : configs) {
             D3DReference::SetKernelInstructionSet(config.set);
             D3DReference::SetRasterThreads(config.threads);
+            D3DReference::SetSmallTriangleBatching(!config.rowLevels);
             device_->SetRenderState(D3DRS_STENCILENABLE, config.perPixel && c.depth);
             device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
             if (c.geometry == Geometry::kLitSheet) {
@@ -610,14 +681,19 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                                                           static_cast<UINT>(sheetIdx.size() / 3), sheetIdx.data(),
                                                           D3DFMT_INDEX16, sheet.data(), sizeof(LitVertex)),
                           D3D_OK);
+            } else if (c.geometry == Geometry::kFloor) {
+                ASSERT_EQ(DrawTL(floor, {0, 1, 2, 1, 3, 2}), D3D_OK);
+            } else if (c.geometry == Geometry::kTinyGrid) {
+                ASSERT_EQ(DrawTL(tiny, tinyIdx), D3D_OK);
             } else {
                 ASSERT_EQ(DrawTL(c.geometry == Geometry::kAffine ? affine : perspective, scatteredIdx), D3D_OK);
             }
-            images.push_back(Pixels(target));
-            if (c.depth) depths.push_back(Pixels(depth));
+            images.push_back(Pixels(into));
+            if (c.depth) depths.push_back(Pixels(intoDepth));
         }
         D3DReference::SetRasterThreads(2);
         D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2);
+        D3DReference::SetSmallTriangleBatching(true);
         // The picture is not trivial: the draw covered most of the target (enough to be shared
         // among the threads).
         const size_t changed = static_cast<size_t>(std::count_if(images[0].begin(), images[0].end(),
@@ -626,6 +702,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         for (size_t i = 1; i < images.size(); ++i) {
             EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " (" << configs[i].threads
                                             << " threads" << (configs[i].perPixel ? ", per-pixel" : "")
+                                            << (configs[i].rowLevels ? ", row-by-row levels" : "")
                                             << ") differs from SSE2 on 1 thread";
         }
         for (size_t i = 1; i < depths.size(); ++i) {
@@ -641,6 +718,8 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     device_->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device_->SetTexture(0, nullptr);
     device_->SetRenderTarget(back, nullptr);
+    wideDepth->Release();
+    wideTarget->Release();
     depth->Release();
     texture->Release();
     back->Release();

@@ -9,6 +9,7 @@
 
 #include "app/commands/command.h"
 #include "app/commands/demo_commands.h"
+#include "app/commands/frame_pipe_writer.h"
 #include "app/control/demo_control.h"
 #include "app/commands/offline_run.h"
 #include "app/shell/play_options.h"
@@ -166,16 +167,19 @@ public:
                      frames.Width(), frames.Height(), fps_, encoder, Quoted(videoPath_).c_str());
             pipe_ = popen(command, "w");
             if (!pipe_) return false;
+            writer_ = std::make_unique<FramePipeWriter>(pipe_);
         }
         // ARGB words in memory order are the bytes B, G, R, A on this little-endian machine.
         const auto& pixels = frames.Pixels();
-        return fwrite(pixels.data(), sizeof pixels[0], pixels.size(), pipe_) == pixels.size();
+        return writer_->Add(pixels.data(), pixels.size());
     }
     bool Finish() {
         if (!pipe_) return true;
+        const bool written = writer_->Finish();
+        writer_.reset();
         const int status = pclose(pipe_);
         pipe_ = nullptr;
-        return status == 0;
+        return written && status == 0;
     }
 
 private:
@@ -185,6 +189,7 @@ private:
     std::string preset_;  // one of the encoder's names, checked with the options
     bool vp9_;
     FILE* pipe_ = nullptr;
+    std::unique_ptr<FramePipeWriter> writer_;  // feeds pipe_ from a thread of its own
 };
 
 }  // namespace

@@ -49,5 +49,6 @@ void SetStartTime(float seconds);
 int32_t GetPackageHandle();
 
 // The player: setup dialog (unless options made the choice), window, start-up, main loop and
-// shutdown. 0 after a run, -1 when it stopped before the window existed.
+// shutdown. 0 after a run (in a browser page: once the run has started), -1 when it stopped
+// before the window existed.
 int WinMain(const PlayOptions& options);

@@ -13,6 +13,7 @@
 #include "platform/reference/reference.h"
 #include "platform/reference/present/window_presenter.h"
 #include "platform/window/display.h"
+#include "platform/window/main_loop.h"
 #include "platform/window/message_box.h"
 #include "render/display_device.h"
 
@@ -63,6 +64,20 @@ void DisconnectDisplay() {
     g_presenter.SetWindow(nullptr);
 }
 
+int PlayStep() { return IsAppRunning() && MainLoopStep() != 0 ? 1 : 0; }
+
+void EndPlay() {
+    g_demoRunning = false;
+    AuthorControls::End();
+    AppShutdown();
+    DisconnectDisplay();
+    FreeCommandLineCopy();
+    MainWindow::Close();
+    SetMainWindow(nullptr);
+    SetMessageSink(nullptr);
+    Display::Release();
+}
+
 }  // namespace
 
 int WinMain(const PlayOptions& options) {
@@ -93,6 +108,7 @@ int WinMain(const PlayOptions& options) {
     g_demoRunning = true;
     if (SmAppInit() != 0) {
         MessageBox("Error", "SmAppInit() Failed");
+        EndPlay();
     } else {
         // The pointer hides over the whole screen only; a window keeps it.
         MainWindow::ShowCursor(!DisplayDevice::IsFullScreen());
@@ -106,17 +122,8 @@ int WinMain(const PlayOptions& options) {
         LiveReload::Begin(options.watch);
         AuthorControls::Begin({options.watch, options.hasLoop, options.loopFrom, options.loopTo});
         SetAppRunning(true);
-        while (IsAppRunning() && MainLoopStep() != 0) {
-        }
+        // In a browser page this returns while the demo plays on, from the page's frames.
+        MainLoop::Run(PlayStep, EndPlay);
     }
-    g_demoRunning = false;
-    AuthorControls::End();
-    AppShutdown();
-    DisconnectDisplay();
-    FreeCommandLineCopy();
-    MainWindow::Close();
-    SetMainWindow(nullptr);
-    SetMessageSink(nullptr);
-    Display::Release();
     return 0;
 }

@@ -99,4 +99,8 @@ enum class KernelInstructionSet { kSse2, kAvx2 };
 // AVX2, else the SSE2 baseline. Returns the set now in use.
 KernelInstructionSet SetKernelInstructionSet(KernelInstructionSet wanted);
 
+// Whether the draws that follow choose the texture levels of a small triangle's quads all at
+// once at its first row (the default) or row by row; both draw the same bytes.
+void SetSmallTriangleBatching(bool on);
+
 }  // namespace D3DReference

@@ -22,5 +22,10 @@ uint32_t Clock::Milliseconds() {
 }
 
 void Clock::Sleep(uint32_t milliseconds) {
+#ifdef __EMSCRIPTEN__
+    // The browser paces the frames; a wait on the page's one thread would only stall it.
+    (void)milliseconds;
+#else
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+#endif
 }

@@ -15,7 +15,11 @@ bool Display::Available() {
         g_state = VideoState::Missing;
         // Without any display named in the environment, probing the video drivers only prints
         // their complaints.
+#ifdef __EMSCRIPTEN__
+        const bool named = true;  // a browser page always has its canvas
+#else
         const bool named = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY") || getenv("SDL_VIDEODRIVER");
+#endif
         if (named && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // The offscreen and dummy drivers open "windows" nobody can see: no display for us.
             const char* driver = SDL_GetCurrentVideoDriver();

@@ -237,6 +237,7 @@ bool SamplesOwnTarget(const PixelState& ps, const RefSurface& target, const Tria
 struct DrawScratch {
     std::vector<uint32_t> triangles;
     std::vector<ClipVertex> vertices;
+    std::vector<ScreenVertex> screen;  // vertices[i] on screen, where no clipping is needed
     std::vector<uint32_t> order;
     BinnedTriangles chunks[kMaxRasterThreads];
 };
@@ -249,8 +250,20 @@ struct PolygonSource {
     bool pretransformed;
     const uint32_t* triangles;
     const ClipVertex* vertices;
+    const ScreenVertex* screen;  // ToScreen of each vertex inside the clip volume
     uint32_t lo;
 };
+
+// The screen positions of vertices [begin, end) that lie inside the clip volume (all of them
+// when pretransformed): a vertex is shared by several triangles, so it is mapped once.
+void MapToScreen(const ClipVertex* vertices, const D3DVIEWPORT8& viewport, bool pretransformed, float scale,
+                 int begin, int end, ScreenVertex* screen) {
+    for (int i = begin; i < end; ++i) {
+        if (pretransformed || vertices[i].outcode == 0) {
+            screen[i] = ToScreen(vertices[i], viewport, pretransformed, scale);
+        }
+    }
+}
 
 // Calls emit(screen, n, flatFrom, edges, points) with triangle t of the source after clipping,
 // as a convex polygon in screen space; flatFrom is the triangle's first vertex as given, edges
@@ -264,10 +277,14 @@ void ForPolygon(const PolygonSource& src, size_t t, Emit&& emit) {
     }();
     ScreenVertex screen[kMaxClipVertices];
     const ClipVertex* c[3];
-    for (int k = 0; k < 3; ++k) c[k] = &src.vertices[src.triangles[3 * t + k] - src.lo];
+    uint32_t at[3];
+    for (int k = 0; k < 3; ++k) {
+        at[k] = src.triangles[3 * t + k] - src.lo;
+        c[k] = &src.vertices[at[k]];
+    }
     if (!src.pretransformed && (c[0]->outcode & c[1]->outcode & c[2]->outcode) != 0) return;
     if (src.pretransformed || (c[0]->outcode | c[1]->outcode | c[2]->outcode) == 0) {
-        for (int k = 0; k < 3; ++k) screen[k] = ToScreen(*c[k], src.viewport, src.pretransformed, src.scale);
+        for (int k = 0; k < 3; ++k) screen[k] = src.screen[at[k]];
         emit(screen, 3, screen[0], allDrawn.data(), allDrawn.data());
         return;
     }
@@ -351,6 +368,7 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
 
     const int count = static_cast<int>(hi - lo + 1);
     scratch.vertices.resize(static_cast<size_t>(count));
+    scratch.screen.resize(static_cast<size_t>(count));
     const VertexSetup setup = PrepareVertexSetup(state_);
     const PixelState ps = BuildPixelState(state_, *renderTarget_, depthStencil_);
     const size_t triangleCount = scratch.triangles.size() / 3;
@@ -359,19 +377,24 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     const int parts = ps.fill == D3DFILL_SOLID && triangleCount >= kThreadedTriangles ? RasterThreads::Count() : 1;
     const uint8_t* first = vertices + static_cast<size_t>(lo) * stride;
     ClipVertex* processed = scratch.vertices.data();
+    ScreenVertex* screen = scratch.screen.data();
+    const float samplesPerPixel = static_cast<float>(renderTarget_->Scale());
     if (parts > 1) {
         RasterThreads::Run([&](int part) {
             const int begin = static_cast<int>(static_cast<int64_t>(count) * part / parts);
             const int end = static_cast<int>(static_cast<int64_t>(count) * (part + 1) / parts);
             ProcessVertices(state_, setup, layout, first + static_cast<size_t>(begin) * stride, stride, end - begin,
                             processed + begin);
+            MapToScreen(processed, state_.viewport, layout.pretransformed, samplesPerPixel, begin, end, screen);
         });
     } else {
         ProcessVertices(state_, setup, layout, first, stride, count, processed);
+        MapToScreen(processed, state_.viewport, layout.pretransformed, samplesPerPixel, 0, count, screen);
     }
     if (ps.x0 >= ps.x1 || ps.y0 >= ps.y1) return D3D_OK;
 
-    const PolygonSource source{state_.viewport, static_cast<float>(renderTarget_->Scale()), layout.pretransformed, scratch.triangles.data(), processed, lo};
+    const PolygonSource source{state_.viewport, samplesPerPixel, layout.pretransformed, scratch.triangles.data(),
+                               processed, screen, lo};
     if (ps.fill != D3DFILL_SOLID) {
         DrawOutlines(ps, source, triangleCount);
         return D3D_OK;

@@ -108,6 +108,8 @@ struct PixelState {
 
     // Tells draws apart, so that per-thread caches of one draw are never taken for another's.
     uint64_t drawId = 0;
+    // Small triangles choose the levels of all their quads at once (SetSmallTriangleBatching).
+    bool batchSmallTriangles = true;
 };
 
 // A triangle after set-up: integer edge functions and attribute planes.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "platform/reference/pipeline/rasterizer.h"
 
 namespace D3DReference {
@@ -12,6 +14,10 @@ namespace {
 constexpr float kSubpixelScale = static_cast<float>(1 << kSubpixelBits);
 // Beyond this a coordinate cannot come from a clipped vertex; such triangles are dropped.
 constexpr double kMaxScreenCoord = 1 << 20;
+
+// std::llrint in one instruction: the conversion rounds by the current mode, as llrint does,
+// without the library call (the coordinates are bounded above).
+inline int64_t RoundToInt64(double x) { return _mm_cvtsd_si64(_mm_set_sd(x)); }
 
 }  // namespace
 
@@ -25,8 +31,8 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
         if (!(std::fabs(x) < kMaxScreenCoord * kSubpixelScale) || !(std::fabs(y) < kMaxScreenCoord * kSubpixelScale)) {
             return false;
         }
-        X[i] = std::llrint(x);
-        Y[i] = std::llrint(y);
+        X[i] = RoundToInt64(x);
+        Y[i] = RoundToInt64(y);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return false;

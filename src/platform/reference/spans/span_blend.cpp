@@ -4,6 +4,7 @@
 
 #include "platform/reference/spans/packed_simd.h"
 #include "platform/reference/spans/pixel_ops.h"
+#include "platform/reference/spans/row_prefetch.h"
 #include "platform/reference/pipeline/rasterizer.h"
 #include "platform/reference/spans/span_kernels.h"
 
@@ -66,6 +67,7 @@ void WriteSpan(const PixelState& ps, int y, int xl, int xr, const uint32_t* src,
     uint32_t* row = ps.color + static_cast<size_t>(y) * ps.colorPitch + xl;
     const int n = xr - xl + 1;
     const uint32_t mask = ps.writeMask, keep = ~ps.writeMask;
+    if (y + 1 < ps.y1) PrefetchRow(row + ps.colorPitch, n);
     int i = 0;
     if (K != BlendKind::kGeneral && allLive) {
         const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask));

@@ -27,7 +27,14 @@ KernelInstructionSet SetKernelInstructionSet(KernelInstructionSet wanted) {
     return avx2 ? KernelInstructionSet::kAvx2 : KernelInstructionSet::kSse2;
 }
 
+namespace {
+std::atomic<bool> smallTriangleBatching{true};
+}  // namespace
+
+void SetSmallTriangleBatching(bool on) { smallTriangleBatching.store(on, std::memory_order_relaxed); }
+
 void SelectSpanKernels(PixelState& ps) {
+    ps.batchSmallTriangles = smallTriangleBatching.load(std::memory_order_relaxed);
     if (UseAvx2().load(std::memory_order_relaxed)) {
         Avx2::SelectSpanKernels(ps);
     } else {

@@ -16,8 +16,10 @@
 #endif
 
 #include "platform/reference/spans/level_of_detail.h"
+#include "platform/reference/spans/level_of_detail_avx2.h"
 #include "platform/reference/spans/packed_simd.h"
 #include "platform/reference/spans/pixel_ops.h"
+#include "platform/reference/spans/row_prefetch.h"
 #include "platform/reference/spans/span_kernels.h"
 
 TESSALY_KERNELS_BEGIN
@@ -454,7 +456,53 @@ void ChooseQuadLevels(const Sampler& s, const TriangleSetup& t, int y, int xl, i
         v = _mm_mul_ps(_mm_add_ps(_mm_add_ps(v0, _mm_mul_ps(dvdx, fx)), _mm_mul_ps(dvdy, fy)), w);
     };
     const int first = xl & ~1, end = xl + n;
-    for (int x = first; x < end; x += 8) {
+    int x = first;
+#if defined(TESSALY_KERNELS_AVX2)
+    // Eight quads at a time, the same operations per lane; on short spans the unused lanes
+    // cost less than the four-lane loop's per-quad stores.
+    {
+        const __m256 tw8 = _mm256_set1_ps(s.levels[0].fwidth), th8 = _mm256_set1_ps(s.levels[0].fheight);
+        const __m256 refX8 = _mm256_set1_ps(t.refX);
+        const __m256 q08 = _mm256_set1_ps(t.q0), dqdx8 = _mm256_set1_ps(t.dqdx), dqdy8 = _mm256_set1_ps(t.dqdy);
+        const __m256 u08 = _mm256_set1_ps(t.a0[kAttrU]), dudx8 = _mm256_set1_ps(t.dadx[kAttrU]);
+        const __m256 dudy8 = _mm256_set1_ps(t.dady[kAttrU]);
+        const __m256 v08 = _mm256_set1_ps(t.a0[kAttrV]), dvdx8 = _mm256_set1_ps(t.dadx[kAttrV]);
+        const __m256 dvdy8 = _mm256_set1_ps(t.dady[kAttrV]);
+        const __m256 one8 = _mm256_set1_ps(1.0f);
+        const __m256 fyTop = _mm256_set1_ps(static_cast<float>(qy) - t.refY);
+        const __m256 fyBottom = _mm256_set1_ps(static_cast<float>(qy + 1) - t.refY);
+        auto at8 = [&](__m256 fx, __m256 fy, __m256& u, __m256& v) {
+            const __m256 w = _mm256_div_ps(
+                one8, _mm256_add_ps(_mm256_add_ps(q08, _mm256_mul_ps(dqdx8, fx)), _mm256_mul_ps(dqdy8, fy)));
+            u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(u08, _mm256_mul_ps(dudx8, fx)), _mm256_mul_ps(dudy8, fy)), w);
+            v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(v08, _mm256_mul_ps(dvdx8, fx)), _mm256_mul_ps(dvdy8, fy)), w);
+        };
+        const __m256 steps = _mm256_set_ps(14.0f, 12.0f, 10.0f, 8.0f, 6.0f, 4.0f, 2.0f, 0.0f);
+        for (; x < end; x += 16) {
+            // x + 14 stays far below 2^24, so the sums are the exact whole numbers of the
+            // four-lane loop's conversions.
+            const __m256 px = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), steps);
+            const __m256 fx = _mm256_sub_ps(px, refX8);
+            const __m256 fx1 = _mm256_sub_ps(_mm256_add_ps(px, one8), refX8);
+            __m256 u00, v00, u10, v10, u01, v01;
+            at8(fx, fyTop, u00, v00);
+            at8(fx1, fyTop, u10, v10);
+            at8(fx, fyBottom, u01, v01);
+            const __m256 ax = _mm256_mul_ps(_mm256_sub_ps(u10, u00), tw8);
+            const __m256 bx = _mm256_mul_ps(_mm256_sub_ps(v10, v00), th8);
+            const __m256 ay = _mm256_mul_ps(_mm256_sub_ps(u01, u00), tw8);
+            const __m256 by = _mm256_mul_ps(_mm256_sub_ps(v01, v00), th8);
+            const __m256 rx = _mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(bx, bx));
+            const __m256 ry = _mm256_add_ps(_mm256_mul_ps(ay, ay), _mm256_mul_ps(by, by));
+            const __m256 lod = _mm256_mul_ps(_mm256_set1_ps(0.5f), Log2Lanes8(_mm256_max_ps(rx, ry)));
+            alignas(32) LevelChoice pixels[16];
+            ChooseQuadPixels8(s, lod, pixels);
+            const int from = std::max(x, xl), to = std::min(x + 16, end);
+            std::copy(pixels + (from - x), pixels + (to - x), out + (from - xl));
+        }
+    }
+#endif
+    for (; x < end; x += 8) {
         const __m128 px = _mm_set_ps(static_cast<float>(x + 6), static_cast<float>(x + 4), static_cast<float>(x + 2),
                                      static_cast<float>(x));
         const __m128 fx = _mm_sub_ps(px, refX);
@@ -491,7 +539,52 @@ struct QuadRowCache {
     std::vector<LevelChoice> choices;
 };
 
+// Triangles whose bounding box is at most this many rows by this many columns get the level
+// choices of every quad of the box at their first span, in one batch: a small triangle's rows
+// are a few pixels each, and choosing them row by row waits on one divide chain after another.
+constexpr int kSmallTriangleRows = 16;
+constexpr int kSmallTriangleColumns = 32;
+
+// The choices of one small triangle's quads: quad rows from quadY0, pixel columns from x0.
+struct TriangleLevelCache {
+    uint64_t drawId = 0;
+    const TriangleSetup* triangle = nullptr;
+    int quadY0 = 0;
+    int quadRows = 0;
+    int x0 = 0;
+    int width = 0;
+    LevelChoice choices[(kSmallTriangleRows / 2 + 1) * kSmallTriangleColumns];
+};
+
+bool IsSmallTriangle(const TriangleSetup& t) {
+    return t.yMax - t.yMin < kSmallTriangleRows && t.xMax - t.xMin < kSmallTriangleColumns;
+}
+
+// Copies the choices of pixels xl..xl + n - 1 of row y of a small triangle, computing the
+// triangle's whole box first when the cache holds another one. Each pixel's choice depends
+// only on its quad and the triangle, so this gives what the row-by-row choice gives.
+bool SmallTriangleLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    thread_local TriangleLevelCache cache;
+    if (cache.drawId != ps.drawId || cache.triangle != &t) {
+        cache.drawId = ps.drawId;
+        cache.triangle = &t;
+        cache.quadY0 = t.yMin & ~1;
+        cache.quadRows = ((t.yMax & ~1) - cache.quadY0) / 2 + 1;
+        cache.x0 = t.xMin;
+        cache.width = t.xMax - t.xMin + 1;
+        for (int r = 0; r < cache.quadRows; ++r) {
+            ChooseQuadLevels(ps.sampler, t, cache.quadY0 + 2 * r, cache.x0, cache.width,
+                             cache.choices + static_cast<size_t>(r) * kSmallTriangleColumns);
+        }
+    }
+    const int r = ((y & ~1) - cache.quadY0) / 2;
+    if (y < cache.quadY0 || r >= cache.quadRows || xl < cache.x0 || xl + n > cache.x0 + cache.width) return false;
+    std::copy_n(cache.choices + static_cast<size_t>(r) * kSmallTriangleColumns + (xl - cache.x0), n, out);
+    return true;
+}
+
 void QuadLevels(const PixelState& ps, const TriangleSetup& t, int y, int xl, int n, LevelChoice* out) {
+    if (ps.batchSmallTriangles && IsSmallTriangle(t) && SmallTriangleLevels(ps, t, y, xl, n, out)) return;
     thread_local QuadRowCache cache;
     const int quadY = y & ~1;
     if (cache.drawId == ps.drawId && cache.triangle == &t && cache.quadY == quadY && xl >= cache.x0 &&
@@ -540,6 +633,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     int alive = n;
     std::fill(live, live + n, uint8_t{1});
     if constexpr (kDepth) {
+        if (depthRow && y + 1 < ps.y1) PrefetchRow(depthRow + ps.depthPitch, n);
         alive = DepthTestPacked(n)
                     ? DepthTestSpan(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live)
                     : DepthTestPerPixel(ps, zRow, t.dzdx, fx0, skip, n, depthRow, zq, depthPass, live);

@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#if defined(TESSALY_KERNELS_AVX2)
+#include <immintrin.h>
+#endif
 
 #include "platform/reference/spans/packed_simd.h"
 #include "platform/reference/spans/packed_simd_avx2.h"
@@ -351,6 +356,50 @@ inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us
     return true;
 }
 
+#if defined(TESSALY_KERNELS_AVX2)
+// ReduceWrapLanes on eight coordinates.
+inline __m256 ReduceWrapLanes8(__m256 t) {
+    const __m256 most = _mm256_set1_ps(kMaxCoord);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(t, _mm256_sub_ps(_mm256_setzero_ps(), most), _CMP_GT_OQ),
+                                        _mm256_cmp_ps(t, most, _CMP_LT_OQ));
+    const __m256i truncated = _mm256_cvttps_epi32(t);
+    const __m256 above = _mm256_cmp_ps(t, _mm256_cvtepi32_ps(truncated), _CMP_LT_OQ);
+    const __m256i floor = _mm256_add_epi32(truncated, _mm256_castps_si256(above));
+    return _mm256_and_ps(inside, _mm256_sub_ps(t, _mm256_cvtepi32_ps(floor)));
+}
+
+// Eight bilinear samples on a wrapped power-of-two level: the footprints of WrapPow2Block
+// computed eight lanes wide, their texels fetched by gathers straight from the level, so no
+// index makes a trip through memory. False (nothing stored) where WrapPow2Block gives up.
+inline bool WrapPow2Block8(const SamplerLevel& l, const float* us, const float* vs, __m256i& samples) {
+    const __m256 u = ReduceWrapLanes8(_mm256_loadu_ps(us)), v = ReduceWrapLanes8(_mm256_loadu_ps(vs));
+    const __m256 tu = _mm256_mul_ps(u, _mm256_set1_ps(l.fwidth * kFilterOne));
+    const __m256 tv = _mm256_mul_ps(v, _mm256_set1_ps(l.fheight * kFilterOne));
+    const __m256 limit = _mm256_set1_ps(1073741824.0f);
+    const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(tu, limit, _CMP_LT_OQ), _mm256_cmp_ps(tv, limit, _CMP_LT_OQ));
+    if (_mm256_movemask_ps(ok) != 0xFF) return false;
+    const __m256i half = _mm256_set1_epi32(kFilterOne / 2), fraction = _mm256_set1_epi32(kFilterOne - 1);
+    const __m256i sx = _mm256_sub_epi32(
+        _mm256_and_si256(_mm256_cvttps_epi32(tu), _mm256_set1_epi32(l.width * kFilterOne - 1)), half);
+    const __m256i sy = _mm256_sub_epi32(
+        _mm256_and_si256(_mm256_cvttps_epi32(tv), _mm256_set1_epi32(l.height * kFilterOne - 1)), half);
+    const __m256i wm = _mm256_set1_epi32(l.width - 1), hm = _mm256_set1_epi32(l.height - 1);
+    const __m256i x0i = _mm256_srai_epi32(sx, kFilterFractionBits), y0i = _mm256_srai_epi32(sy, kFilterFractionBits);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m128i count = _mm_cvtsi32_si128(l.widthShift);
+    const __m256i x0 = _mm256_and_si256(x0i, wm), x1 = _mm256_and_si256(_mm256_add_epi32(x0i, one), wm);
+    const __m256i r0 = _mm256_sll_epi32(_mm256_and_si256(y0i, hm), count);
+    const __m256i r1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y0i, one), hm), count);
+    const int* t = reinterpret_cast<const int*>(l.texels);
+    const __m256i tl = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x0), 4);
+    const __m256i tr = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x1), 4);
+    const __m256i bl = _mm256_i32gather_epi32(t, _mm256_add_epi32(r1, x0), 4);
+    const __m256i br = _mm256_i32gather_epi32(t, _mm256_add_epi32(r1, x1), 4);
+    samples = BilerpPixels8(tl, tr, bl, br, _mm256_and_si256(sx, fraction), _mm256_and_si256(sy, fraction));
+    return true;
+}
+#endif
+
 // Four bilinear footprints by the scalar rule (ReduceCoord, AddressCoord), for any
 // coordinates; lanes past the m pixels of the span repeat its first pixel.
 template <DWORD kModeU, DWORD kModeV>
@@ -383,6 +432,25 @@ void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, con
     Footprints f[kBlock / kLanes];
     for (int i = 0; i < n;) {
         const int groups = GroupsFor(n - i), m = std::min(groups * kLanes, n - i);
+#if defined(TESSALY_KERNELS_AVX2)
+        // Whole blocks of eight through gathers; the coordinates of a block may run into the
+        // span's padding, its samples are stored only for the pixels of the span.
+        const int m8 = std::min(kBlock, n - i);
+        if (wrapPow2 && m8 > kLanes) {
+            __m256i samples;
+            if (WrapPow2Block8(l, us + i, vs + i, samples)) {
+                if (m8 == kBlock) {
+                    StorePixels8(out + i, samples);
+                } else {
+                    alignas(32) uint32_t block[kBlock];
+                    StorePixels8(block, samples);
+                    std::copy(block, block + m8, out + i);
+                }
+                i += kBlock;
+                continue;
+            }
+        }
+#endif
         for (int g = 0; g < groups; ++g) {
             const int k = g * kLanes;
             if (!wrapPow2 || !WrapPow2Block(l, l.widthShift, us + i + k, vs + i + k, f[g])) {
@@ -415,6 +483,15 @@ AtKernel PickAt(bool linear, DWORD addressU, DWORD addressV) {
 }
 
 bool IsLinear(DWORD filter) { return filter != D3DTEXF_POINT && filter != D3DTEXF_NONE; }
+
+// Both levels of a choice in one word, so a run of pixels is found with one compare per level pair.
+inline uint64_t LevelPair(const LevelChoice& c) {
+    static_assert(offsetof(LevelChoice, level0) == 0 && offsetof(LevelChoice, level1) == sizeof(int),
+                  "the levels open the record");
+    uint64_t v;
+    std::memcpy(&v, &c, sizeof v);
+    return v;
+}
 
 }  // namespace
 
@@ -457,12 +534,13 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
     while (i < n) {
         const LevelChoice& c = choices[i];
         int end = i + 1;
-        bool blend = c.fraction != 0;
-        while (end < n && choices[end].level0 == c.level0 && choices[end].level1 == c.level1 &&
-               choices[end].filter == c.filter) {
-            blend = blend || choices[end].fraction != 0;
+        uint32_t anyFraction = c.fraction;
+        const uint64_t levels = LevelPair(c);
+        while (end < n && LevelPair(choices[end]) == levels && choices[end].filter == c.filter) {
+            anyFraction |= choices[end].fraction;
             ++end;
         }
+        const bool blend = anyFraction != 0;
         const int m = end - i;
         const AtKernel kernel = PickAt(IsLinear(c.filter), s.addressU, s.addressV);
         kernel(s, s.levels[c.level0], m, us + i, vs + i, out + i);
