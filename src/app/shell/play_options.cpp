@@ -20,6 +20,8 @@ const char kSetupOptionsHelp[] =
     "  --resolution WxH    640x480, 800x600, 1024x768 or 1280x1024 (the display stays 640x480)\n"
     "  --trace             the demo's trace lines on stderr\n";
 
+const char kDeviceOptionHelp[] = TESSALY_DEVICE_OPTION_HELP;
+
 namespace {
 
 constexpr int32_t kMaxSize = 8192;
@@ -94,6 +96,19 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->watch = true;
         } else if (strcmp(arg, "--trace") == 0) {
             options->trace = true;
+        } else if (strcmp(arg, "--no-vsync") == 0) {
+            options->noVsync = true;
+        } else if (strcmp(arg, "--device") == 0 && hasValue) {
+            const char* name = value();
+            if (strcmp(name, DeviceName(DeviceKind::Reference)) == 0) {
+                options->device = DeviceKind::Reference;
+            } else if (strcmp(name, DeviceName(DeviceKind::Gl)) == 0) {
+                options->device = DeviceKind::Gl;
+            } else {
+                CommandFailed(commandName, "--device takes reference or gl, not '%s'", name);
+                return -1;
+            }
+            options->deviceGiven = true;
         } else if (strcmp(arg, "--bits") == 0 && hasValue) {
             const char* bits = value();
             if (strcmp(bits, "16") != 0 && strcmp(bits, "32") != 0) {
