@@ -56,14 +56,14 @@ bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* value) {
     return true;
 }
 
-bool ParseSize(const char* text, int32_t* width, int32_t* height) {
+}  // namespace
+
+bool ParseFrameSize(const char* text, int32_t* width, int32_t* height) {
     const char* x = strchr(text, 'x');
     if (!x) return false;
     const std::string w(text, static_cast<size_t>(x - text));
     return ParseInt(w.c_str(), 1, kMaxSize, width) && ParseInt(x + 1, 1, kMaxSize, height);
 }
-
-}  // namespace
 
 int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const char* commandName,
                      PlayOptions* options) {
@@ -142,7 +142,7 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->hasLoop = true;
         } else if (strcmp(arg, "--size") == 0 && hasValue && wants(kAcceptSize)) {
             const char* text = value();
-            if (!ParseSize(text, &options->width, &options->height)) {
+            if (!ParseFrameSize(text, &options->width, &options->height)) {
                 CommandFailed(commandName, "--size takes WIDTHxHEIGHT (1 to %d each), not '%s'", kMaxSize, text);
                 return -1;
             }

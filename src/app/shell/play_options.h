@@ -65,5 +65,8 @@ extern const char kDeviceOptionHelp[];
 int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const char* commandName,
                      PlayOptions* options);
 
+// "WxH" with each side 1 to the largest size --size takes: true with the sides.
+bool ParseFrameSize(const char* text, int32_t* width, int32_t* height);
+
 // The demo directory to enter: the given one, or else the bundled sample demo.
 std::string DemoDirectory(const PlayOptions& options);
