@@ -23,7 +23,8 @@ const char kFrameUsage[] =
     "\n"
     "  --time T       the demo time of the frame, in seconds\n"
     "  --out FILE     the PNG to write\n"
-    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n";
+    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n"
+    TESSALY_DEVICE_OPTION_HELP;
 
 int RunFrameCommand(int argc, char** argv) {
     PlayOptions options;

@@ -6,6 +6,7 @@
 
 #include "app/shell/app_shell.h"
 #include "app/commands/command.h"
+#include "app/commands/headless_device.h"
 #include "app/control/demo_directory_check.h"
 #include "app/shell/play_options.h"
 #include "app/shell/setup_choice.h"
@@ -39,6 +40,7 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
     SetupChoice choice = options.choice;
     choice.windowed = true;  // there is no screen to fill
     ApplySetupChoice(choice);
+    if (OpenHeadlessDevice(options.device, commandName) != 0) return -1;
     AudioOutput::Select(audio, wavPath);
     g_width = static_cast<UINT>(options.width);
     g_height = static_cast<UINT>(options.height);
@@ -58,6 +60,7 @@ void OfflineShutDown() {
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
     AudioOutput::ClearSelection();
+    CloseHeadlessDevice();
 }
 
 double OfflineEndTime(const PlayOptions& options) {

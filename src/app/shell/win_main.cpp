@@ -7,25 +7,13 @@
 #include "app/control/live_reload.h"
 #include "app/shell/play_options.h"
 #include "app/shell/setup_dialog.h"
-#include "app/shell/window_hooks.h"
+#include "app/shell/window_device.h"
 #include "platform/base/error_box.h"
-#include "platform/reference/reference.h"
-#include "platform/reference/present/window_presenter.h"
 #include "platform/window/display.h"
 #include "platform/window/message_box.h"
 #include "render/display_device.h"
 
 namespace {
-
-// Shows the presented frames in the main window, scaled with the aspect kept.
-D3DReference::WindowPresenter g_presenter;
-
-void ConnectDisplay() {
-    g_presenter.SetWindow(static_cast<SDL_Window*>(MainWindow::Handle()));
-    D3DReference::SetClientSizeQuery(D3DReference::WindowPresenter::ClientSize);
-    D3DReference::SetPresenter(&g_presenter);
-    DisplayDevice::SetWindow(MainDisplayWindow());
-}
 
 // Set from start-up to shutdown. A library that ends the process meanwhile (Xlib does when the
 // display connection is lost) would run the static effects' destructors, and they release into
@@ -45,13 +33,6 @@ int LeaveEarly() {
     return -1;
 }
 
-void DisconnectDisplay() {
-    DisplayDevice::SetWindow(nullptr);
-    D3DReference::SetPresenter(nullptr);
-    D3DReference::SetClientSizeQuery(nullptr);
-    g_presenter.SetWindow(nullptr);
-}
-
 }  // namespace
 
 int WinMain(const PlayOptions& options) {
@@ -67,7 +48,7 @@ int WinMain(const PlayOptions& options) {
         return 0;
     }
     ApplySetupChoice(choice);
-    if (MainWindow::Create("", MainWindowProcedure) != 0) return LeaveEarly();
+    if (CreateWindowForDevice(options) != 0) return LeaveEarly();
     MainWindow::Show();
     MainWindow::HideCursor();
     // --fullscreen is the one option that does not make the demo windowed.
@@ -75,7 +56,7 @@ int WinMain(const PlayOptions& options) {
         MainWindow::Close();
         return LeaveEarly();
     }
-    ConnectDisplay();
+    ConnectWindowDevice();
     static const bool registered = std::atexit(EndAtOnceWhenExitedWhileRunning) == 0;
     (void)registered;
     g_demoRunning = true;
@@ -98,7 +79,7 @@ int WinMain(const PlayOptions& options) {
     g_demoRunning = false;
     AuthorControls::End();
     AppShutdown();
-    DisconnectDisplay();
+    DisconnectWindowDevice();
     FreeCommandLineCopy();
     MainWindow::Close();
     SetMainWindow(nullptr);

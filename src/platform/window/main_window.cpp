@@ -6,6 +6,7 @@ namespace {
 
 SDL_Window* g_window = nullptr;
 WindowProcedure g_procedure = nullptr;
+bool g_highDpi = false;
 uint32_t g_style = MainWindow::kStyleCaption | MainWindow::kStyleSysMenu;
 
 void Deliver(WindowMessage message, uint32_t wParam) {
@@ -74,12 +75,14 @@ void DeliverEvent(const SDL_Event& event) {
 
 }  // namespace
 
+void MainWindow::AllowHighDpi(bool allow) { g_highDpi = allow; }
+
 int MainWindow::Create(const char* title, WindowProcedure procedure) {
     if (g_window) return -1;
     g_procedure = procedure;
     // Made ready for an OpenGL renderer at once: otherwise the first renderer makes the window
     // again, losing its place and size. Without OpenGL a plain window takes a software renderer.
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (g_highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
                                 kDefaultHeight, flags | SDL_WINDOW_OPENGL);
     if (!g_window) {

@@ -31,6 +31,9 @@ namespace MainWindow {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
+// The next Create asks for a drawable of the display's full pixel count on high-DPI screens
+// (the GL device draws at SDL_GL_GetDrawableSize).
+void AllowHighDpi(bool allow);
 // Creates the hidden main window (resizable, initial client area 640x480) and sends it Create.
 // Needs Display::Available(). 0, or -1 when no window could be made.
 int Create(const char* title, WindowProcedure procedure);
