@@ -200,7 +200,9 @@ HRESULT GlDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
             unsigned w = 640, h = 480;
             const WindowContext* window = CurrentWindow();
-            if (!window || !window->drawableSize || !window->drawableSize(window->user, &w, &h) || w == 0 || h == 0) {
+            const bool sized = window ? window->drawableSize && window->drawableSize(window->user, &w, &h)
+                                      : D3DOutput::GetHeadlessSize(&w, &h);
+            if (!sized || w == 0 || h == 0) {
                 w = 640;
                 h = 480;
             }
