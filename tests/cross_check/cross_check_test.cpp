@@ -32,7 +32,7 @@ void ExpectCompareKeepsTheBound(const std::string& name, const std::string& dire
     EXPECT_NE(r.output.find("0 outside the bound"), std::string::npos) << r.output;
 }
 
-TEST(CrossCheck, EveryDemoKeepsTheBoundOverItsWholeLength) {
+TEST(DemoCrossCheck, EveryDemoKeepsTheBoundOverItsWholeLength) {
     std::vector<fs::path> demos;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(TESSALY_SOURCE_DIR) / "demos")) {
         if (entry.is_directory() && fs::exists(entry.path() / "data" / "script.txt")) demos.push_back(entry.path());
@@ -126,16 +126,16 @@ const FixtureCase kFixtures[] = {
      .times = "0.5,2"},
 };
 
-class CrossCheckFixtureTest : public testing::TestWithParam<FixtureCase> {};
+class FixtureCrossCheckTest : public testing::TestWithParam<FixtureCase> {};
 
-TEST_P(CrossCheckFixtureTest, KeepsTheBound) {
+TEST_P(FixtureCrossCheckTest, KeepsTheBound) {
     const FixtureCase& c = GetParam();
     TestDemo demo(c.script);
     c.files(demo);
     ExpectCompareKeepsTheBound(c.name, demo.Path(), std::string("--times ") + c.times);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CrossCheckFixtureTest, testing::ValuesIn(kFixtures),
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureCrossCheckTest, testing::ValuesIn(kFixtures),
                          [](const testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
