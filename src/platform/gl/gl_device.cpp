@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d/client_size.h"
 #include "platform/d3d/presenter.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_device_impl.h"
@@ -198,11 +199,17 @@ HRESULT GlDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     const AdapterInfo& adapter = GetAdapter();
     if (p.Windowed) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-            unsigned w = 640, h = 480;
+            // A window's drawable, else the size the caller set for the client area, else 640x480.
+            unsigned w = 0, h = 0;
+            UINT cw = 0, ch = 0;
             const WindowContext* window = CurrentWindow();
-            if (!window || !window->drawableSize || !window->drawableSize(window->user, &w, &h) || w == 0 || h == 0) {
-                w = 640;
-                h = 480;
+            const D3DOutput::ClientSizeQuery query = D3DOutput::GetClientSizeQuery();
+            const bool fromWindow =
+                window && window->drawableSize && window->drawableSize(window->user, &w, &h) && w > 0 && h > 0;
+            if (!fromWindow) {
+                const bool fromQuery = query && query(window_, &cw, &ch) && cw > 0 && ch > 0;
+                w = fromQuery ? cw : kDefaultClientWidth;
+                h = fromQuery ? ch : kDefaultClientHeight;
             }
             if (p.BackBufferWidth == 0) p.BackBufferWidth = w;
             if (p.BackBufferHeight == 0) p.BackBufferHeight = h;

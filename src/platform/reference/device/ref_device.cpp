@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/reference/pipeline/raster_threads.h"
+#include "platform/d3d/client_size.h"
 #include "platform/reference/device/ref_direct3d.h"
 #include "platform/reference/pipeline/vertex_pipeline.h"
 
@@ -36,8 +37,6 @@ HRESULT CreateResource(T** out, Make make) {
     }
 }
 
-ClientSizeQuery g_clientSizeQuery = nullptr;
-
 template <class T>
 bool Contains(const std::vector<T>& list, const T& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -54,7 +53,7 @@ uint32_t ClearDepthValue(const FormatInfo& info, float z) {
 
 }  // namespace
 
-void SetClientSizeQuery(ClientSizeQuery query) { g_clientSizeQuery = query; }
+void SetClientSizeQuery(ClientSizeQuery query) { D3DOutput::SetClientSizeQuery(query); }
 
 RefDevice::RefDevice(RefDirect3D* d3d, const AdapterDescription& adapter, HWND window)
     : link_(std::make_shared<DeviceLink>()), d3d_(d3d), adapter_(adapter), window_(window) {
@@ -94,7 +93,8 @@ HRESULT RefDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     if (p.Windowed) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
             UINT w = kDefaultClientWidth, h = kDefaultClientHeight;
-            if (!g_clientSizeQuery || !g_clientSizeQuery(window_, &w, &h) || w == 0 || h == 0) {
+            const ClientSizeQuery query = D3DOutput::GetClientSizeQuery();
+            if (!query || !query(window_, &w, &h) || w == 0 || h == 0) {
                 w = kDefaultClientWidth;
                 h = kDefaultClientHeight;
             }
