@@ -2,7 +2,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d/client_size.h"
 #include "platform/d3d/presenter.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_device_impl.h"
@@ -199,17 +198,14 @@ HRESULT GlDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     const AdapterInfo& adapter = GetAdapter();
     if (p.Windowed) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-            // A window's drawable, else the size the caller set for the client area, else 640x480.
+            // A window's drawable, else the size a run without a window asked for, else 640x480.
             unsigned w = 0, h = 0;
-            UINT cw = 0, ch = 0;
             const WindowContext* window = CurrentWindow();
-            const D3DOutput::ClientSizeQuery query = D3DOutput::GetClientSizeQuery();
-            const bool fromWindow =
-                window && window->drawableSize && window->drawableSize(window->user, &w, &h) && w > 0 && h > 0;
-            if (!fromWindow) {
-                const bool fromQuery = query && query(window_, &cw, &ch) && cw > 0 && ch > 0;
-                w = fromQuery ? cw : kDefaultClientWidth;
-                h = fromQuery ? ch : kDefaultClientHeight;
+            const bool sized = window ? window->drawableSize && window->drawableSize(window->user, &w, &h)
+                                      : D3DOutput::GetHeadlessSize(&w, &h);
+            if (!sized || w == 0 || h == 0) {
+                w = kDefaultClientWidth;
+                h = kDefaultClientHeight;
             }
             if (p.BackBufferWidth == 0) p.BackBufferWidth = w;
             if (p.BackBufferHeight == 0) p.BackBufferHeight = h;

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "platform/reference/pipeline/raster_threads.h"
-#include "platform/d3d/client_size.h"
 #include "platform/reference/device/ref_direct3d.h"
+#include "platform/reference/device/supersample.h"
 #include "platform/reference/pipeline/vertex_pipeline.h"
 
 namespace D3DReference {
@@ -17,12 +17,15 @@ namespace {
 // Flag of the presentation parameters that makes the back buffer lockable.
 constexpr DWORD kPresentFlagLockableBackBuffer = 0x00000001;
 
-// The largest surface side and buffer the device will allocate; larger requests fail as out
-// of memory instead of exhausting the machine.
+// The largest stored surface side and buffer the device will allocate; larger requests fail as
+// out of memory instead of exhausting the machine. A multisampled surface stores twice its side.
 constexpr UINT kMaxSurfaceSide = 8192;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
-bool SizeTooLarge(UINT width, UINT height) { return width > kMaxSurfaceSide || height > kMaxSurfaceSide; }
+bool SizeTooLarge(UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
+    const auto scale = static_cast<uint64_t>(SampleScale(samples));
+    return width * scale > kMaxSurfaceSide || height * scale > kMaxSurfaceSide;
+}
 
 // Every resource lives in main memory: when that runs out, creation reports it as the
 // platform does (E_OUTOFMEMORY) instead of throwing through the caller.
@@ -36,6 +39,8 @@ HRESULT CreateResource(T** out, Make make) {
         return E_OUTOFMEMORY;
     }
 }
+
+ClientSizeQuery g_clientSizeQuery = nullptr;
 
 template <class T>
 bool Contains(const std::vector<T>& list, const T& value) {
@@ -53,7 +58,7 @@ uint32_t ClearDepthValue(const FormatInfo& info, float z) {
 
 }  // namespace
 
-void SetClientSizeQuery(ClientSizeQuery query) { D3DOutput::SetClientSizeQuery(query); }
+void SetClientSizeQuery(ClientSizeQuery query) { g_clientSizeQuery = query; }
 
 RefDevice::RefDevice(RefDirect3D* d3d, const AdapterDescription& adapter, HWND window)
     : link_(std::make_shared<DeviceLink>()), d3d_(d3d), adapter_(adapter), window_(window) {
@@ -93,8 +98,7 @@ HRESULT RefDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     if (p.Windowed) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
             UINT w = kDefaultClientWidth, h = kDefaultClientHeight;
-            const ClientSizeQuery query = D3DOutput::GetClientSizeQuery();
-            if (!query || !query(window_, &w, &h) || w == 0 || h == 0) {
+            if (!g_clientSizeQuery || !g_clientSizeQuery(window_, &w, &h) || w == 0 || h == 0) {
                 w = kDefaultClientWidth;
                 h = kDefaultClientHeight;
             }
@@ -118,7 +122,7 @@ HRESULT RefDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     }
     const FormatInfo* info = GetFormatInfo(p.BackBufferFormat);
     if (!info || !info->colour) return D3DERR_INVALIDCALL;
-    if (SizeTooLarge(p.BackBufferWidth, p.BackBufferHeight)) return D3DERR_OUTOFVIDEOMEMORY;
+    if (SizeTooLarge(p.BackBufferWidth, p.BackBufferHeight, p.MultiSampleType)) return D3DERR_OUTOFVIDEOMEMORY;
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, p.BackBufferFormat, p.Windowed, p.MultiSampleType) !=
         D3D_OK) {
         return D3DERR_INVALIDCALL;
@@ -135,8 +139,7 @@ HRESULT RefDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
 }
 
 HRESULT RefDevice::CreateSwapChainSurfaces(const D3DPRESENT_PARAMETERS& p) {
-    // The multisampled back buffer is drawn one sample per pixel: the engine never turns
-    // multisample antialiasing on, and with it off every sample of a pixel gets the same value.
+    // A multisampled back buffer and its depth are supersampled (see supersample.h).
     // Both surfaces are made before either is bound, so running out of memory keeps the old ones.
     RefSurface* back = nullptr;
     RefSurface* depth = nullptr;
@@ -233,8 +236,23 @@ HRESULT RefDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     Record("Present");
     if (lostFrames_ > 0 || needsReset_) return D3DERR_DEVICELOST;
     if (Presenter* presenter = GetPresenter()) {
-        presenter->PresentFrame(Frame{backBuffer_->Pixels(), backBuffer_->Width(), backBuffer_->Height(),
-                                      backBuffer_->Width()});
+        const int w = backBuffer_->Width(), h = backBuffer_->Height();
+        if (backBuffer_->Scale() == 1) {
+            presenter->PresentFrame(Frame{backBuffer_->Pixels(), w, h, w});
+            return D3D_OK;
+        }
+        // The viewer sees the resolved picture; the buffer is kept between frames.
+        try {
+            resolved_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        ResolveBlocks(backBuffer_->Pixels(), static_cast<size_t>(backBuffer_->StoreWidth()), 0, 0, w, h,
+                      resolved_.data(), static_cast<size_t>(w));
+        if (QuantizeFn q = backBuffer_->Quantizer()) {
+            for (int y = 0; y < h; ++y) q(resolved_.data() + static_cast<size_t>(y) * w, w);
+        }
+        presenter->PresentFrame(Frame{resolved_.data(), w, h, w});
     }
     return D3D_OK;
 }
@@ -305,10 +323,10 @@ HRESULT RefDevice::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
     if (Width == 0 || Height == 0 || !info || !info->colour || !Contains(adapter_.renderTargetFormats, Format)) {
         return D3DERR_INVALIDCALL;
     }
-    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, Format, params_.Windowed, MultiSample) != D3D_OK) {
         return D3DERR_INVALIDCALL;
     }
+    if (SizeTooLarge(Width, Height, MultiSample)) return D3DERR_OUTOFVIDEOMEMORY;
     RefSurface* surface = nullptr;
     const HRESULT hr = CreateResource(&surface, [&] {
         return new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
@@ -328,7 +346,10 @@ HRESULT RefDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT 
     if (Width == 0 || Height == 0 || !info || !info->depth || !Contains(adapter_.depthFormats, Format)) {
         return D3DERR_INVALIDCALL;
     }
-    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
+    if (MultiSample != D3DMULTISAMPLE_NONE && !Contains(adapter_.multiSampleTypes, MultiSample)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (SizeTooLarge(Width, Height, MultiSample)) return D3DERR_OUTOFVIDEOMEMORY;
     RefSurface* surface = nullptr;
     const HRESULT hr = CreateResource(&surface, [&] {
         return new RefSurface(link_, nullptr, Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
@@ -360,7 +381,10 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
     RefSurface* src = AsSurface(pSourceSurface);
     RefSurface* dst = AsSurface(pDestinationSurface);
     if (!src || !dst || src == dst || src->Format() != dst->Format() || !src->IsColor()) return D3DERR_INVALIDCALL;
-    if (src->MultiSample() != D3DMULTISAMPLE_NONE || src->IsLocked() || dst->IsLocked()) return D3DERR_INVALIDCALL;
+    // A multisampled source is resolved into a plain destination (or copied sample for sample
+    // into one of the same kind); samples cannot be made up from a plain source.
+    if (dst->Scale() != 1 && dst->Scale() != src->Scale()) return D3DERR_INVALIDCALL;
+    if (src->IsLocked() || dst->IsLocked()) return D3DERR_INVALIDCALL;
     const RECT whole{0, 0, src->Width(), src->Height()};
     const UINT count = pSourceRectsArray ? cRects : 1;
     for (UINT i = 0; i < count; ++i) {
@@ -372,14 +396,27 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
             at.x < 0 || at.y < 0 || at.x + w > dst->Width() || at.y + h > dst->Height()) {
             return D3DERR_INVALIDCALL;
         }
+        if (src->Scale() != dst->Scale()) {
+            const size_t dstPitch = static_cast<size_t>(dst->StoreWidth());
+            uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y) * dstPitch + at.x;
+            ResolveBlocks(src->Pixels(), static_cast<size_t>(src->StoreWidth()), r.left, r.top, static_cast<int>(w),
+                          static_cast<int>(h), to, dstPitch);
+            if (QuantizeFn q = dst->Quantizer()) {
+                for (int64_t y = 0; y < h; ++y) q(to + static_cast<size_t>(y) * dstPitch, static_cast<int>(w));
+            }
+            continue;
+        }
+        const int64_t scale = src->Scale();
+        const int64_t sw = w * scale, sh = h * scale;
         const auto copyRows = [&](int begin, int end) {
             for (int64_t y = begin; y < end; ++y) {
-                const uint32_t* from = src->Pixels() + static_cast<size_t>(r.top + y) * src->Width() + r.left;
-                uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y + y) * dst->Width() + at.x;
-                std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
+                const uint32_t* from =
+                    src->Pixels() + static_cast<size_t>(r.top * scale + y) * src->StoreWidth() + r.left * scale;
+                uint32_t* to = dst->Pixels() + static_cast<size_t>(at.y * scale + y) * dst->StoreWidth() + at.x * scale;
+                std::memcpy(to, from, static_cast<size_t>(sw) * sizeof(uint32_t));
             }
         };
-        RasterThreads::ForBands(static_cast<int>(h), static_cast<size_t>(w) * static_cast<size_t>(h), copyRows);
+        RasterThreads::ForBands(static_cast<int>(sh), static_cast<size_t>(sw) * static_cast<size_t>(sh), copyRows);
     }
     return D3D_OK;
 }
@@ -390,7 +427,8 @@ HRESULT RefDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSu
     RefSurface* target = pRenderTarget ? AsSurface(pRenderTarget) : renderTarget_;
     RefSurface* depth = AsSurface(pNewZStencil);
     if (!target->IsColor() || !(target->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-    if (depth && (!depth->IsDepth() || depth->Width() < target->Width() || depth->Height() < target->Height())) {
+    if (depth && (!depth->IsDepth() || depth->Width() < target->Width() || depth->Height() < target->Height() ||
+                  depth->Scale() != target->Scale())) {
         return D3DERR_INVALIDCALL;
     }
     Rebind(renderTarget_, target);
@@ -436,6 +474,8 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     const D3DVIEWPORT8& vp = state_.viewport;
     const D3DRECT viewRect{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
                            static_cast<LONG>(vp.Y + vp.Height)};
+    // Rectangles are in pixels; a multisampled target clears every sample of them.
+    const LONG scale = renderTarget_->Scale();
     uint32_t color = Color;
     if (QuantizeFn q = renderTarget_->Quantizer()) q(&color, 1);
     const uint32_t depthValue = depthStencil_ ? ClearDepthValue(depthStencil_->Info(), Z) : 0;
@@ -451,17 +491,18 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
         r.x2 = std::min({r.x2, viewRect.x2, static_cast<LONG>(renderTarget_->Width())});
         r.y2 = std::min({r.y2, viewRect.y2, static_cast<LONG>(renderTarget_->Height())});
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
+        r = D3DRECT{r.x1 * scale, r.y1 * scale, r.x2 * scale, r.y2 * scale};
         const size_t area = static_cast<size_t>(r.x2 - r.x1) * static_cast<size_t>(r.y2 - r.y1);
         RasterThreads::ForBands(static_cast<int>(r.y2 - r.y1), area, [&](int begin, int end) {
             for (LONG y = r.y1 + begin; y < r.y1 + end; ++y) {
                 if (Flags & D3DCLEAR_TARGET) {
-                    uint32_t* row = renderTarget_->Pixels() + static_cast<size_t>(y) * renderTarget_->Width();
+                    uint32_t* row = renderTarget_->Pixels() + static_cast<size_t>(y) * renderTarget_->StoreWidth();
                     std::fill(row + r.x1, row + r.x2, color);
                 }
-                if (!depthStencil_ || y >= depthStencil_->Height()) continue;
-                const LONG x2 = std::min<LONG>(r.x2, depthStencil_->Width());
+                if (!depthStencil_ || y >= depthStencil_->StoreHeight()) continue;
+                const LONG x2 = std::min<LONG>(r.x2, depthStencil_->StoreWidth());
                 if (r.x1 >= x2) continue;
-                const size_t at = static_cast<size_t>(y) * depthStencil_->Width();
+                const size_t at = static_cast<size_t>(y) * depthStencil_->StoreWidth();
                 if (Flags & D3DCLEAR_ZBUFFER) {
                     std::fill(depthStencil_->Pixels() + at + r.x1, depthStencil_->Pixels() + at + x2, depthValue);
                 }
