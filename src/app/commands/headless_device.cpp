@@ -5,10 +5,6 @@
 #include "app/commands/command.h"
 #include "platform/gl/gl_device.h"
 
-namespace {
-bool g_contextOpen = false;
-}  // namespace
-
 int OpenHeadlessDevice(DeviceKind kind, const char* commandName) {
     if (kind == DeviceKind::Reference) {
         ChooseDevice(DeviceKind::Reference);
@@ -23,13 +19,13 @@ int OpenHeadlessDevice(DeviceKind kind, const char* commandName) {
         CommandFailed(commandName, "--device gl: no OpenGL 3.3 context (%s)", why.c_str());
         return -1;
     }
-    g_contextOpen = true;
     ChooseDevice(kind);
     return 0;
 }
 
 void CloseHeadlessDevice() {
-    if (g_contextOpen) D3DGl::CloseHeadlessContext();
-    g_contextOpen = false;
+    // The headless context stays open until the process ends: Mesa's eglTerminate leaves
+    // allocations behind in a driver it then unloads, which the leak checker reports on every
+    // command, and a later start-up of the same process takes the open context again.
     ChooseDevice(DeviceKind::Reference);
 }

@@ -7,5 +7,5 @@
 // Chooses the device the next Direct3DCreate8 makes, opening a headless GL context for gl.
 // 0, or -1 after a "tessaly COMMAND: ..." message saying why.
 int OpenHeadlessDevice(DeviceKind kind, const char* commandName);
-// Closes what OpenHeadlessDevice opened and chooses the reference device again.
+// Chooses the reference device again (a headless GL context stays open for the process).
 void CloseHeadlessDevice();

@@ -45,6 +45,7 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
     g_width = static_cast<UINT>(options.width);
     g_height = static_cast<UINT>(options.height);
     D3DReference::SetClientSizeQuery(OfflineClientSize);
+    D3DOutput::SetHeadlessSize(g_width, g_height);
     D3DReference::SetPresenter(&g_presenter);
     if (SetCommandLineCopy(options.commandLine.c_str()) != 0) return -1;
     if (SmAppInit() != 0) {
@@ -59,6 +60,7 @@ void OfflineShutDown() {
     FreeCommandLineCopy();
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
+    D3DOutput::SetHeadlessSize(0, 0);
     AudioOutput::ClearSelection();
     CloseHeadlessDevice();
 }
