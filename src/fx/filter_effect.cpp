@@ -1,10 +1,13 @@
 #include "fx/filter_effect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "fx/post_target_size.h"
 #include "fx/section_timing.h"
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
@@ -19,6 +22,8 @@ constexpr char kTargetFailure[] =
     "Failed to initialize render to texture infrastructure. If your card supports this consider updating your "
     "drivers";
 constexpr float kClearDepth = 1.0f;
+// The multisampling an antialiased capture asks for, as the back buffer does.
+constexpr D3DMULTISAMPLE_TYPE kCaptureSamples = D3DMULTISAMPLE_4_SAMPLES;
 
 const HelpEntry kLoadHelp[] = {
     {"RENDERTARGET", "enables post fx"},
@@ -49,6 +54,24 @@ const HelpEntry kCommandHelp[] = {
 void ReleaseSlot(int32_t& slot) {
     ResourceManager::ReleaseSlot(slot);
     slot = -1;
+}
+
+// The side automatic detail gives on the back buffer of the open device.
+int32_t CurrentTargetSide() {
+    int32_t width = static_cast<int32_t>(DisplayDevice::kVirtualWidth);
+    int32_t height = static_cast<int32_t>(DisplayDevice::kVirtualHeight);
+    IDirect3DDevice8* device = DisplayDevice::GetDevice();
+    IDirect3DSurface8* back = nullptr;
+    if (device && SUCCEEDED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        D3DSURFACE_DESC desc{};
+        if (SUCCEEDED(back->GetDesc(&desc))) {
+            width = static_cast<int32_t>(desc.Width);
+            height = static_cast<int32_t>(desc.Height);
+        }
+        back->Release();
+    }
+    const uint32_t maxSide = std::min(ResourceManager::GetMaxTextureWidth(), ResourceManager::GetMaxTextureHeight());
+    return PostTargetSide(RenderTargetDetail, width, height, maxSide);
 }
 
 // Clears the target just pushed; a slot without texture left the previous target current,
@@ -86,10 +109,13 @@ int FilterEffect::Load(const char* text) {
         loaded = true;
         return 0;
     }
+    // "High Detail" follows the drawing of the moment; a side given with --detail stays.
+    if (RenderTargetDetail == kDetailAuto) RenderTargetWidth = RenderTargetHeight = CurrentTargetSide();
     const auto width = static_cast<uint32_t>(RenderTargetWidth);
     const auto height = static_cast<uint32_t>(RenderTargetHeight);
     frameTarget = ResourceManager::CreateRenderTarget(width, height, kTargetFormat);
-    depthTarget = ResourceManager::CreateDepthSurface(width, height, kTargetFormat);
+    if (SetupSettings.antialias && SampledCapture(RenderTargetWidth)) CreateSampledCapture(width, height);
+    if (depthTarget == -1) depthTarget = ResourceManager::CreateDepthSurface(width, height, kTargetFormat);
     if (frameTarget != -1 && depthTarget != -1) {
         motionBlurTarget = ResourceManager::CreateRenderTarget(width, height, kTargetFormat);
         crossfadeTarget = ResourceManager::CreateRenderTarget(width, height, kTargetFormat);
@@ -109,10 +135,24 @@ int FilterEffect::Shut() {
     ReleaseSlot(depthTarget);
     ReleaseSlot(motionBlurTarget);
     ReleaseSlot(crossfadeTarget);
+    ReleaseSlot(frameSamples_);
+    ReleaseSlot(crossfadeSamples_);
     stack.reset();
     ClearEffects();
     loaded = false;
     return 0;
+}
+
+void FilterEffect::CreateSampledCapture(uint32_t width, uint32_t height) {
+    frameSamples_ = ResourceManager::CreateSampledTarget(width, height, kTargetFormat, kCaptureSamples);
+    crossfadeSamples_ = ResourceManager::CreateSampledTarget(width, height, kTargetFormat, kCaptureSamples);
+    depthTarget = ResourceManager::CreateDepthSurface(width, height, kTargetFormat, kCaptureSamples);
+    if (frameSamples_ != -1 && crossfadeSamples_ != -1 && depthTarget != -1) return;
+    // A device that cannot multisample this draws the layers straight into the textures.
+    Trace("FILTER: no multisampled capture, the layers are drawn without antialiasing\n");
+    ReleaseSlot(frameSamples_);
+    ReleaseSlot(crossfadeSamples_);
+    ReleaseSlot(depthTarget);
 }
 
 int FilterEffect::Start(float) { return 0; }
@@ -143,7 +183,7 @@ int FilterEffect::BeginPass(float) {
     crossfadeOpen_ = false;
     if (renderToTexture && stack) {
         const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "capture");
-        stack->Push(frameTarget, depthTarget);
+        stack->Push(frameTarget, depthTarget, frameSamples_);
         ClearPushed(frameTarget, backgroundColor);
     }
     DisplayDevice::UpdateTargetSize();
@@ -153,7 +193,7 @@ int FilterEffect::BeginPass(float) {
 int FilterEffect::BeginLayer(int32_t layer, float) {
     if (crossfadeOn && layer == crossfadeStartLayer && renderToTexture && stack && !crossfadeOpen_) {
         const SectionTiming::Scope section(SectionTiming::Kind::kPostPass, "crossfade capture");
-        stack->Push(crossfadeTarget, depthTarget);
+        stack->Push(crossfadeTarget, depthTarget, crossfadeSamples_);
         ClearPushed(crossfadeTarget, backgroundColor);
         DisplayDevice::UpdateTargetSize();
         crossfadeOpen_ = true;

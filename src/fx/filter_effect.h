@@ -93,6 +93,11 @@ private:
     void MotionBlurPass(float time);
     void CrossfadePass(float time);
     void ColorFadeOverlay(float time);
+    // Multisampled surfaces that frameTarget and crossfadeTarget are drawn through when
+    // antialiasing (depthTarget is then multisampled too), -1 otherwise.
+    void CreateSampledCapture(uint32_t width, uint32_t height);
+    int32_t frameSamples_ = -1;
+    int32_t crossfadeSamples_ = -1;
     // A crossfade range is open (its texture pushed) between BeginLayer and EndLayer.
     bool crossfadeOpen_ = false;
 };

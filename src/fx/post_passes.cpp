@@ -2,6 +2,7 @@
 // buffer (plain, blurred or distorted), the motion-blur and crossfade compositing, and the
 // colour fade over everything.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/base/setup_settings.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
+#include "render/virtual_screen.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ void FilterEffect::BuildMipChain() {
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!texture || !device) return;
+    // Level 0 must hold what was drawn so far (the wobble builds the chain before its pop).
+    if (stack && stack->TopTexture() == texture) stack->ResolveTop();
     // The target of the moment comes back afterwards, so the chain can be built at any point.
     IDirect3DSurface8* savedColour = nullptr;
     IDirect3DSurface8* savedDepth = nullptr;
@@ -136,12 +140,29 @@ bool ReadsLowerLevels(IDirect3DTexture8* texture, float bias) {
            static_cast<float>(desc.Height) > ratio * DisplayDevice::GetTargetHeight();
 }
 
+// Pixels of the current target per unit of the virtual screen (1 at 640x480).
+float ScreenScale() {
+    const DisplayDevice::ScreenBox box =
+        DisplayDevice::FitVirtualScreen(static_cast<int>(DisplayDevice::GetTargetWidth()),
+                                        static_cast<int>(DisplayDevice::GetTargetHeight()), false);
+    return static_cast<float>(box.height) / DisplayDevice::kVirtualHeight;
+}
+
+// The blur's mip bias. The level of detail counts drawn pixels, so on a drawing s times the
+// virtual screen the same blur sits log2 s levels further down: the blur keeps its size on the
+// screen whatever the drawing's and the target's sizes.
+float BlurBias(float amount) {
+    const float scale = ScreenScale();
+    return kBlurBiasScale * amount + kSharpBias + (scale > 0.0f ? std::log2(scale) : 0.0f);
+}
+
 }  // namespace
 
 void FilterEffect::CopyPass(float time) {
     const bool blurring = blurOn;
-    const float bias = blurring ? kBlurBiasScale * PostCurves::BlurAmount(*this, time) - 1.0f : kSharpBias;
+    const float amount = blurring ? PostCurves::BlurAmount(*this, time) : 0.0f;
     stack->Pop();
+    const float bias = blurring ? BlurBias(amount) : kSharpBias;
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     if (!texture) return;
     // A target less than half the texture's size reads lower levels even without blur, and
@@ -160,7 +181,12 @@ void FilterEffect::NoisePass(float time) {
     stack->Pop();
     IDirect3DTexture8* texture = ResourceManager::GetTexture(frameTarget);
     if (!texture) return;
-    const auto rows = static_cast<int32_t>(DisplayDevice::GetTargetHeight());
+    // One strip per row of the virtual screen's scale: a larger drawing shows the same rows,
+    // each over more pixels.
+    const float height = DisplayDevice::GetTargetHeight();
+    const float scale = std::max(1.0f, ScreenScale());
+    const auto rows = static_cast<int32_t>(height / scale);
+    const float rowHeight = rows > 0 ? height / static_cast<float>(rows) : 1.0f;
     std::vector<float> offsets(rows > 0 ? static_cast<size_t>(rows) : 0);
     for (int32_t i = 0; i < rows; ++i) {
         const float s = (i % 2 == 0) ? 1.0f : -1.0f;
@@ -169,7 +195,7 @@ void FilterEffect::NoisePass(float time) {
     PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP);
     ModulateTexture(D3DTA_DIFFUSE);
     Blend(false);
-    PostQuads::DrawRowStrips(rows, DisplayDevice::GetTargetWidth(), offsets.data());
+    PostQuads::DrawRowStrips(rows, rowHeight, DisplayDevice::GetTargetWidth(), offsets.data());
 }
 
 void FilterEffect::GridPass(int kind, float time) {
@@ -198,6 +224,8 @@ void FilterEffect::GridPass(int kind, float time) {
 
 void FilterEffect::MotionBlurPass(float time) {
     const float d = PostCurves::MotionBlurWeight(*this, time);
+    // The texture is read now: what was drawn through a multisampled surface goes into it first.
+    stack->ResolveTop();
     IDirect3DTexture8* current = stack->TopTexture();
     IDirect3DTexture8* accumulation = ResourceManager::GetTexture(motionBlurTarget);
     if (!current || !accumulation) return;

@@ -25,9 +25,9 @@ namespace PostQuads {
 void SetTextureStage(IDirect3DBaseTexture8* texture, DWORD minMag, DWORD mip, DWORD address);
 // One quad from (x0, y0) to (x1, y1), texture coordinates 0 to 1, white.
 void DrawQuad(float x0, float y0, float x1, float y1);
-// One quad per pixel row of a target h rows high and w wide; row i is shifted sideways in
-// texture space by offsets[i]. All rows in one draw.
-void DrawRowStrips(int32_t h, float w, const float* offsets);
+// h strips, each rowHeight pixels high, over a target w wide; strip i is shifted sideways in
+// texture space by offsets[i]. All strips in one draw.
+void DrawRowStrips(int32_t h, float rowHeight, float w, const float* offsets);
 
 // Grid displacement of vertex (row i, column j): its z, u and v.
 struct GridPoint {

@@ -21,6 +21,16 @@ void TakeCurrent(RenderTargetEntry& entry) {
     device->GetRenderTarget(&entry.savedColour);
     device->GetDepthStencilSurface(&entry.savedDepth);
 }
+
+// Copies a multisampled surface into level 0 of its texture; the device averages the samples.
+void Resolve(const RenderTargetEntry& entry) {
+    IDirect3DDevice8* device = DisplayDevice::GetDevice();
+    if (!device || !entry.samples || !entry.texture) return;
+    IDirect3DSurface8* level = nullptr;
+    if (FAILED(entry.texture->GetSurfaceLevel(kTopLevel, &level))) return;
+    device->CopyRects(entry.samples, nullptr, 0, level, nullptr);
+    level->Release();
+}
 }  // namespace
 
 RenderTargetStack::RenderTargetStack() : entries_(kInitialEntries) {
@@ -34,23 +44,30 @@ RenderTargetStack::~RenderTargetStack() {
     if (RenderTargetEntry* bottom = entries_.Get(entries_.First())) ReleaseSaved(*bottom);
 }
 
-int RenderTargetStack::Push(int32_t textureSlot, int32_t depthSlot) {
+
+int RenderTargetStack::Push(int32_t textureSlot, int32_t depthSlot, int32_t sampledSlot) {
     Trace("set render target\n");
     RenderTargetEntry entry;
     TakeCurrent(entry);
     entry.texture = ResourceManager::GetTexture(textureSlot);
     entry.depthSlot = depthSlot;
     entry.textureSlot = textureSlot;
+    if (entry.texture) entry.samples = ResourceManager::GetSurface(sampledSlot);
     entries_.Add(entry);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (textureSlot == -1 || !entry.texture || !device) {
         Trace("Render/Depth aux buffers weren't initialized");
         return 0;
     }
-    IDirect3DSurface8* level = nullptr;
-    if (FAILED(entry.texture->GetSurfaceLevel(kTopLevel, &level))) return -1;
-    const HRESULT result = device->SetRenderTarget(level, ResourceManager::GetSurface(depthSlot));
-    level->Release();
+    HRESULT result = D3D_OK;
+    if (entry.samples) {
+        result = device->SetRenderTarget(entry.samples, ResourceManager::GetSurface(depthSlot));
+    } else {
+        IDirect3DSurface8* level = nullptr;
+        if (FAILED(entry.texture->GetSurfaceLevel(kTopLevel, &level))) return -1;
+        result = device->SetRenderTarget(level, ResourceManager::GetSurface(depthSlot));
+        level->Release();
+    }
     DisplayDevice::UpdateTargetSize();
     return FAILED(result) ? -1 : 0;
 }
@@ -60,6 +77,7 @@ void RenderTargetStack::Pop() {
     if (top == entries_.First()) return;
     Trace("Restoring render target\n");
     RenderTargetEntry* entry = entries_.Get(top);
+    Resolve(*entry);
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (device && entry->savedColour) device->SetRenderTarget(entry->savedColour, entry->savedDepth);
     ReleaseSaved(*entry);
@@ -69,6 +87,12 @@ void RenderTargetStack::Pop() {
 
 void RenderTargetStack::PopToBottom() {
     while (entries_.Count() > 1) Pop();
+}
+
+void RenderTargetStack::ResolveTop() {
+    const int32_t top = entries_.Last();
+    if (top == entries_.First()) return;
+    if (const RenderTargetEntry* entry = entries_.Get(top)) Resolve(*entry);
 }
 
 IDirect3DTexture8* RenderTargetStack::TopTexture() const {

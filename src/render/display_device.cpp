@@ -153,7 +153,15 @@ int Open(HWND window, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bo
                                 ? D3DCREATE_MIXED_VERTEXPROCESSING
                                 : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     D3DPRESENT_PARAMETERS created = pp;
-    if (FAILED(state.d3d->CreateDevice(mode.adapter, D3DDEVTYPE_HAL, window, behaviour, &created, &state.device))) {
+    HRESULT made = state.d3d->CreateDevice(mode.adapter, D3DDEVTYPE_HAL, window, behaviour, &created, &state.device);
+    if (FAILED(made) && pp.MultiSampleType != D3DMULTISAMPLE_NONE) {
+        // Samples for a back buffer this large may not fit: the picture is then drawn without.
+        state.device = nullptr;
+        pp.MultiSampleType = D3DMULTISAMPLE_NONE;
+        created = pp;
+        made = state.d3d->CreateDevice(mode.adapter, D3DDEVTYPE_HAL, window, behaviour, &created, &state.device);
+    }
+    if (FAILED(made)) {
         state.device = nullptr;
         return -1;
     }

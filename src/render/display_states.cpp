@@ -191,6 +191,10 @@ void ApplyDefaultStates() {
     }
     ForceTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     ForceTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    // A multisampled device antialiases only with this on; antialiasing was asked for to be seen.
+    if (GetState().presentParameters.MultiSampleType != D3DMULTISAMPLE_NONE) {
+        ForceRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+    }
 }
 
 namespace {

@@ -113,8 +113,14 @@ int CreateTextureObject(TextureSlot& slot) {
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!device) return -1;
     if (slot.kind == TextureKind::Depth) {
-        return FAILED(device->CreateDepthStencilSurface(slot.width, slot.height, slot.format, D3DMULTISAMPLE_NONE,
+        return FAILED(device->CreateDepthStencilSurface(slot.width, slot.height, slot.format, slot.samples,
                                                         &slot.surface))
+                   ? (slot.surface = nullptr, -1)
+                   : 0;
+    }
+    if (slot.kind == TextureKind::SampledTarget) {
+        return FAILED(device->CreateRenderTarget(slot.width, slot.height, slot.format, slot.samples, FALSE,
+                                                 &slot.surface))
                    ? (slot.surface = nullptr, -1)
                    : 0;
     }
@@ -191,7 +197,18 @@ int CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format) {
     return AddTextureSlot(slot);
 }
 
-int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFormat) {
+int CreateSampledTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples) {
+    TextureSlot slot;
+    slot.kind = TextureKind::SampledTarget;
+    slot.width = width;
+    slot.height = height;
+    slot.format = format;
+    slot.samples = samples;
+    if (CreateTextureObject(slot) != 0) return -1;
+    return AddTextureSlot(slot);
+}
+
+int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFormat, D3DMULTISAMPLE_TYPE samples) {
     const D3DFORMAT depth = ChooseDepthFormat(renderTargetFormat);
     if (depth == D3DFMT_UNKNOWN) return -1;
     TextureSlot slot;
@@ -199,6 +216,7 @@ int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFo
     slot.width = width;
     slot.height = height;
     slot.format = depth;
+    slot.samples = samples;
     if (CreateTextureObject(slot) != 0) return -1;
     return AddTextureSlot(slot);
 }

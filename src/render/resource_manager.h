@@ -44,8 +44,13 @@ int Shutdown();
 int CreateTexture(const Image& image, D3DFORMAT format);
 // A render-target texture with a full mip chain in the default pool. Slot or -1.
 int CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format);
-// A depth surface matching a render-target format. Slot or -1.
-int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFormat);
+// A depth surface matching a render-target format (multisampled to go with a sampled target).
+// Slot or -1.
+int CreateDepthSurface(uint32_t width, uint32_t height, D3DFORMAT renderTargetFormat,
+                       D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE);
+// A multisampled render-target surface (GetSurface gives it): drawn into instead of a texture
+// level, then copied (resolved) into it. Slot or -1, also where the device cannot multisample.
+int CreateSampledTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples);
 // Null for -1, a free slot or a slot of the other kind.
 IDirect3DTexture8* GetTexture(int slot);
 IDirect3DSurface8* GetSurface(int slot);

@@ -6,16 +6,17 @@
 
 namespace ResourceManager {
 
-enum class TextureKind : uint8_t { Picture, RenderTarget, Depth };
+enum class TextureKind : uint8_t { Picture, RenderTarget, Depth, SampledTarget };
 
 struct TextureSlot {
     IDirect3DTexture8* texture = nullptr;  // pictures and render targets
-    IDirect3DSurface8* surface = nullptr;  // depth surfaces
+    IDirect3DSurface8* surface = nullptr;  // depth surfaces and multisampled targets
     // What is needed to make a default-pool object again after a device reset.
     TextureKind kind = TextureKind::Picture;
     uint32_t width = 0;
     uint32_t height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE;  // depth surfaces and sampled targets
     uint64_t budgetBytes = 0;  // what a picture texture counts against the texture budget
 };
 

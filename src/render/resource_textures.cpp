@@ -97,13 +97,17 @@ int WrapSurface(IDirect3DSurface8* surface, Image* image) {
     return 0;
 }
 
+// Pictures are clamped to this side even where the device takes larger: a 4K screen never shows
+// more of one, and a hostile picture would otherwise cost a 256 MiB texture and its staging copy.
+constexpr uint32_t kMaxPictureSide = 4096;
+
 int CreateTexture(const Image& image, D3DFORMAT format) {
     Tables& t = GetTables();
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
     if (!device) return -1;
 
-    const uint32_t width = std::min(image.Width(), t.maxTextureWidth);
-    const uint32_t height = std::min(image.Height(), t.maxTextureHeight);
+    const uint32_t width = std::min({image.Width(), t.maxTextureWidth, kMaxPictureSide});
+    const uint32_t height = std::min({image.Height(), t.maxTextureHeight, kMaxPictureSide});
     // Refused before anything is allocated for it.
     const uint64_t bytes = TextureBytes(width, height, format);
     if (bytes > TextureBytesLeft()) {

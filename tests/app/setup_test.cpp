@@ -141,6 +141,7 @@ TEST(SetupChoiceMapping, FillsTheSettingsAndSwitches) {
         EXPECT_EQ(RenderTargetHeight, c.targetSize);
         EXPECT_STREQ(SetupSettings.textExtension, ".txt");
     }
+    EXPECT_EQ(RenderTargetDetail, kDetailAuto) << "High Detail follows the drawing when the filter loads";
     SetupChoice outOfList;
     outOfList.resolution = 7;
     ApplySetupChoice(outOfList);
@@ -185,6 +186,43 @@ TEST(PlayOptionsParsing, SetupOptionsMakeTheChoiceWithoutTheDialog) {
 
     PlayOptions traced = Parse({"--trace"}, &result);
     EXPECT_FALSE(traced.anySetting) << "--trace alone still shows the dialog";
+}
+
+// --detail names the side, or auto (High Detail); without it the dialog's choice decides.
+TEST(PlayOptionsParsing, DetailChoosesThePostProcessingTargets) {
+    struct Case {
+        std::vector<const char*> args;
+        int result;
+        int32_t detail;      // RenderTargetDetail once applied
+        int32_t targetSize;  // RenderTargetWidth before the filter settles an automatic size
+    };
+    const Case cases[] = {
+        {.args = {"--detail", "512"}, .result = 0, .detail = 512, .targetSize = 512},
+        {.args = {"--detail", "1024"}, .result = 0, .detail = 1024, .targetSize = 1024},
+        {.args = {"--detail", "2048"}, .result = 0, .detail = 2048, .targetSize = 2048},
+        {.args = {"--detail", "4096"}, .result = 0, .detail = 4096, .targetSize = 4096},
+        {.args = {"--detail", "auto"}, .result = 0, .detail = kDetailAuto, .targetSize = 1024},
+        {.args = {"--high-detail"}, .result = 0, .detail = kDetailAuto, .targetSize = 1024},
+        {.args = {"--windowed"}, .result = 0, .detail = 512, .targetSize = 512},
+        {.args = {"--high-detail", "--detail", "512"}, .result = 0, .detail = 512, .targetSize = 512},
+        {.args = {"--detail", "256"}, .result = -1, .detail = 0, .targetSize = 0},
+        {.args = {"--detail", "8192"}, .result = -1, .detail = 0, .targetSize = 0},
+        {.args = {"--detail", "Auto"}, .result = -1, .detail = 0, .targetSize = 0},
+        {.args = {"--detail", "1024x"}, .result = -1, .detail = 0, .targetSize = 0},
+        {.args = {"--detail"}, .result = -1, .detail = 0, .targetSize = 0},
+    };
+    for (const Case& c : cases) {
+        int result = 0;
+        const PlayOptions options = Parse(c.args, &result);
+        ASSERT_EQ(result, c.result) << c.args.back();
+        if (result != 0) continue;
+        EXPECT_TRUE(options.anySetting);
+        ApplySetupChoice(options.choice);
+        EXPECT_EQ(RenderTargetDetail, c.detail) << c.args.back();
+        EXPECT_EQ(RenderTargetWidth, c.targetSize) << c.args.back();
+        EXPECT_EQ(RenderTargetHeight, c.targetSize) << c.args.back();
+    }
+    ApplySetupChoice(SetupChoice{});
 }
 
 TEST(PlayOptionsParsing, WatchIsAnOptionOfPlayingOnly) {

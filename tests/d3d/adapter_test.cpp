@@ -47,8 +47,8 @@ TEST_F(AdapterTest, DefaultAdapterListsFourSizesAtTwoDepths) {
     EXPECT_EQ(d3d->EnumAdapterModes(0, 8, &m), D3DERR_INVALIDCALL);
     D3DCAPS8 caps{};
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
-    EXPECT_EQ(caps.MaxTextureWidth, 2048u);
-    EXPECT_EQ(caps.MaxTextureHeight, 2048u);
+    EXPECT_EQ(caps.MaxTextureWidth, 8192u);
+    EXPECT_EQ(caps.MaxTextureHeight, 8192u);
     EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
     D3DADAPTER_IDENTIFIER8 id{};
     EXPECT_EQ(d3d->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id), D3D_OK);

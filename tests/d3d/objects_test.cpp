@@ -154,8 +154,15 @@ TEST_F(ObjectsTest, OversizedRequestsFailAsOutOfMemory) {
     IDirect3DVertexBuffer8* vb = nullptr;
     EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFFFu, 0, 0, D3DPOOL_MANAGED, &vb), D3DERR_OUTOFVIDEOMEMORY);
     IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(device_->CreateTexture(4096, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL)
+    EXPECT_EQ(device_->CreateTexture(16384, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL)
         << "beyond the caps";
+    // A multisampled surface stores twice its side: 4096 fits the limit, 4097 does not.
+    EXPECT_EQ(device_->CreateRenderTarget(4097, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, FALSE, &s),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(device_->CreateDepthStencilSurface(16, 4097, D3DFMT_D16, D3DMULTISAMPLE_4_SAMPLES, &s),
+              D3DERR_OUTOFVIDEOMEMORY);
+    ASSERT_EQ(device_->CreateRenderTarget(4096, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, FALSE, &s), D3D_OK);
+    s->Release();
 }
 
 TEST_F(ObjectsTest, BufferLocksCheckTheirRange) {

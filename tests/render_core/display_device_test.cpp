@@ -257,7 +257,8 @@ TEST_F(DisplayTest, AntialiasOnlyWhereFourSamplesExist) {
     Start(D3DReference::DefaultAdapter());
     ASSERT_EQ(OpenWindowed(32, false, true), 0);
     EXPECT_EQ(DisplayDevice::GetPresentParameters().MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
-    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(FALSE));
+    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(TRUE))
+        << "a multisampled device antialiases";
     DisplayDevice::Close();
     DisplayDevice::Shutdown();
 
@@ -266,6 +267,23 @@ TEST_F(DisplayTest, AntialiasOnlyWhereFourSamplesExist) {
     Start(a);
     ASSERT_EQ(OpenWindowed(32, false, true), 0);
     EXPECT_EQ(DisplayDevice::GetPresentParameters().MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(FALSE));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A window too large for the samples of its back buffer still opens, without them.
+TEST_F(DisplayTest, AntialiasGivesWayWhereTheSamplesDoNotFit) {
+    Start(D3DReference::DefaultAdapter());
+    D3DReference::SetClientSizeQuery([](HWND, UINT* width, UINT* height) {
+        *width = 5000;  // 10000 samples a row: past the device's largest surface
+        *height = 3000;
+        return true;
+    });
+    const int opened = OpenWindowed(32, false, true);
+    D3DReference::SetClientSizeQuery(nullptr);
+    ASSERT_EQ(opened, 0);
+    EXPECT_EQ(DisplayDevice::GetPresentParameters().MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(DisplayDevice::GetRenderState(D3DRS_MULTISAMPLEANTIALIAS), static_cast<DWORD>(FALSE));
     EXPECT_TRUE(Messages().empty());
 }
 

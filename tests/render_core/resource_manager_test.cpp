@@ -47,7 +47,7 @@ TEST_F(ResourceTest, DynamicBuffersAreMadeAtInit) {
     ResourceManager::GetIndexBuffer(ib)->GetDesc(&id);
     EXPECT_EQ(id.Size, 131072u);
     EXPECT_EQ(id.Format, D3DFMT_INDEX16);
-    EXPECT_EQ(ResourceManager::GetMaxTextureWidth(), 2048u);
+    EXPECT_EQ(ResourceManager::GetMaxTextureWidth(), 8192u);
 }
 
 TEST_F(ResourceTest, AppendLockGivesConsecutiveRangesAndWrapsWithDiscard) {
@@ -170,10 +170,11 @@ TEST_F(ResourceTest, SizesThatAreNotPowersOfTwoAreReportedButMade) {
     ResourceManager::ReleaseSlot(slot);
 }
 
+// Pictures are resampled to the device's largest side, and never past 4096 even where it takes more.
 TEST_F(ResourceTest, PicturesLargerThanTheDeviceAllowsAreResampledDown) {
     const struct {
         uint32_t width, height, expectWidth, expectHeight;
-    } cases[] = {{4096, 256, 2048, 256}, {256, 4096, 256, 2048}};
+    } cases[] = {{16384, 64, 4096, 64}, {64, 16384, 64, 4096}, {8192, 64, 4096, 64}};
     for (const auto& c : cases) {
         Image picture;
         MakePicture(&picture, c.width, c.height, FormatX8R8G8B8, 0xFF204060u);
@@ -186,12 +187,12 @@ TEST_F(ResourceTest, PicturesLargerThanTheDeviceAllowsAreResampledDown) {
     }
     // A palette picture too big for the device still makes a texture.
     Image palette;
-    ASSERT_EQ(palette.Create(ImageDesc{4096, 4, 0, FormatP8}, nullptr, nullptr), 0);
-    std::memset(palette.pixels, 1, 4096 * 4);
+    ASSERT_EQ(palette.Create(ImageDesc{16384, 4, 0, FormatP8}, nullptr, nullptr), 0);
+    std::memset(palette.pixels, 1, 16384 * 4);
     for (uint32_t& e : palette.palette->entries) e = 0x00102030u;
     const int slot = ResourceManager::CreateTexture(palette, D3DFMT_X8R8G8B8);
     ASSERT_NE(slot, -1);
-    EXPECT_EQ(LevelDesc(ResourceManager::GetTexture(slot), 0).Width, 2048u);
+    EXPECT_EQ(LevelDesc(ResourceManager::GetTexture(slot), 0).Width, 4096u);
     ResourceManager::ReleaseSlot(slot);
     EXPECT_TRUE(Messages().empty());
 }

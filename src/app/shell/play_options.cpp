@@ -14,8 +14,12 @@ const char kSetupOptionsHelp[] =
     "  --windowed          play in a window (the default when any option is given)\n"
     "  --fullscreen        play on the whole screen\n"
     "  --bits 16|32        display depth (default 16)\n"
-    "  --antialias         4-sample antialiasing\n"
-    "  --high-detail       1024x1024 post-processing targets instead of 512x512\n"
+    "  --antialias         4-sample antialiasing (of the picture and of the post-processing capture)\n"
+    "  --high-detail       post-processing targets sized to the drawing (--detail auto) instead of 512\n"
+    "  --detail 512|1024|2048|4096|auto\n"
+    "                      side of the post-processing targets; auto: the power of two at or above\n"
+    "                      the larger side of the 4:3 picture, at least 1024 (1024 at 640x480,\n"
+    "                      2048 at 1920x1080, 4096 at 3840x2160), within the device's limit\n"
     "  --textures32        32-bit textures\n"
     "  --resolution WxH    640x480, 800x600, 1024x768 or 1280x1024 (the display stays 640x480)\n"
     "  --trace             the demo's trace lines on stderr\n";
@@ -65,6 +69,20 @@ bool ParseFrameSize(const char* text, int32_t* width, int32_t* height) {
     return ParseInt(w.c_str(), 1, kMaxSize, width) && ParseInt(x + 1, 1, kMaxSize, height);
 }
 
+int ParseDetail(const char* text, int32_t* detail) {
+    if (strcmp(text, "auto") == 0) {
+        *detail = kDetailAuto;
+        return 0;
+    }
+    for (const int32_t side : kDetailSides) {
+        if (strcmp(text, std::to_string(side).c_str()) == 0) {
+            *detail = side;
+            return 0;
+        }
+    }
+    return -1;
+}
+
 int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const char* commandName,
                      PlayOptions* options) {
     for (int i = first; i < argc; ++i) {
@@ -88,6 +106,13 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->anySetting = true;
         } else if (strcmp(arg, "--high-detail") == 0) {
             options->choice.highDetail = true;
+            options->anySetting = true;
+        } else if (strcmp(arg, "--detail") == 0 && hasValue) {
+            const char* text = value();
+            if (ParseDetail(text, &options->choice.detail) != 0) {
+                CommandFailed(commandName, "--detail takes 512, 1024, 2048, 4096 or auto, not '%s'", text);
+                return -1;
+            }
             options->anySetting = true;
         } else if (strcmp(arg, "--textures32") == 0) {
             options->choice.textures32Bit = true;

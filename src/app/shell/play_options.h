@@ -51,6 +51,11 @@ struct PlayOptions {
     bool noVsync = false;       // --no-vsync: present as soon as a frame is drawn
 };
 
+// The post-processing target sides --detail names (besides "auto").
+constexpr int32_t kDetailSides[] = {512, 1024, 2048, 4096};
+// Reads a --detail value into a side or kDetailAuto. 0, or -1 for anything else.
+int ParseDetail(const char* text, int32_t* detail);
+
 // The setup options' help lines.
 extern const char kSetupOptionsHelp[];
 // The --device help lines, shared by playing and every command that draws (a literal, so that

@@ -21,7 +21,11 @@ void ApplySetupChoice(const SetupChoice& choice) {
     SetupSettings.antialias = choice.antialias;
     SetupSettings.textures32Bit = choice.textures32Bit;
     Use32BitTextures = choice.textures32Bit;
-    const int32_t targetSize = choice.highDetail ? kHighDetailRenderTargetSize : kDefaultRenderTargetSize;
+    // "High Detail" sizes the targets to the drawing; the filter settles the size when it loads.
+    RenderTargetDetail = choice.detail != kDetailFromDialog ? choice.detail
+                         : choice.highDetail                ? kDetailAuto
+                                                            : kDefaultRenderTargetSize;
+    const int32_t targetSize = RenderTargetDetail == kDetailAuto ? kHighDetailRenderTargetSize : RenderTargetDetail;
     RenderTargetWidth = targetSize;
     RenderTargetHeight = targetSize;
     if (choice.resolution >= 0 && choice.resolution < kResolutionCount) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/base/setup_settings.h"
+
 // The resolution list, in the order the dialog offers it.
 struct Resolution {
     const char* text;
@@ -13,11 +15,15 @@ struct Resolution {
 constexpr int kResolutionCount = 4;
 extern const Resolution kResolutions[kResolutionCount];
 
+// The detail of a choice that gave no --detail: "High Detail" decides.
+constexpr int32_t kDetailFromDialog = -1;
+
 struct SetupChoice {
     bool windowed = false;
     bool use16Bit = true;  // the "16 Bit" radio button is checked at first
     bool antialias = false;
     bool highDetail = false;
+    int32_t detail = kDetailFromDialog;  // --detail: a target side or kDetailAuto
     bool textures32Bit = false;
     int resolution = 0;    // index into kResolutions; any other value leaves width and height as they are
 };

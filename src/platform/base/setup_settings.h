@@ -19,8 +19,13 @@ extern SetupSettingsRecord SetupSettings;
 // Copy of textures32Bit, read when a texture format is chosen.
 extern bool Use32BitTextures;
 
-// Size of the post-processing render targets: 1024 with "High Detail", else 512.
+// Size of the post-processing render targets: 512 without "High Detail"; with it, sized to the
+// drawing when the filter loads (1024 at 640x480), or the side --detail names.
 constexpr int32_t kDefaultRenderTargetSize = 512;
 constexpr int32_t kHighDetailRenderTargetSize = 1024;
 extern int32_t RenderTargetWidth;
 extern int32_t RenderTargetHeight;
+
+// The detail asked for: a target side, or kDetailAuto for the side that suits the drawing.
+constexpr int32_t kDetailAuto = 0;
+extern int32_t RenderTargetDetail;

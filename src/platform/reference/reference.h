@@ -47,7 +47,7 @@ struct AdapterDescription {
 
 // 640x480, 800x600, 1024x768 and 1280x1024 at R5G6B5 and X8R8G8B8, 60 Hz; desktop X8R8G8B8
 // 1024x768; every texture format the engine uses; D16, D16_LOCKABLE, D24S8, D24X8, D32;
-// 4 samples; 2048x2048 textures; hardware transform flag; 8 lights.
+// 4 samples (supersampled); 8192x8192 textures; hardware transform flag; 8 lights.
 AdapterDescription DefaultAdapter();
 
 // Installs the description used by every later Direct3DCreate8 (objects already made keep theirs).

@@ -5,7 +5,9 @@ namespace D3DReference {
 namespace {
 
 constexpr UINT kDefaultRefreshRate = 60;
-constexpr DWORD kDefaultMaxTextureSize = 2048;
+// The device's largest stored side (a 4096 post-processing target for a 4K picture, and its
+// supersampled surface, fit); picture textures stay bounded by the engine's texture budget.
+constexpr DWORD kDefaultMaxTextureSize = 8192;
 constexpr DWORD kMaxLights = 8;
 constexpr DWORD kMaxTextureStages = 8;
 constexpr DWORD kMaxStreamStride = 256;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -99,30 +100,32 @@ Sampler BuildSampler(const DeviceState& s, const RefTexture& texture) {
 PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface* depth) {
     PixelState ps;
     ps.color = target.Pixels();
-    ps.colorPitch = target.Width();
+    ps.colorPitch = target.StoreWidth();
     ps.quantize = target.Quantizer();
+    // The viewport is in pixels; a supersampled target is drawn in samples.
     const D3DVIEWPORT8& vp = s.viewport;
-    ps.x0 = static_cast<int>(vp.X);
-    ps.y0 = static_cast<int>(vp.Y);
-    ps.x1 = std::min(static_cast<int>(vp.X + vp.Width), target.Width());
-    ps.y1 = std::min(static_cast<int>(vp.Y + vp.Height), target.Height());
+    const int scale = target.Scale();
+    ps.x0 = static_cast<int>(vp.X) * scale;
+    ps.y0 = static_cast<int>(vp.Y) * scale;
+    ps.x1 = std::min(static_cast<int>(vp.X + vp.Width) * scale, target.StoreWidth());
+    ps.y1 = std::min(static_cast<int>(vp.Y + vp.Height) * scale, target.StoreHeight());
     const bool zOn = depth && s.Rs(D3DRS_ZENABLE) != D3DZB_FALSE;
     if (zOn) {
         ps.depth = depth->Pixels();
-        ps.depthPitch = depth->Width();
+        ps.depthPitch = depth->StoreWidth();
         ps.depthMax = MaxDepthValue(depth->Info());
         ps.depthScale = static_cast<double>(ps.depthMax);
         ps.zWrite = s.Rs(D3DRS_ZWRITEENABLE) != 0;
         ps.zFunc = s.Rs(D3DRS_ZFUNC);
         // ALWAYS passes every pixel: no stored depth need be read.
         ps.zTest = ps.zFunc != D3DCMP_ALWAYS;
-        ps.x1 = std::min(ps.x1, depth->Width());
-        ps.y1 = std::min(ps.y1, depth->Height());
+        ps.x1 = std::min(ps.x1, depth->StoreWidth());
+        ps.y1 = std::min(ps.y1, depth->StoreHeight());
     }
     if (depth && depth->Info().stencil && s.Rs(D3DRS_STENCILENABLE)) {
         ps.stencil = true;
         ps.stencilBuffer = depth->Stencil();
-        ps.depthPitch = depth->Width();
+        ps.depthPitch = depth->StoreWidth();
         ps.stencilMax = MaxStencilValue(depth->Format());
         ps.stencilFunc = s.Rs(D3DRS_STENCILFUNC);
         ps.stencilFail = s.Rs(D3DRS_STENCILFAIL);
@@ -131,8 +134,8 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
         ps.stencilRef = s.Rs(D3DRS_STENCILREF) & ps.stencilMax;
         ps.stencilMask = s.Rs(D3DRS_STENCILMASK) & ps.stencilMax;
         ps.stencilWriteMask = s.Rs(D3DRS_STENCILWRITEMASK) & ps.stencilMax;
-        ps.x1 = std::min(ps.x1, depth->Width());
-        ps.y1 = std::min(ps.y1, depth->Height());
+        ps.x1 = std::min(ps.x1, depth->StoreWidth());
+        ps.y1 = std::min(ps.y1, depth->StoreHeight());
     }
     ps.cull = s.Rs(D3DRS_CULLMODE);
     ps.fill = s.Rs(D3DRS_FILLMODE);
@@ -147,7 +150,12 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.textureFactor = s.Rs(D3DRS_TEXTUREFACTOR);
     const RefTexture* texture = s.textures[0];
     ps.textured = texture && ps.colorOp != D3DTOP_DISABLE;
-    if (ps.textured) ps.sampler = BuildSampler(s, *texture);
+    if (ps.textured) {
+        ps.sampler = BuildSampler(s, *texture);
+        // Samples are half a pixel apart: the level is chosen for the pixel, as multisampling
+        // does, not for the sample.
+        if (scale != 1) ps.sampler.lodBias += std::log2(static_cast<float>(scale));
+    }
     ps.specular = s.Rs(D3DRS_SPECULARENABLE) != 0;
 
     ps.fog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
@@ -177,7 +185,11 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     return ps;
 }
 
-ScreenVertex ToScreen(const ClipVertex& c, const D3DVIEWPORT8& vp, bool pretransformed) {
+// Pixel centres sit on whole coordinates; the samples of pixel i are at i - 1/4 and i + 1/4,
+// which are samples 2i and 2i + 1 of a supersampled target.
+float ToSamples(float pixel, float scale) { return pixel * scale + (scale - 1.0f) * 0.5f; }
+
+ScreenVertex ToScreen(const ClipVertex& c, const D3DVIEWPORT8& vp, bool pretransformed, float scale) {
     ScreenVertex s;
     if (pretransformed) {
         s.x = c.pos[0];
@@ -190,6 +202,10 @@ ScreenVertex ToScreen(const ClipVertex& c, const D3DVIEWPORT8& vp, bool pretrans
         s.y = static_cast<float>(vp.Y) + (1.0f - c.pos[1] * invW) * static_cast<float>(vp.Height) * 0.5f;
         s.z = vp.MinZ + c.pos[2] * invW * (vp.MaxZ - vp.MinZ);
         s.rhw = invW;
+    }
+    if (scale != 1.0f) {
+        s.x = ToSamples(s.x, scale);
+        s.y = ToSamples(s.y, scale);
     }
     std::memcpy(s.attr, c.attr, sizeof s.attr);
     return s;
@@ -229,6 +245,7 @@ struct DrawScratch {
 // at vertex `lo`.
 struct PolygonSource {
     const D3DVIEWPORT8& viewport;
+    float scale;  // samples per pixel along each axis of the target
     bool pretransformed;
     const uint32_t* triangles;
     const ClipVertex* vertices;
@@ -250,15 +267,15 @@ void ForPolygon(const PolygonSource& src, size_t t, Emit&& emit) {
     for (int k = 0; k < 3; ++k) c[k] = &src.vertices[src.triangles[3 * t + k] - src.lo];
     if (!src.pretransformed && (c[0]->outcode & c[1]->outcode & c[2]->outcode) != 0) return;
     if (src.pretransformed || (c[0]->outcode | c[1]->outcode | c[2]->outcode) == 0) {
-        for (int k = 0; k < 3; ++k) screen[k] = ToScreen(*c[k], src.viewport, src.pretransformed);
+        for (int k = 0; k < 3; ++k) screen[k] = ToScreen(*c[k], src.viewport, src.pretransformed, src.scale);
         emit(screen, 3, screen[0], allDrawn.data(), allDrawn.data());
         return;
     }
     ClipPolygon polygon;
     const int n = ClipTriangle(*c[0], *c[1], *c[2], polygon);
     if (n < 3) return;
-    for (int k = 0; k < n; ++k) screen[k] = ToScreen(polygon.vertices[k], src.viewport, false);
-    const ScreenVertex flatFrom = ToScreen(*c[0], src.viewport, false);
+    for (int k = 0; k < n; ++k) screen[k] = ToScreen(polygon.vertices[k], src.viewport, false, src.scale);
+    const ScreenVertex flatFrom = ToScreen(*c[0], src.viewport, false, src.scale);
     emit(screen, n, flatFrom, polygon.originalEdge, polygon.originalVertex);
 }
 
@@ -354,7 +371,7 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     }
     if (ps.x0 >= ps.x1 || ps.y0 >= ps.y1) return D3D_OK;
 
-    const PolygonSource source{state_.viewport, layout.pretransformed, scratch.triangles.data(), processed, lo};
+    const PolygonSource source{state_.viewport, static_cast<float>(renderTarget_->Scale()), layout.pretransformed, scratch.triangles.data(), processed, lo};
     if (ps.fill != D3DFILL_SOLID) {
         DrawOutlines(ps, source, triangleCount);
         return D3D_OK;

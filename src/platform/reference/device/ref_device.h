@@ -123,6 +123,7 @@ private:
     bool needsReset_ = false;
     bool logging_ = false;
     std::vector<std::string> log_;
+    std::vector<uint32_t> resolved_;  // the presented picture of a multisampled back buffer
 };
 
 }  // namespace D3DReference

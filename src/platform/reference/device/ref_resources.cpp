@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/reference/device/ref_device.h"  // GetDevice hands out the device interface
+#include "platform/reference/device/supersample.h"
 
 namespace D3DReference {
 namespace {
@@ -58,10 +59,11 @@ RefSurface::RefSurface(std::shared_ptr<DeviceLink> link, RefTexture* container, 
       usage_(usage),
       pool_(pool),
       multiSample_(multiSample),
+      scale_(SampleScale(multiSample)),
       lockable_(lockable),
       countsForReset_(countsForReset),
       quantize_(GetQuantizer(format)) {
-    const size_t count = static_cast<size_t>(width) * height;
+    const size_t count = static_cast<size_t>(width) * height * static_cast<size_t>(scale_ * scale_);
     // Colour starts opaque black where the format has no alpha, transparent black otherwise.
     pixels_.assign(count, (info_->colour && !info_->hasAlpha) ? 0xFF000000u : 0u);
     if (info_->depth) stencil_.assign(count, 0);
@@ -101,6 +103,8 @@ HRESULT RefSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
 
 HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
     if (!pLockedRect || locked_ || !lockable_) return D3DERR_INVALIDCALL;
+    // Depth samples have no one value per pixel to hand out.
+    if (scale_ != 1 && !info_->colour) return D3DERR_INVALIDCALL;
     RECT r{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
     if (pRect) {
         if (pRect->left < 0 || pRect->top < 0 || pRect->right > r.right || pRect->bottom > r.bottom ||
@@ -111,7 +115,7 @@ HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
     }
     const uint32_t bpp = info_->bytesPerPixel;
     const size_t pitch = static_cast<size_t>(width_) * bpp;
-    lockDirect_ = (format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8);
+    lockDirect_ = scale_ == 1 && (format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8);
     uint8_t* base = nullptr;
     if (lockDirect_) {
         base = reinterpret_cast<uint8_t*>(pixels_.data());
@@ -122,10 +126,29 @@ HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
+        // A multisampled surface is locked as its resolved pixels.
+        std::vector<uint32_t> resolved;
+        const uint32_t* source = pixels_.data();
+        if (scale_ != 1) {
+            try {
+                resolved.assign(static_cast<size_t>(width_) * height_, 0);
+            } catch (const std::bad_alloc&) {
+                lockBytes_.clear();
+                return E_OUTOFMEMORY;
+            }
+            if (info_->colour) {
+                ResolveBlocks(pixels_.data(), static_cast<size_t>(StoreWidth()), 0, static_cast<int>(r.top),
+                              static_cast<int>(width_), static_cast<int>(r.bottom - r.top),
+                              resolved.data() + static_cast<size_t>(r.top) * width_, width_);
+            }
+            source = resolved.data();
+        }
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint8_t* row = lockBytes_.data() + pitch * static_cast<size_t>(y);
             const size_t at = static_cast<size_t>(y) * width_;
-            if (info_->colour) {
+            if (info_->colour && scale_ != 1) {
+                EncodeColorRow(format_, source + at, row, static_cast<int>(width_));
+            } else if (info_->colour) {
                 EncodeColorRow(format_, pixels_.data() + at, row, static_cast<int>(width_));
             } else {
                 EncodeDepthRow(format_, pixels_.data() + at, stencil_.data() + at, row, static_cast<int>(width_));
@@ -156,6 +179,22 @@ HRESULT RefSurface::UnlockRect() {
         return D3D_OK;
     }
     const size_t pitch = static_cast<size_t>(width_) * info_->bytesPerPixel;
+    if (scale_ != 1) {
+        // What was written through the lock fills each pixel's block of samples.
+        if (info_->colour) {
+            std::vector<uint32_t> row(static_cast<size_t>(n));
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                DecodeColorRow(format_, lockBytes_.data() + pitch * static_cast<size_t>(y) +
+                                            static_cast<size_t>(r.left) * info_->bytesPerPixel,
+                               row.data(), n);
+                SpreadBlocks(row.data(), static_cast<size_t>(n), static_cast<int>(r.left), static_cast<int>(y), n, 1,
+                             pixels_.data(), static_cast<size_t>(StoreWidth()));
+            }
+        }
+        lockBytes_.clear();
+        lockBytes_.shrink_to_fit();
+        return D3D_OK;
+    }
     for (LONG y = r.top; y < r.bottom; ++y) {
         const uint8_t* row = lockBytes_.data() + pitch * static_cast<size_t>(y) +
                              static_cast<size_t>(r.left) * info_->bytesPerPixel;

@@ -40,15 +40,19 @@ public:
 
     std::string Describe() const override;
 
+    // The size callers see; a multisampled surface stores Scale() x Scale() samples per pixel.
     int Width() const { return static_cast<int>(width_); }
     int Height() const { return static_cast<int>(height_); }
+    int Scale() const { return scale_; }
+    int StoreWidth() const { return static_cast<int>(width_) * scale_; }
+    int StoreHeight() const { return static_cast<int>(height_) * scale_; }
     D3DFORMAT Format() const { return format_; }
     const FormatInfo& Info() const { return *info_; }
     bool IsColor() const { return info_->colour; }
     bool IsDepth() const { return info_->depth; }
     RefTexture* Container() const { return container_; }
 
-    // Decoded colour (ARGB) or depth values, row-major, pitch = width.
+    // Decoded colour (ARGB) or depth values (samples when multisampled), row-major, pitch = StoreWidth().
     uint32_t* Pixels() { return pixels_.data(); }
     const uint32_t* Pixels() const { return pixels_.data(); }
     uint8_t* Stencil() { return stencil_.data(); }
@@ -67,6 +71,7 @@ private:
     DWORD usage_;
     D3DPOOL pool_;
     D3DMULTISAMPLE_TYPE multiSample_;
+    int scale_;
     bool lockable_;
     bool countsForReset_;
     QuantizeFn quantize_;
