@@ -181,8 +181,10 @@ bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
         y1 = std::min(y1, depthStencil_->Height());
     }
     if (static_cast<int>(vp.X) >= x1 || static_cast<int>(vp.Y) >= y1) return false;
-    cache_.Scissor(true, RectState{static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), x1 - static_cast<int>(vp.X),
-                                   y1 - static_cast<int>(vp.Y)});
+    // A supersampled target is drawn in samples.
+    const int scale = renderTarget_->Scale();
+    cache_.Scissor(true, RectState{static_cast<GLint>(vp.X) * scale, static_cast<GLint>(vp.Y) * scale,
+                                   (x1 - static_cast<int>(vp.X)) * scale, (y1 - static_cast<int>(vp.Y)) * scale});
 
     DepthState depth;
     depth.test = zOn;
@@ -345,7 +347,9 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
     }
     if (p.sentPixel != pixelGeneration_) {
         p.sentPixel = pixelGeneration_;
-        gl.Uniform1f(u[kULodBias], AsFloat(s.Ts(0, D3DTSS_MIPMAPLODBIAS)));
+        // Texture detail is chosen per pixel, not per sample, on a supersampled target.
+        const float sampleBias = renderTarget_->Scale() > 1 ? std::log2(static_cast<float>(renderTarget_->Scale())) : 0.0f;
+        gl.Uniform1f(u[kULodBias], AsFloat(s.Ts(0, D3DTSS_MIPMAPLODBIAS)) + sampleBias);
         const GLint colorStage[4] = {static_cast<GLint>(s.Ts(0, D3DTSS_COLOROP)), static_cast<GLint>(s.Ts(0, D3DTSS_COLORARG1)),
                                      static_cast<GLint>(s.Ts(0, D3DTSS_COLORARG2)), 0};
         const GLint alphaStage[4] = {static_cast<GLint>(s.Ts(0, D3DTSS_ALPHAOP)), static_cast<GLint>(s.Ts(0, D3DTSS_ALPHAARG1)),
@@ -367,6 +371,19 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
         const float tableFog[4] = {s.RsFloat(D3DRS_FOGSTART), s.RsFloat(D3DRS_FOGEND), s.RsFloat(D3DRS_FOGDENSITY),
                                    static_cast<float>(s.Rs(D3DRS_FOGTABLEMODE))};
         gl.Uniform4fv(u[kUTableFog], 1, tableFog);
+        if (const GlTexture* texture = s.textures[0]) {
+            const int levels = texture->LevelCount();
+            const GLint base = static_cast<GLint>(std::min<DWORD>(s.Ts(0, D3DTSS_MAXMIPLEVEL), static_cast<DWORD>(levels - 1)));
+            const GLint info[4] = {levels, base, static_cast<GLint>(s.Ts(0, D3DTSS_MAGFILTER)),
+                                   static_cast<GLint>(s.Ts(0, D3DTSS_MINFILTER))};
+            const GLint modes[4] = {levels > 1 ? static_cast<GLint>(s.Ts(0, D3DTSS_MIPFILTER)) : 0,
+                                    static_cast<GLint>(s.Ts(0, D3DTSS_ADDRESSU)), static_cast<GLint>(s.Ts(0, D3DTSS_ADDRESSV)), 0};
+            const float size[4] = {static_cast<float>(texture->LevelSurface(0)->Width()),
+                                   static_cast<float>(texture->LevelSurface(0)->Height()), 0.0f, 0.0f};
+            gl.Uniform4iv(u[kUTexInfo], 1, info);
+            gl.Uniform4iv(u[kUTexModes], 1, modes);
+            gl.Uniform4fv(u[kUTexSize], 1, size);
+        }
     }
 }
 

@@ -179,6 +179,9 @@ in vec2 vTex;
 in float vFog;
 uniform sampler2D uTexture;
 uniform float uLodBias;
+uniform ivec4 uTexInfo;   // level count, base level, mag filter, min filter
+uniform ivec4 uTexModes;  // mip filter, address u, address v
+uniform vec4 uTexSize;    // level 0 width and height
 uniform ivec4 uColorStage;
 uniform ivec4 uAlphaStage;
 uniform vec4 uFactor;
@@ -234,6 +237,83 @@ vec4 Op(int op, vec4 a1, vec4 a2, vec4 dif, vec4 tex, float a1Alpha) {
     return a1;
 }
 
+#if TEXTURED
+// The reference device's sampler, step for step: fixed-point bilinear weights of 8 bits with
+// truncating blends, its addressing and its choice of levels, on texels fetched whole.
+float Reduce(float t, int mode) {
+    if (!(t > -1.0e6 && t < 1.0e6)) return 0.0;
+    if (mode == 3) return clamp(t, -1.0, 2.0);
+    if (mode == 2) {
+        float h = t * 0.5;
+        return 2.0 * (h - floor(h));
+    }
+    return t - floor(t);
+}
+
+int Address(int i, int size, int mode) {
+    if (mode == 3) return clamp(i, 0, size - 1);
+    if (mode == 2) {
+        int period = 2 * size;
+        int m = i < 0 ? i + period : (i >= period ? i - period : i);
+        return m < size ? m : period - 1 - m;
+    }
+    return i < 0 ? i + size : (i >= size ? i - size : i);
+}
+
+ivec2 LevelSize(int level) {
+    ivec2 size0 = ivec2(uTexSize.xy);
+    return max(ivec2(1), ivec2(size0.x >> level, size0.y >> level));
+}
+
+vec4 Fetch(int level, int x, int y) {
+    return floor(texelFetch(uTexture, ivec2(x, y), level - uTexInfo.y) * 255.0 + 0.5);
+}
+
+vec4 Lerp(vec4 a, vec4 b, float f) { return floor((a * (256.0 - f) + b * f) / 256.0); }
+
+vec4 SampleLevel(int level, int mode, vec2 uv) {
+    ivec2 size = LevelSize(level);
+    vec2 fsize = vec2(size);
+    if (mode <= 1) {
+        int x = Address(int(floor(Reduce(uv.x, uTexModes.y) * fsize.x)), size.x, uTexModes.y);
+        int y = Address(int(floor(Reduce(uv.y, uTexModes.z) * fsize.y)), size.y, uTexModes.z);
+        return Fetch(level, x, y);
+    }
+    // Texel centres sit at half-integer coordinates.
+    float sx = floor(Reduce(uv.x, uTexModes.y) * fsize.x * 256.0) - 128.0;
+    float sy = floor(Reduce(uv.y, uTexModes.z) * fsize.y * 256.0) - 128.0;
+    float ix = floor(sx / 256.0), iy = floor(sy / 256.0);
+    float fx = sx - ix * 256.0, fy = sy - iy * 256.0;
+    int x0 = Address(int(ix), size.x, uTexModes.y), x1 = Address(int(ix) + 1, size.x, uTexModes.y);
+    int y0 = Address(int(iy), size.y, uTexModes.z), y1 = Address(int(iy) + 1, size.y, uTexModes.z);
+    return Lerp(Lerp(Fetch(level, x0, y0), Fetch(level, x1, y0), fx), Lerp(Fetch(level, x0, y1), Fetch(level, x1, y1), fx),
+                fy);
+}
+
+vec4 SampleTexture(vec2 uv, float lod) {
+    float lambda = min(lod + uLodBias, 16.0);
+    int last = uTexInfo.x - 1, base = uTexInfo.y;
+    int level0 = base, level1 = base;
+    float fraction = 0.0;
+    int mode = uTexInfo.z;
+    if (lambda > 0.0) {
+        mode = uTexInfo.w;
+        if (uTexModes.x == 1) {
+            level0 = level1 = clamp(int(floor(lambda + 0.5)), base, last);
+        } else if (uTexModes.x >= 2) {
+            float l0 = floor(lambda);
+            float f = floor((lambda - l0) * 256.0);
+            level0 = clamp(int(l0), base, last);
+            level1 = clamp(int(l0) + 1, base, last);
+            fraction = level1 == level0 ? 0.0 : f;
+        }
+    }
+    vec4 c0 = SampleLevel(level0, mode, uv);
+    if (fraction == 0.0) return c0;
+    return Lerp(c0, SampleLevel(level1, mode, uv), fraction);
+}
+#endif
+
 bool Compare(int func, float value, float reference) {
     if (func == 1) return false;
     if (func == 2) return value < reference;
@@ -264,7 +344,10 @@ void main() {
     vec4 dif = Channel(vDiffuse);
     vec4 spe = vec4(Channel(vSpecular).rgb, 0.0);
 #if TEXTURED
-    vec4 tex = floor(texture(uTexture, vTex, uLodBias) * 255.0 + 0.5);
+    // log2 of the larger texel footprint of a pixel step, in level-0 texels.
+    vec2 dx = dFdx(vTex) * uTexSize.xy, dy = dFdy(vTex) * uTexSize.xy;
+    float lod = 0.5 * log2(max(dot(dx, dx), dot(dy, dy)));
+    vec4 tex = SampleTexture(vTex, lod);
 #else
     vec4 tex = vec4(255.0);
 #endif
@@ -314,7 +397,7 @@ const char* const kUniformNames[kUniformCount] = {
     "uLightSpecular",  "uLightAmbient",    "uLightPosition", "uLightDirection", "uLightAtten", "uLightCone",
     "uMaterial",       "uMaterialSource",  "uLightFlags",   "uGlobalAmbient", "uPower",       "uVertexFog",
     "uRangeFog",       "uTexture",         "uLodBias",      "uColorStage",   "uAlphaStage",   "uFactor",
-    "uPixelFlags",     "uFogColor",        "uTableFog",
+    "uPixelFlags",     "uFogColor",        "uTableFog",     "uTexInfo",      "uTexModes",     "uTexSize",
 };
 
 struct ProgramTable {

@@ -65,6 +65,9 @@ enum Uniform : int {
     kUPixelFlags,  // specular add, quantize, alpha func, alpha ref
     kUFogColor,
     kUTableFog,
+    kUTexInfo,
+    kUTexModes,
+    kUTexSize,
     kUniformCount
 };
 

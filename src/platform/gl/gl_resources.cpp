@@ -173,12 +173,12 @@ bool GlSurface::CreateGl() {
     GlFunctions& gl = Gl();
     DrainErrors();
     const GLenum internal = store_ == SurfaceStore::kDepth ? DepthInternalFormat(format_) : GL_RGBA8;
-    const GLsizei samples = multiSample_ == D3DMULTISAMPLE_NONE ? 0 : static_cast<GLsizei>(multiSample_);
+    const GLsizei scale = Scale();
     gl.GenRenderbuffers(1, &renderbuffer_);
     gl.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
-    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, static_cast<GLsizei>(width_),
-                                      static_cast<GLsizei>(height_));
-    if (samples > 0 && store_ == SurfaceStore::kRenderbuffer) {
+    gl.RenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width_) * scale,
+                           static_cast<GLsizei>(height_) * scale);
+    if (scale > 1 && store_ == SurfaceStore::kRenderbuffer) {
         gl.GenRenderbuffers(1, &resolve_);
         gl.BindRenderbuffer(GL_RENDERBUFFER, resolve_);
         gl.RenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
