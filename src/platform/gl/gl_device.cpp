@@ -173,6 +173,9 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND window) : link_(std::make_shared<Device
     // Front faces are the platform's clockwise ones: its y runs down where GL's runs up.
     gl.FrontFace(GL_CCW);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Every program is made now, so no frame waits for a compile.
+    CompileAllPrograms();
+    cache_.Invalidate();
 }
 
 GlDevice::~GlDevice() {

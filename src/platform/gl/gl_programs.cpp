@@ -85,9 +85,7 @@ void main() {
     gl_Position = vec4(((2.0 * aPos.x + 1.0) / uTargetSize.x - 1.0) * w,
                        ((2.0 * aPos.y + 1.0) / uTargetSize.y - 1.0) * w, (2.0 * aPos.z - 1.0) * w, w);
     vFog = 255.0;
-#if VERTEX_FOG
-    if (uVertexFlags.w != 0) vFog = floor(aSpecular.a * 255.0 + 0.5);
-#endif
+    if (uVertexFog.w != 0.0 && uVertexFlags.w != 0) vFog = floor(aSpecular.a * 255.0 + 0.5);
     vTex = aTex;
 #else
     vec4 clip = uWorldViewProj * vec4(aPos.xyz, 1.0);
@@ -95,8 +93,7 @@ void main() {
                        clip.z * uDepthMap.x + clip.w * uDepthMap.y, clip.w);
     vec3 cameraPos = (uWorldView * vec4(aPos.xyz, 1.0)).xyz;
     vec3 cameraNormal = (uNormalMatrix * vec4(aNormal, 0.0)).xyz;
-#if LIGHTING
-    {
+    if (uLightFlags.z != 0) {
         vec4 md = PickSource(uMaterialSource.x, uMaterial[0], diffuse, specular);
         vec4 ma = PickSource(uMaterialSource.y, uMaterial[1], diffuse, specular);
         vec4 ms = PickSource(uMaterialSource.z, uMaterial[2], diffuse, specular);
@@ -141,17 +138,13 @@ void main() {
         diffuse = vec4(clamp(me.rgb + ma.rgb * amb + md.rgb * dif, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
         specular = vec4(clamp(ms.rgb * spe, 0.0, 1.0), 0.0);
     }
-#endif
     vFog = 255.0;
-#if VERTEX_FOG
-    {
+    if (uVertexFog.w != 0.0) {
         float d = uRangeFog != 0 ? sqrt(dot(cameraPos, cameraPos)) : abs(cameraPos.z);
         vFog = FogFactor(uVertexFog.w, d) * 255.0;
     }
-#endif
     vec4 t = vec4(aTex, 1.0, 0.0);
-#if TEXGEN
-    {
+    if (uTexGen != 0) {
         vec3 normal = uVertexFlags.y != 0 ? Normalized(cameraNormal) : cameraNormal;
         vec3 g = vec3(0.0);
         if (uTexGen == 1) {
@@ -164,7 +157,6 @@ void main() {
         }
         t = vec4(g, 1.0);
     }
-#endif
     vTex = uTexTransform != 0 ? (uTexMatrix * t).xy : t.xy;
 #endif
     vDiffuse = diffuse * 255.0;
@@ -366,9 +358,10 @@ void main() {
         c = Sat(c);
     }
     if (uPixelFlags.x != 0) c.rgb = min(c.rgb + spe.rgb, 255.0);
-#if TABLE_FOG || VERTEX_FOG
-    {
-#if TABLE_FOG
+    // Fog: none (0), from the vertices (1) or per pixel from the depth (2).
+    if (uFogColor.a != 0.0) {
+        float k = clamp(floor(vFog + 0.5), 0.0, 255.0);
+        if (uFogColor.a == 2.0) {
         float z = gl_FragCoord.z, f;
         if (uTableFog.w == 1.0) {
             f = exp(-uTableFog.z * z);
@@ -379,13 +372,10 @@ void main() {
         } else {
             f = z < uTableFog.y ? 1.0 : 0.0;
         }
-        float k = floor(clamp(f, 0.0, 1.0) * 255.0 + 0.5);
-#else
-        float k = clamp(floor(vFog + 0.5), 0.0, 255.0);
-#endif
+        k = floor(clamp(f, 0.0, 1.0) * 255.0 + 0.5);
+        }
         c.rgb = Mul255(c.rgb, vec3(k)) + Mul255(uFogColor.rgb, vec3(255.0 - k));
     }
-#endif
     if (!Compare(uPixelFlags.z, c.a, float(uPixelFlags.w))) discard;
     fragColor = Quantize(c, uPixelFlags.y) / 255.0;
 }
@@ -416,10 +406,8 @@ std::string Header(const ProgramKey& key) {
     h += kPrelude;
     char defines[256];
     std::snprintf(defines, sizeof defines,
-                  "#define PRETRANSFORMED %d\n#define LIGHTING %d\n#define TEXGEN %d\n#define VERTEX_FOG %d\n"
-                  "#define TABLE_FOG %d\n#define TEXTURED %d\n#define SHADE_QUALIFIER %s\n",
-                  key.pretransformed ? 1 : 0, key.lighting ? 1 : 0, key.texGen ? 1 : 0, key.vertexFog ? 1 : 0,
-                  key.tableFog ? 1 : 0, key.textured ? 1 : 0, key.flat ? "flat" : "");
+                  "#define PRETRANSFORMED %d\n#define TEXTURED %d\n#define SHADE_QUALIFIER %s\n",
+                  key.pretransformed ? 1 : 0, key.textured ? 1 : 0, key.flat ? "flat" : "");
     return h + defines;
 }
 
@@ -478,33 +466,17 @@ bool Build(const ProgramKey& key, Program& out) {
     return true;
 }
 
-// Keys whose bits describe one program: pre-transformed vertices are neither lit, generated
-// nor fogged per vertex from a distance (their fog comes with the vertex).
-ProgramKey Canonical(ProgramKey key) {
-    if (key.pretransformed) {
-        key.lighting = false;
-        key.texGen = false;
-    }
-    if (key.tableFog) key.vertexFog = false;
-    return key;
-}
-
 ProgramKey FromBits(uint32_t bits) {
     ProgramKey key;
     key.pretransformed = bits & 1u;
-    key.lighting = bits & 2u;
-    key.texGen = bits & 4u;
-    key.vertexFog = bits & 8u;
-    key.tableFog = bits & 16u;
-    key.textured = bits & 32u;
-    key.flat = bits & 64u;
+    key.textured = bits & 2u;
+    key.flat = bits & 4u;
     return key;
 }
 
 }  // namespace
 
-Program* GetProgram(const ProgramKey& requested) {
-    const ProgramKey key = Canonical(requested);
+Program* GetProgram(const ProgramKey& key) {
     ProgramTable& t = Table();
     const uint32_t bits = key.Bits();
     if (t.programs[bits].id) return &t.programs[bits];
@@ -516,10 +488,7 @@ Program* GetProgram(const ProgramKey& requested) {
 }
 
 void CompileAllPrograms() {
-    for (uint32_t bits = 0; bits < kProgramKeyCount; ++bits) {
-        const ProgramKey key = FromBits(bits);
-        if (Canonical(key).Bits() == bits) GetProgram(key);
-    }
+    for (uint32_t bits = 0; bits < kProgramKeyCount; ++bits) GetProgram(FromBits(bits));
 }
 
 void ReleasePrograms(bool deleteObjects) {
