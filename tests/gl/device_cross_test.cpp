@@ -216,8 +216,9 @@ void RenderToMipLevels(IDirect3DDevice8* d) {
     const DWORD white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (DWORD i = 1; i <= 3; ++i) {
         d->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, i);
+        // Edges off the half-pixel grid, so no pixel samples exactly between two texels.
         const float x = static_cast<float>(i - 1) * 21.0f;
-        Quad(d, x - 0.5f, -0.5f, x + 20.5f, 63.5f, white);
+        Quad(d, x - 0.3f, -0.3f, x + 20.6f, 63.6f, white);
     }
     d->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
     d->SetTexture(0, nullptr);
@@ -243,6 +244,40 @@ void CopyFromRenderTarget(IDirect3DDevice8* d) {
     back->Release();
     if (depth) depth->Release();
     rt->Release();
+}
+
+// A 16-bit render-target texture drawn into (each write keeps what R5G6B5 holds, blended or
+// not), then shown on the back buffer.
+void SixteenBitTarget(IDirect3DDevice8* d) {
+    IDirect3DTexture8* target = nullptr;
+    d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &target);
+    IDirect3DSurface8* back = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    d->GetRenderTarget(&back);
+    d->GetDepthStencilSurface(&depth);
+    IDirect3DSurface8* level0 = nullptr;
+    target->GetSurfaceLevel(0, &level0);
+    d->SetRenderTarget(level0, nullptr);
+    level0->Release();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF8844CCu, 1.0f, 0);
+    States2D(d);
+    const DWORD c[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    Quad(d, 3.5f, 3.5f, 40.5f, 60.5f, c);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const DWORD half[4] = {0x80FFFFFFu, 0x80FFFF00u, 0x8000FFFFu, 0x80000000u};
+    Quad(d, 20.5f, 10.5f, 63.5f, 50.5f, half);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetRenderTarget(back, depth);
+    back->Release();
+    if (depth) depth->Release();
+    ModulateTexture(d);
+    d->SetTexture(0, target);
+    const DWORD white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Quad(d, -0.5f, -0.5f, 63.5f, 63.5f, white);
+    d->SetTexture(0, nullptr);
+    target->Release();
 }
 
 void Multisampled(IDirect3DDevice8* d) {
@@ -296,7 +331,7 @@ std::vector<CrossCase> Cases() {
     cases.push_back({"mip_linear", [](IDirect3DDevice8* d) { MipFloor(d, D3DTEXF_LINEAR); }});
     cases.push_back({"render_to_mip_levels", RenderToMipLevels});
     cases.push_back({"copy_rects", CopyFromRenderTarget, Target{}, true});
-    cases.push_back({"back_buffer_r5g6b5", GouraudQuads, Target{64, 64, D3DFMT_R5G6B5}});
+    cases.push_back({"target_r5g6b5", SixteenBitTarget});
     cases.push_back({"multisampled_back_buffer", Multisampled, Target{64, 64, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}});
     return cases;
 }
@@ -312,6 +347,18 @@ TEST_P(CrossCheck, MatchesTheReferenceDevice) {
     const Difference d = Compare(reference, gpu);
     if (getenv("TESSALY_GL_TEST_DUMP")) {
         std::printf("%s: within %.4f mean %.3f largest %d\n", c.name, d.withinShare, d.meanAbs, d.largest);
+        for (int y = 0; y < reference.height; ++y) {
+            for (int x = 0; x < reference.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * reference.width + x;
+                int worst = 0;
+                for (int k = 0; k < 4; ++k) {
+                    worst = std::max(worst, std::abs(static_cast<int>((reference.pixels[i] >> (8 * k)) & 255) -
+                                                     static_cast<int>((gpu.pixels[i] >> (8 * k)) & 255)));
+                }
+                std::putchar(worst == 0 ? '.' : (worst <= 8 ? 'o' : '#'));
+            }
+            std::putchar('\n');
+        }
     }
     if (c.identical) {
         EXPECT_TRUE(d.identical) << "largest difference " << d.largest << ", within " << d.withinShare;

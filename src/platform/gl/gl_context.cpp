@@ -4,7 +4,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstdlib>
 
 namespace D3DGl {
 namespace {
@@ -43,8 +42,6 @@ bool IsEs() {
 bool OpenHeadlessContext(std::string* error) {
     ContextState& s = State();
     if (s.ready && !s.window) return true;
-    // Tests and CI draw on llvmpipe with the thread count they run with; a caller's choice stays.
-    setenv("LP_NUM_THREADS", "2", 0);
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return Fail(error, "EGL has no eglGetPlatformDisplayEXT");

@@ -25,7 +25,11 @@ D3DMATRIX Identity() {
     return m;
 }
 
-bool SizeTooLarge(UINT width, UINT height) { return width > kMaxSurfaceSide || height > kMaxSurfaceSide; }
+// Supersampled surfaces store twice the side.
+bool SizeTooLarge(UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
+    const uint64_t scale = samples == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide;
+    return width * scale > kMaxSurfaceSide || height * scale > kMaxSurfaceSide;
+}
 
 template <class T, class Make>
 HRESULT CreateResource(T** out, Make make) {
@@ -169,6 +173,9 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND window) : link_(std::make_shared<Device
     // Front faces are the platform's clockwise ones: its y runs down where GL's runs up.
     gl.FrontFace(GL_CCW);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Every program is made now, so no frame waits for a compile.
+    CompileAllPrograms();
+    cache_.Invalidate();
 }
 
 GlDevice::~GlDevice() {
@@ -198,13 +205,14 @@ HRESULT GlDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     const AdapterInfo& adapter = GetAdapter();
     if (p.Windowed) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-            unsigned w = 640, h = 480;
+            // A window's drawable, else the size a run without a window asked for, else 640x480.
+            unsigned w = 0, h = 0;
             const WindowContext* window = CurrentWindow();
             const bool sized = window ? window->drawableSize && window->drawableSize(window->user, &w, &h)
                                       : D3DOutput::GetHeadlessSize(&w, &h);
             if (!sized || w == 0 || h == 0) {
-                w = 640;
-                h = 480;
+                w = kDefaultClientWidth;
+                h = kDefaultClientHeight;
             }
             if (p.BackBufferWidth == 0) p.BackBufferWidth = w;
             if (p.BackBufferHeight == 0) p.BackBufferHeight = h;
@@ -223,7 +231,7 @@ HRESULT GlDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     }
     const D3DFormats::FormatInfo* info = D3DFormats::GetFormatInfo(p.BackBufferFormat);
     if (!info || !info->colour) return D3DERR_INVALIDCALL;
-    if (SizeTooLarge(p.BackBufferWidth, p.BackBufferHeight)) return D3DERR_OUTOFVIDEOMEMORY;
+    if (SizeTooLarge(p.BackBufferWidth, p.BackBufferHeight, p.MultiSampleType)) return D3DERR_OUTOFVIDEOMEMORY;
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, p.BackBufferFormat, p.Windowed, p.MultiSampleType) !=
         D3D_OK) {
         return D3DERR_INVALIDCALL;
@@ -424,7 +432,7 @@ HRESULT GlDevice::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, 
     if (Width == 0 || Height == 0 || !info || !info->colour || !Contains(GetAdapter().textureFormats, Format)) {
         return D3DERR_INVALIDCALL;
     }
-    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
+    if (SizeTooLarge(Width, Height, MultiSample)) return D3DERR_OUTOFVIDEOMEMORY;
     if (d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, Format, params_.Windowed, MultiSample) != D3D_OK) {
         return D3DERR_INVALIDCALL;
     }
@@ -462,7 +470,7 @@ HRESULT GlDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT F
     if (Width == 0 || Height == 0 || !info || !info->depth || !Contains(GetAdapter().depthFormats, Format)) {
         return D3DERR_INVALIDCALL;
     }
-    if (SizeTooLarge(Width, Height)) return D3DERR_OUTOFVIDEOMEMORY;
+    if (SizeTooLarge(Width, Height, MultiSample)) return D3DERR_OUTOFVIDEOMEMORY;
     GlSurface* surface = nullptr;
     HRESULT hr = CreateResource(&surface, [&] {
         return new GlSurface(link_, nullptr, 0, Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
@@ -564,7 +572,8 @@ bool GlDevice::BindTarget() {
     if (!fbo && depth) fbo = FramebufferOf(renderTarget_, nullptr);  // depth GL cannot pair: drawn without it
     if (!fbo) return false;
     cache_.BindDrawFramebuffer(fbo);
-    cache_.Viewport(RectState{0, 0, renderTarget_->Width(), renderTarget_->Height()});
+    const int scale = renderTarget_->Scale();
+    cache_.Viewport(RectState{0, 0, renderTarget_->Width() * scale, renderTarget_->Height() * scale});
     return true;
 }
 
@@ -574,13 +583,15 @@ GLuint GlDevice::BindForRead(GlSurface* surface) {
     if (!fbo) return 0;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     if (!surface->ResolveRenderbuffer()) return fbo;
-    // Multisampled: resolved into its single-sample copy, which is then read.
+    // Supersampled: each 2x2 block averaged into the pixel-sized copy, which is then read. A
+    // filtered blit to half the size samples each block's centre: the mean of its four samples.
     cache_.BindDrawFramebuffer(readFramebuffer_);
     gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->ResolveRenderbuffer());
     cache_.Scissor(false, RectState{});
     cache_.ColorMask(ColorMaskState{});
-    gl.BlitFramebuffer(0, 0, surface->Width(), surface->Height(), 0, 0, surface->Width(), surface->Height(),
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const int scale = surface->Scale();
+    gl.BlitFramebuffer(0, 0, surface->Width() * scale, surface->Height() * scale, 0, 0, surface->Width(),
+                       surface->Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     return readFramebuffer_;
 }
@@ -678,8 +689,10 @@ HRESULT GlDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSour
             cache_.BindDrawFramebuffer(target);
             cache_.Scissor(false, RectState{});
             cache_.ColorMask(ColorMaskState{});
-            gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, at.x, at.y, at.x + w, at.y + h, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
+            // Into a supersampled surface every sample of a pixel takes the pixel's colour.
+            const GLint k = dst->Scale();
+            gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, at.x * k, at.y * k, (at.x + w) * k, (at.y + h) * k,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     }
     return D3D_OK;
@@ -769,7 +782,8 @@ HRESULT GlDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLO
         r.x2 = std::min({r.x2, viewRect.x2, static_cast<LONG>(renderTarget_->Width())});
         r.y2 = std::min({r.y2, viewRect.y2, static_cast<LONG>(renderTarget_->Height())});
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
-        cache_.Scissor(true, RectState{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
+        const LONG scale = renderTarget_->Scale();
+        cache_.Scissor(true, RectState{r.x1 * scale, r.y1 * scale, (r.x2 - r.x1) * scale, (r.y2 - r.y1) * scale});
         gl.Clear(mask);
     }
     pixelGeneration_ = NextGeneration();
@@ -945,6 +959,7 @@ HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
 
 HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     if (Stage >= kD3DTextureStageCount) return D3DERR_INVALIDCALL;
+    if (Stage == 0 && state_.textures[0] != pTexture) pixelGeneration_ = NextGeneration();
     Rebind(state_.textures[Stage], static_cast<GlTexture*>(pTexture));
     return D3D_OK;
 }

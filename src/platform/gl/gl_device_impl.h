@@ -24,6 +24,9 @@ constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
 // Surfaces and buffers larger than these fail as out of memory instead of exhausting the machine.
 constexpr UINT kMaxSurfaceSide = 8192;
 constexpr UINT kMaxBufferBytes = 64u << 20;
+// A windowed back buffer of size 0 without a window or a client-size query.
+constexpr UINT kDefaultClientWidth = 640;
+constexpr UINT kDefaultClientHeight = 480;
 // Vertices and indices drawn from user memory go through one ring of this size, refilled
 // from its start (with fresh storage) when a draw no longer fits.
 constexpr GLsizeiptr kStreamBytes = 4 << 20;

@@ -147,10 +147,6 @@ bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
     GlTexture* texture = s.textures[0];
     ProgramKey key;
     key.pretransformed = layout.pretransformed;
-    key.lighting = s.Rs(D3DRS_LIGHTING) != 0 && !layout.pretransformed;
-    key.texGen = (s.Ts(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF0000u) != 0 && !layout.pretransformed;
-    key.tableFog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
-    key.vertexFog = s.Rs(D3DRS_FOGENABLE) != 0 && !key.tableFog && s.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
     key.textured = texture && texture->InGl() && s.Ts(0, D3DTSS_COLOROP) != D3DTOP_DISABLE;
     key.flat = s.Rs(D3DRS_SHADEMODE) == D3DSHADE_FLAT;
     program = GetProgram(key);
@@ -181,8 +177,10 @@ bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
         y1 = std::min(y1, depthStencil_->Height());
     }
     if (static_cast<int>(vp.X) >= x1 || static_cast<int>(vp.Y) >= y1) return false;
-    cache_.Scissor(true, RectState{static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), x1 - static_cast<int>(vp.X),
-                                   y1 - static_cast<int>(vp.Y)});
+    // A supersampled target is drawn in samples.
+    const int scale = renderTarget_->Scale();
+    cache_.Scissor(true, RectState{static_cast<GLint>(vp.X) * scale, static_cast<GLint>(vp.Y) * scale,
+                                   (x1 - static_cast<int>(vp.X)) * scale, (y1 - static_cast<int>(vp.Y)) * scale});
 
     DepthState depth;
     depth.test = zOn;
@@ -265,12 +263,15 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
         gl.UniformMatrix4fv(u[kUTexMatrix], 1, GL_FALSE, &s.texture[0].m[0][0]);
         const bool texTransform = !layout.pretransformed && (s.Ts(0, D3DTSS_TEXTURETRANSFORMFLAGS) & 0xFF) != 0;
         gl.Uniform1i(u[kUTexTransform], texTransform ? 1 : 0);
-        gl.Uniform1i(u[kUTexGen], static_cast<GLint>(s.Ts(0, D3DTSS_TEXCOORDINDEX) >> 16));
+        gl.Uniform1i(u[kUTexGen], layout.pretransformed ? 0 : static_cast<GLint>(s.Ts(0, D3DTSS_TEXCOORDINDEX) >> 16));
         const GLint flags[4] = {s.Rs(D3DRS_LOCALVIEWER) != 0, s.Rs(D3DRS_NORMALIZENORMALS) != 0, layout.diffuse >= 0,
                                 layout.specular >= 0};
         gl.Uniform4iv(u[kUVertexFlags], 1, flags);
+        // Vertex fog applies when fog is on and no table mode takes precedence (mode 0: off).
+        const bool vertexFog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) == D3DFOG_NONE &&
+                               s.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
         const float fog[4] = {s.RsFloat(D3DRS_FOGSTART), s.RsFloat(D3DRS_FOGEND), s.RsFloat(D3DRS_FOGDENSITY),
-                              static_cast<float>(s.Rs(D3DRS_FOGVERTEXMODE))};
+                              vertexFog ? static_cast<float>(s.Rs(D3DRS_FOGVERTEXMODE)) : 0.0f};
         gl.Uniform4fv(u[kUVertexFog], 1, fog);
         gl.Uniform1i(u[kURangeFog], s.Rs(D3DRS_RANGEFOGENABLE) != 0);
     }
@@ -336,7 +337,8 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
                                   static_cast<GLint>(s.Rs(D3DRS_SPECULARMATERIALSOURCE)),
                                   static_cast<GLint>(s.Rs(D3DRS_EMISSIVEMATERIALSOURCE))};
         gl.Uniform4iv(u[kUMaterialSource], 1, sources);
-        const GLint lightFlags[4] = {s.Rs(D3DRS_COLORVERTEX) != 0, s.Rs(D3DRS_SPECULARENABLE) != 0, 0, 0};
+        const GLint lightFlags[4] = {s.Rs(D3DRS_COLORVERTEX) != 0, s.Rs(D3DRS_SPECULARENABLE) != 0,
+                                     s.Rs(D3DRS_LIGHTING) != 0 && !layout.pretransformed, 0};
         gl.Uniform4iv(u[kULightFlags], 1, lightFlags);
         float ambientColor[4];
         ColorOf(s.Rs(D3DRS_AMBIENT), 1.0f / 255.0f, ambientColor);
@@ -345,7 +347,9 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
     }
     if (p.sentPixel != pixelGeneration_) {
         p.sentPixel = pixelGeneration_;
-        gl.Uniform1f(u[kULodBias], AsFloat(s.Ts(0, D3DTSS_MIPMAPLODBIAS)));
+        // Texture detail is chosen per pixel, not per sample, on a supersampled target.
+        const float sampleBias = renderTarget_->Scale() > 1 ? std::log2(static_cast<float>(renderTarget_->Scale())) : 0.0f;
+        gl.Uniform1f(u[kULodBias], AsFloat(s.Ts(0, D3DTSS_MIPMAPLODBIAS)) + sampleBias);
         const GLint colorStage[4] = {static_cast<GLint>(s.Ts(0, D3DTSS_COLOROP)), static_cast<GLint>(s.Ts(0, D3DTSS_COLORARG1)),
                                      static_cast<GLint>(s.Ts(0, D3DTSS_COLORARG2)), 0};
         const GLint alphaStage[4] = {static_cast<GLint>(s.Ts(0, D3DTSS_ALPHAOP)), static_cast<GLint>(s.Ts(0, D3DTSS_ALPHAARG1)),
@@ -363,10 +367,27 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
         gl.Uniform4iv(u[kUPixelFlags], 1, pixelFlags);
         float fogColor[4];
         ColorOf(s.Rs(D3DRS_FOGCOLOR), 1.0f, fogColor);
+        // The fog colour's alpha says which fog applies: none, per vertex, per pixel.
+        const bool pixelFog = s.Rs(D3DRS_FOGENABLE) != 0 && s.Rs(D3DRS_FOGTABLEMODE) != D3DFOG_NONE;
+        const bool vertexFog = s.Rs(D3DRS_FOGENABLE) != 0 && !pixelFog && s.Rs(D3DRS_FOGVERTEXMODE) != D3DFOG_NONE;
+        fogColor[3] = pixelFog ? 2.0f : (vertexFog ? 1.0f : 0.0f);
         gl.Uniform4fv(u[kUFogColor], 1, fogColor);
         const float tableFog[4] = {s.RsFloat(D3DRS_FOGSTART), s.RsFloat(D3DRS_FOGEND), s.RsFloat(D3DRS_FOGDENSITY),
                                    static_cast<float>(s.Rs(D3DRS_FOGTABLEMODE))};
         gl.Uniform4fv(u[kUTableFog], 1, tableFog);
+        if (const GlTexture* texture = s.textures[0]) {
+            const int levels = texture->LevelCount();
+            const GLint base = static_cast<GLint>(std::min<DWORD>(s.Ts(0, D3DTSS_MAXMIPLEVEL), static_cast<DWORD>(levels - 1)));
+            const GLint info[4] = {levels, base, static_cast<GLint>(s.Ts(0, D3DTSS_MAGFILTER)),
+                                   static_cast<GLint>(s.Ts(0, D3DTSS_MINFILTER))};
+            const GLint modes[4] = {levels > 1 ? static_cast<GLint>(s.Ts(0, D3DTSS_MIPFILTER)) : 0,
+                                    static_cast<GLint>(s.Ts(0, D3DTSS_ADDRESSU)), static_cast<GLint>(s.Ts(0, D3DTSS_ADDRESSV)), 0};
+            const float size[4] = {static_cast<float>(texture->LevelSurface(0)->Width()),
+                                   static_cast<float>(texture->LevelSurface(0)->Height()), 0.0f, 0.0f};
+            gl.Uniform4iv(u[kUTexInfo], 1, info);
+            gl.Uniform4iv(u[kUTexModes], 1, modes);
+            gl.Uniform4fv(u[kUTexSize], 1, size);
+        }
     }
 }
 

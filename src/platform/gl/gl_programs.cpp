@@ -85,9 +85,7 @@ void main() {
     gl_Position = vec4(((2.0 * aPos.x + 1.0) / uTargetSize.x - 1.0) * w,
                        ((2.0 * aPos.y + 1.0) / uTargetSize.y - 1.0) * w, (2.0 * aPos.z - 1.0) * w, w);
     vFog = 255.0;
-#if VERTEX_FOG
-    if (uVertexFlags.w != 0) vFog = floor(aSpecular.a * 255.0 + 0.5);
-#endif
+    if (uVertexFog.w != 0.0 && uVertexFlags.w != 0) vFog = floor(aSpecular.a * 255.0 + 0.5);
     vTex = aTex;
 #else
     vec4 clip = uWorldViewProj * vec4(aPos.xyz, 1.0);
@@ -95,8 +93,7 @@ void main() {
                        clip.z * uDepthMap.x + clip.w * uDepthMap.y, clip.w);
     vec3 cameraPos = (uWorldView * vec4(aPos.xyz, 1.0)).xyz;
     vec3 cameraNormal = (uNormalMatrix * vec4(aNormal, 0.0)).xyz;
-#if LIGHTING
-    {
+    if (uLightFlags.z != 0) {
         vec4 md = PickSource(uMaterialSource.x, uMaterial[0], diffuse, specular);
         vec4 ma = PickSource(uMaterialSource.y, uMaterial[1], diffuse, specular);
         vec4 ms = PickSource(uMaterialSource.z, uMaterial[2], diffuse, specular);
@@ -141,17 +138,13 @@ void main() {
         diffuse = vec4(clamp(me.rgb + ma.rgb * amb + md.rgb * dif, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
         specular = vec4(clamp(ms.rgb * spe, 0.0, 1.0), 0.0);
     }
-#endif
     vFog = 255.0;
-#if VERTEX_FOG
-    {
+    if (uVertexFog.w != 0.0) {
         float d = uRangeFog != 0 ? sqrt(dot(cameraPos, cameraPos)) : abs(cameraPos.z);
         vFog = FogFactor(uVertexFog.w, d) * 255.0;
     }
-#endif
     vec4 t = vec4(aTex, 1.0, 0.0);
-#if TEXGEN
-    {
+    if (uTexGen != 0) {
         vec3 normal = uVertexFlags.y != 0 ? Normalized(cameraNormal) : cameraNormal;
         vec3 g = vec3(0.0);
         if (uTexGen == 1) {
@@ -164,7 +157,6 @@ void main() {
         }
         t = vec4(g, 1.0);
     }
-#endif
     vTex = uTexTransform != 0 ? (uTexMatrix * t).xy : t.xy;
 #endif
     vDiffuse = diffuse * 255.0;
@@ -179,6 +171,9 @@ in vec2 vTex;
 in float vFog;
 uniform sampler2D uTexture;
 uniform float uLodBias;
+uniform ivec4 uTexInfo;   // level count, base level, mag filter, min filter
+uniform ivec4 uTexModes;  // mip filter, address u, address v
+uniform vec4 uTexSize;    // level 0 width and height
 uniform ivec4 uColorStage;
 uniform ivec4 uAlphaStage;
 uniform vec4 uFactor;
@@ -234,6 +229,83 @@ vec4 Op(int op, vec4 a1, vec4 a2, vec4 dif, vec4 tex, float a1Alpha) {
     return a1;
 }
 
+#if TEXTURED
+// The reference device's sampler, step for step: fixed-point bilinear weights of 8 bits with
+// truncating blends, its addressing and its choice of levels, on texels fetched whole.
+float Reduce(float t, int mode) {
+    if (!(t > -1.0e6 && t < 1.0e6)) return 0.0;
+    if (mode == 3) return clamp(t, -1.0, 2.0);
+    if (mode == 2) {
+        float h = t * 0.5;
+        return 2.0 * (h - floor(h));
+    }
+    return t - floor(t);
+}
+
+int Address(int i, int size, int mode) {
+    if (mode == 3) return clamp(i, 0, size - 1);
+    if (mode == 2) {
+        int period = 2 * size;
+        int m = i < 0 ? i + period : (i >= period ? i - period : i);
+        return m < size ? m : period - 1 - m;
+    }
+    return i < 0 ? i + size : (i >= size ? i - size : i);
+}
+
+ivec2 LevelSize(int level) {
+    ivec2 size0 = ivec2(uTexSize.xy);
+    return max(ivec2(1), ivec2(size0.x >> level, size0.y >> level));
+}
+
+vec4 Fetch(int level, int x, int y) {
+    return floor(texelFetch(uTexture, ivec2(x, y), level - uTexInfo.y) * 255.0 + 0.5);
+}
+
+vec4 Lerp(vec4 a, vec4 b, float f) { return floor((a * (256.0 - f) + b * f) / 256.0); }
+
+vec4 SampleLevel(int level, int mode, vec2 uv) {
+    ivec2 size = LevelSize(level);
+    vec2 fsize = vec2(size);
+    if (mode <= 1) {
+        int x = Address(int(floor(Reduce(uv.x, uTexModes.y) * fsize.x)), size.x, uTexModes.y);
+        int y = Address(int(floor(Reduce(uv.y, uTexModes.z) * fsize.y)), size.y, uTexModes.z);
+        return Fetch(level, x, y);
+    }
+    // Texel centres sit at half-integer coordinates.
+    float sx = floor(Reduce(uv.x, uTexModes.y) * fsize.x * 256.0) - 128.0;
+    float sy = floor(Reduce(uv.y, uTexModes.z) * fsize.y * 256.0) - 128.0;
+    float ix = floor(sx / 256.0), iy = floor(sy / 256.0);
+    float fx = sx - ix * 256.0, fy = sy - iy * 256.0;
+    int x0 = Address(int(ix), size.x, uTexModes.y), x1 = Address(int(ix) + 1, size.x, uTexModes.y);
+    int y0 = Address(int(iy), size.y, uTexModes.z), y1 = Address(int(iy) + 1, size.y, uTexModes.z);
+    return Lerp(Lerp(Fetch(level, x0, y0), Fetch(level, x1, y0), fx), Lerp(Fetch(level, x0, y1), Fetch(level, x1, y1), fx),
+                fy);
+}
+
+vec4 SampleTexture(vec2 uv, float lod) {
+    float lambda = min(lod + uLodBias, 16.0);
+    int last = uTexInfo.x - 1, base = uTexInfo.y;
+    int level0 = base, level1 = base;
+    float fraction = 0.0;
+    int mode = uTexInfo.z;
+    if (lambda > 0.0) {
+        mode = uTexInfo.w;
+        if (uTexModes.x == 1) {
+            level0 = level1 = clamp(int(floor(lambda + 0.5)), base, last);
+        } else if (uTexModes.x >= 2) {
+            float l0 = floor(lambda);
+            float f = floor((lambda - l0) * 256.0);
+            level0 = clamp(int(l0), base, last);
+            level1 = clamp(int(l0) + 1, base, last);
+            fraction = level1 == level0 ? 0.0 : f;
+        }
+    }
+    vec4 c0 = SampleLevel(level0, mode, uv);
+    if (fraction == 0.0) return c0;
+    return Lerp(c0, SampleLevel(level1, mode, uv), fraction);
+}
+#endif
+
 bool Compare(int func, float value, float reference) {
     if (func == 1) return false;
     if (func == 2) return value < reference;
@@ -264,7 +336,10 @@ void main() {
     vec4 dif = Channel(vDiffuse);
     vec4 spe = vec4(Channel(vSpecular).rgb, 0.0);
 #if TEXTURED
-    vec4 tex = floor(texture(uTexture, vTex, uLodBias) * 255.0 + 0.5);
+    // log2 of the larger texel footprint of a pixel step, in level-0 texels.
+    vec2 dx = dFdx(vTex) * uTexSize.xy, dy = dFdy(vTex) * uTexSize.xy;
+    float lod = 0.5 * log2(max(dot(dx, dx), dot(dy, dy)));
+    vec4 tex = SampleTexture(vTex, lod);
 #else
     vec4 tex = vec4(255.0);
 #endif
@@ -283,9 +358,10 @@ void main() {
         c = Sat(c);
     }
     if (uPixelFlags.x != 0) c.rgb = min(c.rgb + spe.rgb, 255.0);
-#if TABLE_FOG || VERTEX_FOG
-    {
-#if TABLE_FOG
+    // Fog: none (0), from the vertices (1) or per pixel from the depth (2).
+    if (uFogColor.a != 0.0) {
+        float k = clamp(floor(vFog + 0.5), 0.0, 255.0);
+        if (uFogColor.a == 2.0) {
         float z = gl_FragCoord.z, f;
         if (uTableFog.w == 1.0) {
             f = exp(-uTableFog.z * z);
@@ -296,13 +372,10 @@ void main() {
         } else {
             f = z < uTableFog.y ? 1.0 : 0.0;
         }
-        float k = floor(clamp(f, 0.0, 1.0) * 255.0 + 0.5);
-#else
-        float k = clamp(floor(vFog + 0.5), 0.0, 255.0);
-#endif
+        k = floor(clamp(f, 0.0, 1.0) * 255.0 + 0.5);
+        }
         c.rgb = Mul255(c.rgb, vec3(k)) + Mul255(uFogColor.rgb, vec3(255.0 - k));
     }
-#endif
     if (!Compare(uPixelFlags.z, c.a, float(uPixelFlags.w))) discard;
     fragColor = Quantize(c, uPixelFlags.y) / 255.0;
 }
@@ -314,7 +387,7 @@ const char* const kUniformNames[kUniformCount] = {
     "uLightSpecular",  "uLightAmbient",    "uLightPosition", "uLightDirection", "uLightAtten", "uLightCone",
     "uMaterial",       "uMaterialSource",  "uLightFlags",   "uGlobalAmbient", "uPower",       "uVertexFog",
     "uRangeFog",       "uTexture",         "uLodBias",      "uColorStage",   "uAlphaStage",   "uFactor",
-    "uPixelFlags",     "uFogColor",        "uTableFog",
+    "uPixelFlags",     "uFogColor",        "uTableFog",     "uTexInfo",      "uTexModes",     "uTexSize",
 };
 
 struct ProgramTable {
@@ -333,10 +406,8 @@ std::string Header(const ProgramKey& key) {
     h += kPrelude;
     char defines[256];
     std::snprintf(defines, sizeof defines,
-                  "#define PRETRANSFORMED %d\n#define LIGHTING %d\n#define TEXGEN %d\n#define VERTEX_FOG %d\n"
-                  "#define TABLE_FOG %d\n#define TEXTURED %d\n#define SHADE_QUALIFIER %s\n",
-                  key.pretransformed ? 1 : 0, key.lighting ? 1 : 0, key.texGen ? 1 : 0, key.vertexFog ? 1 : 0,
-                  key.tableFog ? 1 : 0, key.textured ? 1 : 0, key.flat ? "flat" : "");
+                  "#define PRETRANSFORMED %d\n#define TEXTURED %d\n#define SHADE_QUALIFIER %s\n",
+                  key.pretransformed ? 1 : 0, key.textured ? 1 : 0, key.flat ? "flat" : "");
     return h + defines;
 }
 
@@ -395,33 +466,17 @@ bool Build(const ProgramKey& key, Program& out) {
     return true;
 }
 
-// Keys whose bits describe one program: pre-transformed vertices are neither lit, generated
-// nor fogged per vertex from a distance (their fog comes with the vertex).
-ProgramKey Canonical(ProgramKey key) {
-    if (key.pretransformed) {
-        key.lighting = false;
-        key.texGen = false;
-    }
-    if (key.tableFog) key.vertexFog = false;
-    return key;
-}
-
 ProgramKey FromBits(uint32_t bits) {
     ProgramKey key;
     key.pretransformed = bits & 1u;
-    key.lighting = bits & 2u;
-    key.texGen = bits & 4u;
-    key.vertexFog = bits & 8u;
-    key.tableFog = bits & 16u;
-    key.textured = bits & 32u;
-    key.flat = bits & 64u;
+    key.textured = bits & 2u;
+    key.flat = bits & 4u;
     return key;
 }
 
 }  // namespace
 
-Program* GetProgram(const ProgramKey& requested) {
-    const ProgramKey key = Canonical(requested);
+Program* GetProgram(const ProgramKey& key) {
     ProgramTable& t = Table();
     const uint32_t bits = key.Bits();
     if (t.programs[bits].id) return &t.programs[bits];
@@ -433,10 +488,7 @@ Program* GetProgram(const ProgramKey& requested) {
 }
 
 void CompileAllPrograms() {
-    for (uint32_t bits = 0; bits < kProgramKeyCount; ++bits) {
-        const ProgramKey key = FromBits(bits);
-        if (Canonical(key).Bits() == bits) GetProgram(key);
-    }
+    for (uint32_t bits = 0; bits < kProgramKeyCount; ++bits) GetProgram(FromBits(bits));
 }
 
 void ReleasePrograms(bool deleteObjects) {

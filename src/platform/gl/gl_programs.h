@@ -1,9 +1,9 @@
 #pragma once
-// The fixed-function pipeline as generated GLSL: a small key of what changes the code's shape
-// (pre-transformed vertices, lighting, texture-coordinate generation, vertex or table fog, a
-// texture, flat shading); everything else (operations, functions, colours, matrices) is a
-// uniform, so a handful of programs covers every state the engine reaches. One program per
-// key, made on first use and kept.
+// The fixed-function pipeline as generated GLSL: a key of what changes the code's shape
+// (pre-transformed vertices, a texture, flat shading); everything else (lighting, texture-
+// coordinate generation, fog, operations, functions, colours, matrices) is a uniform the
+// program branches on, so eight programs cover every state the engine reaches and all are
+// made when the first device is (no draw ever waits for a compile). Kept for the process.
 
 #include <cstdint>
 
@@ -13,20 +13,13 @@ namespace D3DGl {
 
 struct ProgramKey {
     bool pretransformed = false;
-    bool lighting = false;
-    bool texGen = false;
-    bool vertexFog = false;
-    bool tableFog = false;
     bool textured = false;
     bool flat = false;
 
-    uint32_t Bits() const {
-        return (pretransformed ? 1u : 0u) | (lighting ? 2u : 0u) | (texGen ? 4u : 0u) | (vertexFog ? 8u : 0u) |
-               (tableFog ? 16u : 0u) | (textured ? 32u : 0u) | (flat ? 64u : 0u);
-    }
+    uint32_t Bits() const { return (pretransformed ? 1u : 0u) | (textured ? 2u : 0u) | (flat ? 4u : 0u); }
 };
 
-constexpr int kProgramKeyCount = 128;
+constexpr int kProgramKeyCount = 8;
 
 // Attribute locations every program binds.
 enum Attribute : GLuint { kAttrPosition = 0, kAttrNormal = 1, kAttrDiffuse = 2, kAttrSpecular = 3, kAttrTexCoord = 4 };
@@ -52,7 +45,7 @@ enum Uniform : int {
     kULightCone,
     kUMaterial,
     kUMaterialSource,
-    kULightFlags,  // colour vertex, specular on
+    kULightFlags,  // colour vertex, specular on, lighting on
     kUGlobalAmbient,
     kUPower,
     kUVertexFog,
@@ -65,6 +58,9 @@ enum Uniform : int {
     kUPixelFlags,  // specular add, quantize, alpha func, alpha ref
     kUFogColor,
     kUTableFog,
+    kUTexInfo,
+    kUTexModes,
+    kUTexSize,
     kUniformCount
 };
 

@@ -61,6 +61,12 @@ void ToRgbaBytes(const uint32_t* src, uint8_t* dst, int n) {
     }
 }
 
+// Errors left by earlier calls must not be taken for the allocation's.
+void DrainErrors() {
+    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 GLenum DepthInternalFormat(D3DFORMAT format) {
     switch (format) {
         case D3DFMT_D16:
@@ -165,13 +171,14 @@ GlSurface::~GlSurface() {
 bool GlSurface::CreateGl() {
     if (store_ != SurfaceStore::kRenderbuffer && store_ != SurfaceStore::kDepth) return true;
     GlFunctions& gl = Gl();
+    DrainErrors();
     const GLenum internal = store_ == SurfaceStore::kDepth ? DepthInternalFormat(format_) : GL_RGBA8;
-    const GLsizei samples = multiSample_ == D3DMULTISAMPLE_NONE ? 0 : static_cast<GLsizei>(multiSample_);
+    const GLsizei scale = Scale();
     gl.GenRenderbuffers(1, &renderbuffer_);
     gl.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
-    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, static_cast<GLsizei>(width_),
-                                      static_cast<GLsizei>(height_));
-    if (samples > 0 && store_ == SurfaceStore::kRenderbuffer) {
+    gl.RenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width_) * scale,
+                           static_cast<GLsizei>(height_) * scale);
+    if (scale > 1 && store_ == SurfaceStore::kRenderbuffer) {
         gl.GenRenderbuffers(1, &resolve_);
         gl.BindRenderbuffer(GL_RENDERBUFFER, resolve_);
         gl.RenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
@@ -346,6 +353,7 @@ bool GlTexture::CreateGl() {
     GlDevice* device = link_->device;
     if (!device) return false;
     GlFunctions& gl = Gl();
+    DrainErrors();
     gl.GenTextures(1, &texture_);
     device->Cache().BindTexture(texture_);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -424,6 +432,7 @@ bool GlBuffer::Allocate() {
     GlDevice* device = link_->device;
     if (!device) return false;
     GlFunctions& gl = Gl();
+    DrainErrors();
     gl.GenBuffers(1, &buffer_);
     Bind(*device);
     gl.BufferData(index_ ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(length_), bytes_.data(),

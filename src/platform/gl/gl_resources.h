@@ -17,6 +17,10 @@ namespace D3DGl {
 class GlDevice;
 class GlTexture;
 
+// Samples per pixel along each axis of a multisampled surface: 2x2 holds the four samples the
+// adapter offers.
+constexpr int kSupersampleSide = 2;
+
 // What a resource knows of its device; outlives the device so late releases stay safe.
 struct DeviceLink {
     GlDevice* device = nullptr;
@@ -100,7 +104,10 @@ public:
     // Decoded ARGB in main memory (memory surfaces and managed texture levels), pitch = width.
     std::vector<uint32_t>& Pixels() { return pixels_; }
     GLuint Renderbuffer() const { return renderbuffer_; }
-    // The single-sample copy a multisampled renderbuffer is resolved into before reading.
+    // Multisampled surfaces are drawn supersampled, as on the reference device: 2x2 stored
+    // samples per pixel (so the samples sit where its samples sit), averaged when read.
+    int Scale() const { return multiSample_ == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide; }
+    // The pixel-sized copy a supersampled renderbuffer is averaged into before reading.
     GLuint ResolveRenderbuffer() const { return resolve_; }
     // Sends rows [top, bottom) of the memory copy to the GL texture level.
     void Upload(int top, int bottom);
