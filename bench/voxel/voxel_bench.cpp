@@ -47,7 +47,7 @@ public:
                                   false) == 0 &&
               ResourceManager::Init() == 0 && ShaderManager::Init() == 0 && DisplayDevice::UpdateTargetSize() == 0 &&
               Voxelizer::Init() == 0;
-        camera_.Set(Vector3{}, Quaternion{}, 90.0f, 0.75f, 1.0f, 400.0f);
+        camera_.Set(Vec3{}, Quaternion{}, 90.0f, 0.75f, 1.0f, 400.0f);
         camera_.SetViewport(0.0f, 0.0f, static_cast<float>(kScreenWidth), static_cast<float>(kScreenHeight));
         if (ok_) {
             DisplayDevice::GetDevice()->BeginScene();

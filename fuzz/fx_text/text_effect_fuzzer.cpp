@@ -20,6 +20,7 @@
 #include "fx/text_table.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"
@@ -91,6 +92,7 @@ void StartOnce() {
     WriteFile("data/scenes/font.txt", kFont, sizeof kFont - 1);
     WriteFile("data/scenes/stage.txt", kStage, sizeof kStage - 1);
     FileSystem::Init();
+    D3DReference::RegisterDevice();
     if (DisplayDevice::Startup() != 0 ||
         DisplayDevice::Open(nullptr, 640, 480, 32, false, false, AcceptEveryMode, "", false, false, false) != 0 ||
         ResourceManager::Init() != 0 || TextureManager::Init() != 0 || ShaderManager::Init() != 0 ||

@@ -9,6 +9,7 @@
 #include "files/file_system.h"
 #include "files/memory_stream.h"
 #include "platform/base/error_box.h"
+#include "platform/reference/reference.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/shader_manager.h"
@@ -22,6 +23,7 @@ int QuietSink(const char*, const char*) { return 1; }
 bool StartDevice() {
     SetMessageSink(QuietSink);
     FileSystem::Init();
+    D3DReference::RegisterDevice();
     if (DisplayDevice::Startup() != 0) return false;
     if (DisplayDevice::Open(nullptr, 640, 480, 32, false, false, DisplayDevice::AlphaTextureModeFilter,
                             DisplayDevice::kAlphaTextureFilterName, false, false, false) != 0) {

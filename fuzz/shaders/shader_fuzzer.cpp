@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t index = ShaderManager::ParseShader(child.get());
         if (index == -1) continue;
         const Shader* shader = ShaderManager::Get(index);
-        if (!shader || ShaderManager::Find(shader->name) != index || shader->priority < 0 || shader->priority > 15) {
+        if (!shader || ShaderManager::Find(shader->name.get()) != index || shader->priority < 0 || shader->priority > 15) {
             __builtin_trap();
         }
         for (uint32_t p = 0; p < shader->passCount; ++p) {

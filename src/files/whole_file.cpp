@@ -1,10 +1,10 @@
 #include "files/whole_file.h"
 
 #include <climits>
-#include <new>
 
 #include "files/file_system.h"
 #include "platform/base/error_box.h"
+#include "platform/base/try_allocate.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ WholeFileStatus ReadWholeStream(Stream* stream, ReadLimit limit, const char* nam
         return WholeFileStatus::TooLarge;
     }
     const size_t length = static_cast<size_t>(size);
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length + 1]);
+    std::unique_ptr<uint8_t[]> bytes = TryAllocate<uint8_t>(length + 1);
     if (!bytes) {
         if (name) ErrorBox("Not enough memory to read %s (%zu bytes)", name, length);
         return WholeFileStatus::NoMemory;

@@ -1,7 +1,7 @@
 #include "files/zip_memory_io.h"
+#include "platform/base/try_allocate.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -14,7 +14,8 @@ struct MemoryCursor {
 voidpf OpenMemory(voidpf opaque, const void* /*name*/, int mode) {
     // Read-only: a package is never written through these functions.
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-    return new (std::nothrow) MemoryCursor{static_cast<const std::vector<uint8_t>*>(opaque), 0};
+    // The library closes it through CloseMemory.
+    return TryMake<MemoryCursor>(static_cast<const std::vector<uint8_t>*>(opaque), uint64_t{0}).release();
 }
 
 uLong ReadMemory(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {

@@ -1,6 +1,6 @@
 #include "fx/active_list.h"
+#include "platform/base/try_allocate.h"
 
-#include <new>
 
 namespace {
 constinit ActiveList g_programActive;
@@ -12,7 +12,7 @@ ActiveList::~ActiveList() { Clear(); }
 
 int ActiveList::Add(Effect* effect) {
     Remove(effect);
-    ActiveNode* node = new (std::nothrow) ActiveNode{effect, nullptr};
+    ActiveNode* node = TryMake<ActiveNode>(effect, nullptr).release();  // the list owns it
     if (!node) return -1;
     if (tail_) tail_->next = node; else head_ = node;
     tail_ = node;

@@ -71,7 +71,7 @@ int32_t CurrentTargetSide() {
         back->Release();
     }
     const uint32_t maxSide = std::min(ResourceManager::GetMaxTextureWidth(), ResourceManager::GetMaxTextureHeight());
-    return PostTargetSide(RenderTargetDetail, width, height, maxSide);
+    return PostTargetSide(RenderTargetDetail, width, height, DisplayDevice::GetStretch(), maxSide);
 }
 
 // Clears the target just pushed; a slot without texture left the previous target current,

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "files/path.h"
 #include "fx/command_notes.h"
@@ -11,6 +10,7 @@
 #include "platform/base/number_text.h"
 #include "platform/base/error_box.h"
 #include "render/image_manager.h"
+#include "platform/base/try_allocate.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ int ImageEffect::Load(const char* text) {
     // More frames than words left can only end in the fewer-names message, so no more are kept.
     const int64_t available = words.Remaining();
     const int32_t kept = frames <= 0 ? 0 : static_cast<int32_t>(frames < available ? frames : available);
-    pictures.reset(new (std::nothrow) int32_t[static_cast<size_t>(kept)]);
-    positions.reset(new (std::nothrow) Position[static_cast<size_t>(kept)]);
+    pictures = TryAllocate<int32_t>(static_cast<size_t>(kept));
+    positions = TryAllocate<Position>(static_cast<size_t>(kept));
     if (!pictures || !positions) {
         Shut();
         return -1;

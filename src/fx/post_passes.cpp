@@ -126,6 +126,8 @@ void FilterEffect::BuildMipChain() {
     device->SetRenderTarget(savedColour, savedDepth);
     if (savedColour) savedColour->Release();
     if (savedDepth) savedDepth->Release();
+    // Setting a target resets the viewport to all of it; the back buffer's is its box.
+    DisplayDevice::SetWholeTargetViewport();
 }
 
 namespace {
@@ -172,7 +174,7 @@ void FilterEffect::CopyPass(float time) {
     DisplayDevice::SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(bias));
     ModulateTexture(D3DTA_DIFFUSE);
     Blend(false);
-    PostQuads::DrawQuad(0.0f, 0.0f, DisplayDevice::GetTargetWidth(), DisplayDevice::GetTargetHeight());
+    PostQuads::DrawScreenQuad();
     DisplayDevice::SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
 }
 
@@ -195,7 +197,9 @@ void FilterEffect::NoisePass(float time) {
     PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP);
     ModulateTexture(D3DTA_DIFFUSE);
     Blend(false);
-    PostQuads::DrawRowStrips(rows, rowHeight, DisplayDevice::GetTargetWidth(), offsets.data());
+    PostQuads::DrawRowStrips(static_cast<float>(DisplayDevice::GetTargetLeft()),
+                             static_cast<float>(DisplayDevice::GetTargetTop()), rows, rowHeight,
+                             DisplayDevice::GetTargetWidth(), offsets.data());
 }
 
 void FilterEffect::GridPass(int kind, float time) {
@@ -296,7 +300,7 @@ void FilterEffect::ColorFadeOverlay(float time) {
     DisplayDevice::SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
     DisplayDevice::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     Blend(true);
-    PostQuads::DrawQuad(0.0f, 0.0f, DisplayDevice::GetTargetWidth(), DisplayDevice::GetTargetHeight());
+    PostQuads::DrawScreenQuad();
     DisplayDevice::SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     DisplayDevice::SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     DisplayDevice::SetRenderState(D3DRS_COLORWRITEENABLE, kAllChannels);

@@ -80,7 +80,13 @@ void DrawQuad(float x0, float y0, float x1, float y1) {
                                    v, sizeof(ScreenVertex));
 }
 
-void DrawRowStrips(int32_t h, float rowHeight, float w, const float* offsets) {
+void DrawScreenQuad() {
+    const auto left = static_cast<float>(DisplayDevice::GetTargetLeft());
+    const auto top = static_cast<float>(DisplayDevice::GetTargetTop());
+    DrawQuad(left, top, left + DisplayDevice::GetTargetWidth(), top + DisplayDevice::GetTargetHeight());
+}
+
+void DrawRowStrips(float left, float top, int32_t h, float rowHeight, float w, const float* offsets) {
     if (h <= 0) return;
     const float rows = static_cast<float>(h);
     // 16-bit indices reach kMaxStripRows rows; taller targets take one draw per batch.
@@ -95,8 +101,9 @@ void DrawRowStrips(int32_t h, float rowHeight, float w, const float* offsets) {
         for (int32_t n = 0; n < count; ++n) {
             const int32_t i = first + n;
             const float y = static_cast<float>(i);
-            FillQuad(&vertices[static_cast<size_t>(n) * kQuadCorners], -0.5f, y * rowHeight - 0.5f, w - 0.5f,
-                     (y + 1.0f) * rowHeight - 0.5f, offsets[i], offsets[i] + 1.0f, y / rows, (y + 1.0f) / rows);
+            FillQuad(&vertices[static_cast<size_t>(n) * kQuadCorners], left - 0.5f, top + y * rowHeight - 0.5f,
+                     left + w - 0.5f, top + (y + 1.0f) * rowHeight - 0.5f, offsets[i], offsets[i] + 1.0f, y / rows,
+                     (y + 1.0f) / rows);
             for (int k = 0; k < kQuadIndices; ++k) {
                 indices[static_cast<size_t>(n) * kQuadIndices + k] =
                     static_cast<uint16_t>(kQuadCorners * n + kQuadOrder[k]);

@@ -25,9 +25,12 @@ namespace PostQuads {
 void SetTextureStage(IDirect3DBaseTexture8* texture, DWORD minMag, DWORD mip, DWORD address);
 // One quad from (x0, y0) to (x1, y1), texture coordinates 0 to 1, white.
 void DrawQuad(float x0, float y0, float x1, float y1);
-// h strips, each rowHeight pixels high, over a target w wide; strip i is shifted sideways in
-// texture space by offsets[i]. All strips in one draw.
-void DrawRowStrips(int32_t h, float rowHeight, float w, const float* offsets);
+// The quad over the virtual screen of the measured target: all of a texture target, the 4:3
+// box of the back buffer.
+void DrawScreenQuad();
+// h strips, each rowHeight pixels high and w wide, from the pixel (left, top); strip i is shifted
+// sideways in texture space by offsets[i]. All strips in one draw.
+void DrawRowStrips(float left, float top, int32_t h, float rowHeight, float w, const float* offsets);
 
 // Grid displacement of vertex (row i, column j): its z, u and v.
 struct GridPoint {

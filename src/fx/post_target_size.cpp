@@ -5,9 +5,9 @@
 #include "platform/base/setup_settings.h"
 #include "render/virtual_screen.h"
 
-int32_t PostTargetSide(int32_t detail, int32_t surfaceWidth, int32_t surfaceHeight, uint32_t maxSide) {
+int32_t PostTargetSide(int32_t detail, int32_t surfaceWidth, int32_t surfaceHeight, bool stretch, uint32_t maxSide) {
     if (detail != kDetailAuto) return detail;
-    const DisplayDevice::ScreenBox box = DisplayDevice::FitVirtualScreen(surfaceWidth, surfaceHeight, false);
+    const DisplayDevice::ScreenBox box = DisplayDevice::FitVirtualScreen(surfaceWidth, surfaceHeight, stretch);
     const int32_t larger = std::max(box.width, box.height);
     int32_t side = kMinAutoTargetSide;
     while (side < larger && side <= INT32_MAX / 2) side *= 2;

@@ -69,6 +69,7 @@ int RenderTargetStack::Push(int32_t textureSlot, int32_t depthSlot, int32_t samp
         level->Release();
     }
     DisplayDevice::UpdateTargetSize();
+    DisplayDevice::SetWholeTargetViewport();
     return FAILED(result) ? -1 : 0;
 }
 
@@ -83,6 +84,8 @@ void RenderTargetStack::Pop() {
     ReleaseSaved(*entry);
     entries_.Remove(top);
     DisplayDevice::UpdateTargetSize();
+    // Setting a target resets the viewport to all of it; the back buffer's is its box.
+    DisplayDevice::SetWholeTargetViewport();
 }
 
 void RenderTargetStack::PopToBottom() {

@@ -29,7 +29,7 @@ constexpr uint32_t kColourMask = 0xFFFFFFu;
 constexpr unsigned char kBlank = ' ';
 
 // Draws one glyph at q and flushes, so its colour is on the shader while it is drawn.
-void DrawGlyph(MeshGeometry& geometry, const Vector3& q, float scale, uint32_t argb) {
+void DrawGlyph(MeshGeometry& geometry, const Vec3& q, float scale, uint32_t argb) {
     const D3DMATRIX world = Matrix4::FromPosRotScaled(q, Quaternion{}, scale).ToD3D();
     for (RenderItem& item : geometry.elements) {
         item.sortDistance = 0.0f;
@@ -161,13 +161,13 @@ void TextEffect::LayOut(const TextRecord& text) {
 }
 
 void TextEffect::DrawText(const Mesh& object, float time) {
-    Vector3 position;
+    Vec3 position;
     Quaternion rotation;
     object.GetPosRotAt(time, &position, &rotation);
     objectMatrix = Matrix4::FromPosRot(position, rotation);
     const auto& m = objectMatrix.m;
-    const Vector3 xAxis{m[0][0], m[1][0], m[2][0]};
-    const Vector3 zAxis{m[0][2], m[1][2], m[2][2]};
+    const Vec3 xAxis{m[0][0], m[1][0], m[2][0]};
+    const Vec3 zAxis{m[0][2], m[1][2], m[2][2]};
 
     // Glyph materials take the text's colour through the texture factor and are lit by nothing.
     DisplayDevice::SetRenderState(D3DRS_LIGHTING, FALSE);

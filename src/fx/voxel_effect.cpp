@@ -28,7 +28,7 @@ int VoxelEffect::Load(const char*) { return 0; }
 
 int VoxelEffect::Render(float time) {
     Camera camera;
-    camera.Set(Vector3{}, Quaternion{}, kFieldOfView, kAspect, kNear, kFar);
+    camera.Set(Vec3{}, Quaternion{}, kFieldOfView, kAspect, kNear, kFar);
     camera.SetViewport(0.0f, 0.0f, DisplayDevice::kVirtualWidth, DisplayDevice::kVirtualHeight);
     camera.Apply();
     camera.UpdateFrustum();

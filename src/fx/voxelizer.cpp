@@ -14,6 +14,7 @@
 #include "render/voxel_hand_off.h"
 #include "render/wave.h"
 #include "scene/scene_math.h"
+#include "platform/base/try_allocate.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct VoxelizerState {
     int32_t cubeForm = 0;
     bool buildingStatic = false;
     std::vector<StaticVoxelCache::Batch> staticBatches;
-    Vector3 transformed[Voxelizer::kMaxVerts];
+    Vec3 transformed[Voxelizer::kMaxVerts];
     Shader* shader = nullptr;
     uint32_t cubesThisItem = 0;
     bool maxVertsReported = false;
@@ -80,8 +81,9 @@ bool KeepStaticBatch(const RenderItem& batch) {
     StaticVoxelCache::Batch copy;
     copy.item = batch;
     const uint32_t indexCount = batch.triangleCount * 3;
-    copy.vertices.reset(new StandardVertex[batch.vertexCount]);
-    copy.indices.reset(new uint16_t[indexCount]);
+    copy.vertices = TryAllocate<StandardVertex>(batch.vertexCount);
+    copy.indices = TryAllocate<uint16_t>(indexCount);
+    if (!copy.vertices || !copy.indices) return false;
     std::memcpy(copy.vertices.get(), batch.vertices, batch.vertexCount * sizeof(StandardVertex));
     std::memcpy(copy.indices.get(), batch.indices, indexCount * sizeof(uint16_t));
 
@@ -168,14 +170,14 @@ void AddCell(Projection p, int32_t column, int32_t row, float depth) {
     }
 }
 
-bool InGrid(const Vector3& p) {
+bool InGrid(const Vec3& p) {
     return std::fabs(p.x) < Voxelizer::kMaxCellCoordinate && std::fabs(p.y) < Voxelizer::kMaxCellCoordinate &&
            std::fabs(p.z) < Voxelizer::kMaxCellCoordinate;  // false for NaN too
 }
 
 // Every cell whose centre lies inside the triangle projected on its dominant plane gets one
 // cube, at the depth of the triangle's plane in that cell.
-void VoxelizeTriangle(const Vector3& a, const Vector3& b, const Vector3& c) {
+void VoxelizeTriangle(const Vec3& a, const Vec3& b, const Vec3& c) {
     if (!InGrid(a) || !InGrid(b) || !InGrid(c)) return;
     const float nx = std::fabs((b.z - a.z) * (b.y - c.y) - (b.y - a.y) * (b.z - c.z));
     const float ny = std::fabs((b.z - c.z) * (b.x - a.x) - (b.z - a.z) * (b.x - c.x));
@@ -186,7 +188,7 @@ void VoxelizeTriangle(const Vector3& a, const Vector3& b, const Vector3& c) {
     } else if (nx > ny && nx > nz) {
         projection = Projection::X;
     }
-    auto toPlane = [projection](const Vector3& p) -> PlanePoint {
+    auto toPlane = [projection](const Vec3& p) -> PlanePoint {
         switch (projection) {
             case Projection::Z: return {p.x, p.y, p.z};
             case Projection::X: return {p.z, p.y, p.x};
@@ -260,15 +262,15 @@ void TransformVertices(const RenderItem& item, const Matrix4& matrix) {
 
 // Voxelizes every triangle of the item whose indices stay inside its vertices; with a camera
 // position, only those that face it.
-void VoxelizeItem(const RenderItem& item, const Vector3* eye) {
+void VoxelizeItem(const RenderItem& item, const Vec3* eye) {
     state.cubesThisItem = 0;
     for (uint32_t tri = 0; tri < item.triangleCount; ++tri) {
         const uint16_t* index = item.indices + 3 * static_cast<size_t>(tri);
         if (index[0] >= item.vertexCount || index[1] >= item.vertexCount || index[2] >= item.vertexCount) continue;
-        const Vector3& a = state.transformed[index[0]];
-        const Vector3& b = state.transformed[index[1]];
-        const Vector3& c = state.transformed[index[2]];
-        if (eye && Vector3::Dot(*eye - a, Vector3::Cross(c - a, b - a)) < 0.0f) continue;
+        const Vec3& a = state.transformed[index[0]];
+        const Vec3& b = state.transformed[index[1]];
+        const Vec3& c = state.transformed[index[2]];
+        if (eye && Dot(*eye - a, Cross(c - a, b - a)) < 0.0f) continue;
         VoxelizeTriangle(a, b, c);
         if (state.cubesThisItem >= Voxelizer::kMaxCubesPerItem) break;
     }
@@ -370,7 +372,7 @@ void Draw(RenderItem* item, const CameraView* camera) {
     }
     const ClearedFlags cleared(shader);
     TransformVertices(*item, matrix);
-    Vector3 eye;
+    Vec3 eye;
     if (camera) eye = {camera->position[0], camera->position[1], camera->position[2]};
     VoxelizeItem(*item, (shader->flags & kShaderVoxelNoCull) ? nullptr : &eye);
 }

@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/base/try_allocate.h"
 #include "render/image_decoders.h"
 
 namespace {
@@ -59,14 +59,14 @@ int DecodeBmp(Stream& stream, Image& image) {
     if (image.Create(desc, nullptr, nullptr) != 0) return -1;
     if (bitCount == 8 && ReadPalette(stream, infoSize, coloursUsed, *image.palette) != 0) return -1;
     if (stream.Seek(static_cast<int32_t>(pixelOffset), kSeekStart) != 0) return -1;
-    uint8_t* stored = static_cast<uint8_t*>(malloc(storedRowBytes * desc.height));
-    if (!stored) return -1;
+    const std::unique_ptr<uint8_t[]> storedRows = TryAllocate<uint8_t>(storedRowBytes * desc.height);
+    if (!storedRows) return -1;
+    uint8_t* stored = storedRows.get();
     const bool read = stream.Read(stored, storedRowBytes * desc.height, 1) == 1;
     if (read) {
         for (uint32_t row = 0; row < desc.height; ++row) {
             memcpy(image.PixelAddress(0, desc.height - 1 - row), stored + row * storedRowBytes, rowBytes);
         }
     }
-    free(stored);
     return read ? 0 : -1;
 }

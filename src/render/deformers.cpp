@@ -1,11 +1,11 @@
 #include "render/deformers.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "platform/base/demo_time.h"
+#include "platform/base/try_allocate.h"
 #include "render/vertex_transform.h"
 
 namespace {
@@ -40,8 +40,6 @@ void InitDeformerRandomTable() {
 
 float DeformerRandom(int index) { return randomTable[index % kDeformerRandomCount]; }
 
-NoiseDeformer::~NoiseDeformer() { free(scratch_); }
-
 bool NoiseDeformer::Strength(float t, float* strength) const {
     if (t < start + duration) {
         const float q = (t - start) / duration;
@@ -60,14 +58,10 @@ void NoiseDeformer::Deform(StandardVertex* destination, const StandardVertex* so
         memcpy(destination, source, sizeof(StandardVertex) * count);
         return;
     }
-    if (count > scratchVertices_) {
-        float* grown = static_cast<float*>(realloc(scratch_, sizeof(float) * kScratchFloatsPerVertex * count));
-        if (!grown) return;
-        scratch_ = grown;
-        scratchVertices_ = count;
-    }
-    float* positions = scratch_;
-    float* normals = scratch_ + 3 * static_cast<size_t>(count);
+    const size_t floats = static_cast<size_t>(kScratchFloatsPerVertex) * count;
+    if (floats > scratch_.size() && !TryResize(&scratch_, floats)) return;
+    float* positions = scratch_.data();
+    float* normals = positions + 3 * static_cast<size_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         const StandardVertex& s = source[i];
         const float g = e * std::sin(spatialFrequency * (s.x + s.y + s.z) + t * timeFrequency);

@@ -3,6 +3,7 @@
 // writes a moved copy of an element's vertices for the current demo time.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d/d3d8_types.h"
 #include "render/resource_manager.h"
@@ -29,7 +30,6 @@ protected:
 class NoiseDeformer final : public VertexDeformer {
 public:
     NoiseDeformer() = default;
-    ~NoiseDeformer();
     NoiseDeformer(const NoiseDeformer&) = delete;
     NoiseDeformer& operator=(const NoiseDeformer&) = delete;
 
@@ -49,8 +49,7 @@ public:
 
 private:
     // Displaced positions, then the summed normals: 6 floats per vertex.
-    float* scratch_ = nullptr;
-    uint32_t scratchVertices_ = 0;
+    std::vector<float> scratch_;
 };
 
 // Every vertex breathes along its normal; the world matrix is not applied.

@@ -17,14 +17,6 @@ bool DepthUsable(IDirect3D8* d3d, UINT adapter, D3DFORMAT backBuffer, D3DFORMAT 
            d3d->CheckDepthStencilMatch(adapter, D3DDEVTYPE_HAL, backBuffer, backBuffer, depth) == D3D_OK;
 }
 
-D3DFORMAT ChooseDepthFormat(IDirect3D8* d3d, UINT adapter, D3DFORMAT backBuffer, bool needStencil) {
-    if (needStencil) return DepthUsable(d3d, adapter, backBuffer, D3DFMT_D24S8) ? D3DFMT_D24S8 : D3DFMT_UNKNOWN;
-    for (const D3DFORMAT depth : kDepthPreference) {
-        if (DepthUsable(d3d, adapter, backBuffer, depth)) return depth;
-    }
-    return D3DFMT_UNKNOWN;
-}
-
 void ReleaseDevice(State& state) {
     if (state.device) {
         state.device->Release();
@@ -32,6 +24,7 @@ void ReleaseDevice(State& state) {
     }
     state.currentMode = -1;
     state.restorePending = false;
+    state.resetPending = false;
 }
 
 // The device keeps references to what is bound to it; a reset needs every default-pool object gone.
@@ -53,7 +46,29 @@ int RestoreResources(State& state) {
     return 0;
 }
 
+// The whole screen without a size asked for: the fixed drawing size, else the desktop's own.
+void FullScreenSize(const State& state, uint32_t* width, uint32_t* height) {
+    if (state.drawingWidth != 0 && state.drawingHeight != 0) {
+        *width = state.drawingWidth;
+        *height = state.drawingHeight;
+        return;
+    }
+    D3DDISPLAYMODE desktop{};
+    if (state.d3d && SUCCEEDED(state.d3d->GetAdapterDisplayMode(0, &desktop))) {
+        *width = desktop.Width;
+        *height = desktop.Height;
+    }
+}
+
 }  // namespace
+
+D3DFORMAT ChooseDepthFormat(IDirect3D8* d3d, UINT adapter, D3DFORMAT backBuffer, bool needStencil) {
+    if (needStencil) return DepthUsable(d3d, adapter, backBuffer, D3DFMT_D24S8) ? D3DFMT_D24S8 : D3DFMT_UNKNOWN;
+    for (const D3DFORMAT depth : kDepthPreference) {
+        if (DepthUsable(d3d, adapter, backBuffer, depth)) return depth;
+    }
+    return D3DFMT_UNKNOWN;
+}
 
 State& GetState() {
     static State state;
@@ -84,6 +99,7 @@ int Open(HWND window, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bo
          ModeFilter modeFilter, const char* filterName, bool antialias, bool vsync, bool adjustWindow) {
     State& state = GetState();
     state.window = window;
+    if (fullScreen && (width == 0 || height == 0)) FullScreenSize(state, &width, &height);
     const int modeIndex = state.d3d ? ChooseMode(state, width, height, bitsPerPixel, needStencil, fullScreen,
                                                  modeFilter)
                                     : -1;
@@ -98,8 +114,14 @@ int Open(HWND window, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bo
     const DisplayMode& mode = state.modes[static_cast<size_t>(modeIndex)];
 
     state.windowStyle = state.windowHooks ? state.windowHooks->GetStyle() : 0;
-    state.requestedWidth = mode.width;
-    state.requestedHeight = mode.height;
+    // Full screen takes the mode's size; a window keeps the size asked for (0: its own).
+    state.requestedWidth = fullScreen ? mode.width : width;
+    state.requestedHeight = fullScreen ? mode.height : height;
+    state.bitsPerPixel = bitsPerPixel;
+    state.needStencil = needStencil;
+    state.fullScreen = fullScreen;
+    state.vsync = vsync;
+    state.modeFilter = modeFilter;
     state.presentParameters = D3DPRESENT_PARAMETERS{};
 
     D3DFORMAT backBuffer = static_cast<D3DFORMAT>(mode.format);
@@ -126,8 +148,9 @@ int Open(HWND window, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bo
                                                                      D3DMULTISAMPLE_4_SAMPLES))) {
         pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
     }
-    pp.BackBufferWidth = fullScreen ? mode.width : 0;
-    pp.BackBufferHeight = fullScreen ? mode.height : 0;
+    // Windowed, 0 takes the window's drawable size; a fixed drawing size is scaled to the window.
+    pp.BackBufferWidth = fullScreen ? mode.width : state.drawingWidth;
+    pp.BackBufferHeight = fullScreen ? mode.height : state.drawingHeight;
     pp.BackBufferFormat = backBuffer;
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -180,7 +203,9 @@ int CheckDevice() {
     if (!state.device) return -1;
     const HRESULT level = state.device->TestCooperativeLevel();
     if (level == D3DERR_DEVICELOST) return -1;
-    if (level != D3DERR_DEVICENOTRESET) return state.restorePending ? RestoreResources(state) : 0;
+    if (level != D3DERR_DEVICENOTRESET && !state.resetPending) {
+        return state.restorePending ? RestoreResources(state) : 0;
+    }
 
     UnbindResources(state.device);
     for (DeviceResource* resource : state.resources) {
@@ -188,6 +213,7 @@ int CheckDevice() {
     }
     D3DPRESENT_PARAMETERS pp = state.presentParameters;
     if (FAILED(state.device->Reset(&pp))) return -1;
+    state.resetPending = false;
     return RestoreResources(state);
 }
 
@@ -228,6 +254,11 @@ void AdjustWindow(State& state, bool fullScreen) {
     DisplayWindow* w = state.windowHooks;
     if (!w) return;
     if (fullScreen) {
+        // Where the window was, to go back there when it leaves the screen again.
+        if (w->GetStyle() & kWindowStyleCaption) {
+            w->GetWindowRect(&state.windowedFrame);
+            state.hasWindowedFrame = true;
+        }
         w->SetStyle(w->GetStyle() & ~kWindowStyleCaption);
         int32_t screenWidth = 0;
         int32_t screenHeight = 0;
@@ -239,13 +270,29 @@ void AdjustWindow(State& state, bool fullScreen) {
         RECT client{};
         w->GetWindowRect(&outer);
         w->GetClientRect(&client);
-        outer.right += static_cast<LONG>(state.requestedWidth) - (client.right - client.left);
-        outer.bottom += static_cast<LONG>(state.requestedHeight) - (client.bottom - client.top);
+        if (state.requestedWidth != 0 && state.requestedHeight != 0) {
+            outer.right += static_cast<LONG>(state.requestedWidth) - (client.right - client.left);
+            outer.bottom += static_cast<LONG>(state.requestedHeight) - (client.bottom - client.top);
+        }
         w->SetStyle(w->GetStyle() | kWindowStyleCaption | kWindowStyleSysMenu);
         w->SetPosition(WindowOrder::NotTopmost, outer.left, outer.top, outer.right - outer.left,
                        outer.bottom - outer.top, kWindowMoveShowWindow | kWindowMoveFrameChanged);
     }
     w->Redraw();
+}
+
+bool BackBufferSize(const State& state, uint32_t* width, uint32_t* height) {
+    IDirect3DSurface8* back = nullptr;
+    if (!state.device || FAILED(state.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) {
+        return false;
+    }
+    D3DSURFACE_DESC desc{};
+    const HRESULT hr = back->GetDesc(&desc);
+    back->Release();
+    if (FAILED(hr)) return false;
+    *width = desc.Width;
+    *height = desc.Height;
+    return true;
 }
 
 }  // namespace DisplayDevice

@@ -62,6 +62,10 @@ int Shutdown();
 
 // Chooses the mode, fills the presentation parameters, adjusts the window (through the
 // installed DisplayWindow) when asked, creates the device and applies the default states.
+// Full screen, the mode has the size asked for (0 x 0: the fixed drawing size, else the
+// desktop's own) and the back buffer its size. Windowed, any mode of the depth serves, the
+// window's client area is set to the size asked for (0 x 0 keeps it) and the back buffer takes
+// the window's drawable size, or the fixed drawing size.
 int Open(HWND window, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool needStencil, bool fullScreen,
          ModeFilter modeFilter, const char* filterName, bool antialias, bool vsync, bool adjustWindow);
 // Releases the device. Always 0.
@@ -92,18 +96,47 @@ DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
 // Rewrites every render state and texture stage state with the defaults.
 void ApplyDefaultStates();
 
-// Measures the current render target. 0, or -1 without a device or target.
+// Measures the current render target and where the virtual screen lies on it: all of a
+// texture target, the centred 4:3 box of the back buffer (all of it with SetStretch).
+// 0, or -1 without a device or target.
 int UpdateTargetSize();
+// The virtual screen's size in pixels of the measured target, and its top-left corner.
 float GetTargetWidth();
 float GetTargetHeight();
-// Virtual 640x480 coordinates to pixels of the measured target.
+int32_t GetTargetLeft();
+int32_t GetTargetTop();
+// Virtual 640x480 lengths to pixels of the measured target.
 float ToPixelsX(float x);
 float ToPixelsY(float y);
-// A viewport given in virtual coordinates; the device's result.
+// Virtual 640x480 positions to pixel positions on the measured target (the box's corner added):
+// for vertices given in pixels, which no viewport moves.
+float ToScreenX(float x);
+float ToScreenY(float y);
+// A viewport given in virtual coordinates, inside the box; the device's result.
 int SetViewport(float x, float y, float w, float h);
-// The viewport to the whole current render target, as setting a target leaves it. A Clear and
-// a full-screen quad reach only the viewport, and a scene effect leaves its own one set.
+// The viewport to the whole virtual screen of the current render target: all of a texture
+// target, the box of the back buffer. A Clear and a full-screen quad reach only the viewport,
+// and a scene effect leaves its own one set.
 int SetWholeTargetViewport();
+// Paints the back buffer black outside the box (nothing on another target, or stretched); the
+// viewport is left as it was. 0, or -1 without a device or when the clear failed.
+int ClearOutsideScreen();
+// Whether the virtual screen fills the whole back buffer instead of its 4:3 box.
+void SetStretch(bool stretch);
+bool GetStretch();
+
+// Switches the open device between its window and the whole screen: the window is fitted now
+// and the device reset to the new size by the next CheckDevice. Full screen takes the fixed
+// drawing size when there is one, else the desktop's own size. 0, or -1 when no mode fits
+// (nothing changes).
+int SwitchFullScreen(bool fullScreen);
+bool IsFullScreen();
+// The window's drawable area is now width x height pixels: a windowed back buffer that follows
+// the window is reset to that size by the next CheckDevice (nothing when it already has it).
+void ResizeBackBuffer(uint32_t width, uint32_t height);
+// A windowed back buffer of this size, scaled to the window, instead of the window's own size
+// (0 x 0: the window's). Applies to the next Open or switch.
+void SetDrawingSize(uint32_t width, uint32_t height);
 
 // The device-resource registry walked by a reset, in registration order.
 void RegisterResource(DeviceResource* resource);

@@ -22,10 +22,28 @@ struct State {
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
     std::vector<DisplayMode> modes;
+    // The virtual screen's box on the measured target: the whole of a texture target, the
+    // centred 4:3 box of the back buffer (or all of it when stretched).
     float targetWidth = 0.0f;
     float targetHeight = 0.0f;
+    int32_t targetLeft = 0;
+    int32_t targetTop = 0;
+    bool stretch = false;
     DisplayWindow* windowHooks = nullptr;
     bool restorePending = false;  // a reset went through but a resource is still missing
+    // What Open was asked for, kept so that the display can switch between window and screen.
+    uint32_t bitsPerPixel = 0;
+    bool needStencil = false;
+    bool fullScreen = false;
+    bool vsync = true;
+    ModeFilter modeFilter = nullptr;
+    // A windowed back buffer of a fixed size instead of the window's (0: the window's).
+    uint32_t drawingWidth = 0;
+    uint32_t drawingHeight = 0;
+    // The window's place before it covered the screen, to go back to.
+    RECT windowedFrame{};
+    bool hasWindowedFrame = false;
+    bool resetPending = false;  // new presentation parameters wait for the next CheckDevice
 };
 
 State& GetState();
@@ -33,9 +51,17 @@ State& GetState();
 // Fills the mode table from adapter 0. -1 when a query fails (the table keeps what it has).
 int BuildModeTable(State& state);
 // The index of the best candidate mode, or -1.
+// A full-screen mode has the requested size; a window may take any size, so windowed the size
+// is not compared.
 int ChooseMode(const State& state, uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool needStencil,
                bool fullScreen, ModeFilter modeFilter);
-// Fits the window to the chosen size (windowed) or the screen (full-screen).
+// The depth format for a back-buffer format: D24S8 with a stencil, else D32, D24X8 or D16;
+// D3DFMT_UNKNOWN when none fits.
+D3DFORMAT ChooseDepthFormat(IDirect3D8* d3d, UINT adapter, D3DFORMAT backBuffer, bool needStencil);
+// Fits the window to the chosen size (windowed; a size of 0 keeps the window's) or the screen
+// (full-screen).
 void AdjustWindow(State& state, bool fullScreen);
+// The size of the device's back buffer now; false without one.
+bool BackBufferSize(const State& state, uint32_t* width, uint32_t* height);
 
 }  // namespace DisplayDevice

@@ -103,7 +103,8 @@ int ChooseMode(const State& state, uint32_t width, uint32_t height, uint32_t bit
     const uint32_t displayBit = fullScreen ? kSupportFullScreen : kSupportWindowed;
     for (size_t i = 0; i < state.modes.size(); ++i) {
         const DisplayMode& m = state.modes[i];
-        if (m.width != width || m.height != height || m.bitsPerPixel != bitsPerPixel) continue;
+        if (m.bitsPerPixel != bitsPerPixel) continue;
+        if (fullScreen && (m.width != width || m.height != height)) continue;
         if ((m.support & displayBit) == 0) continue;
         if (!DepthAcceptable(m.depthFormats, needStencil)) continue;
         if (modeFilter && modeFilter(static_cast<uint32_t>(i)) == 0) continue;

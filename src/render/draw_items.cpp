@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/base/demo_time.h"
+#include "platform/base/vec3.h"
 #include "render/apply_pass.h"
 #include "render/deformers.h"
 #include "render/display_device.h"
@@ -19,19 +20,7 @@ uint32_t polygonCount = 0;
 CameraView currentCamera;
 bool hasCamera = false;
 
-struct Vec3 {
-    float x, y, z;
-};
-
-Vec3 Sub(const StandardVertex& a, const StandardVertex& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vec3 Normalised(Vec3 v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length > 0.0f) return {v.x / length, v.y / length, v.z / length};
-    return v;
-}
-
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 PositionOf(const StandardVertex& v) { return {v.x, v.y, v.z}; }
 
 // Turns the item to face the camera: a frame built from its first triangle, times the camera's
 // rotation, keeping the item's translation.
@@ -42,9 +31,9 @@ void FaceCamera(RenderItem* item) {
     const StandardVertex& p0 = item->vertices[k[0]];
     const StandardVertex& p1 = item->vertices[k[1]];
     const StandardVertex& p2 = item->vertices[k[2]];
-    const Vec3 u = Normalised(Sub(p2, p0));
-    const Vec3 v = Normalised(Sub(p1, p0));
-    const Vec3 n = Normalised(Cross(v, u));
+    const Vec3 u = Normalized(PositionOf(p2) - PositionOf(p0));
+    const Vec3 v = Normalized(PositionOf(p1) - PositionOf(p0));
+    const Vec3 n = Normalized(Cross(v, u));
     D3DMATRIX frame = IdentityMatrix();
     frame._11 = u.x, frame._12 = v.x, frame._13 = n.x;
     frame._21 = u.y, frame._22 = v.y, frame._23 = n.y;

@@ -1,7 +1,6 @@
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "platform/base/try_allocate.h"
 #include "render/image.h"
 
 namespace {
@@ -24,8 +23,8 @@ void Image::Init() {
 }
 
 void Image::Release() {
-    if (ownsPixels) free(pixels);
-    if (ownsPalette) delete palette;
+    pixelStore.reset();
+    paletteStore.reset();
     pixels = nullptr;
     palette = nullptr;
     ownsPixels = false;
@@ -45,16 +44,18 @@ int Image::Create(const ImageDesc& desc, void* pixelMemory, ImagePalette* givenP
         if (pitch > UINT32_MAX) return -1;
         descriptor.pitch = static_cast<uint32_t>(pitch);
         // Never hand malloc zero: an empty picture still gets a valid pointer.
-        pixels = static_cast<uint8_t*>(malloc(size ? size : 1));
-        if (!pixels) return -1;
+        pixelStore.reset(static_cast<uint8_t*>(std::malloc(size ? size : 1)));
+        if (!pixelStore) return -1;
+        pixels = pixelStore.get();
         ownsPixels = true;
     }
     if (desc.format.bits == 8) {
         if (givenPalette) {
             palette = givenPalette;
         } else {
-            palette = new (std::nothrow) ImagePalette;
-            if (!palette) return -1;
+            paletteStore = TryMake<ImagePalette>();
+            if (!paletteStore) return -1;
+            palette = paletteStore.get();
             palette->format = FormatX8R8G8B8;
             ownsPalette = true;
         }

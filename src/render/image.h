@@ -2,6 +2,8 @@
 // In-memory pictures: decoded files, and locked texture levels wrapped over borrowed memory.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "render/pixel_format.h"
 
@@ -63,8 +65,15 @@ public:
     bool ownsPixels;
     bool ownsPalette;
     bool hasStorage;
-    uint8_t* pixels;
-    ImagePalette* palette;
+    uint8_t* pixels;         // pixelStore's, or borrowed
+    ImagePalette* palette;   // paletteStore's, or borrowed
+    // Pixel blocks come from malloc, beside operator new: the loaders' out-of-memory tests
+    // refuse operator new to fail a device texture while the picture behind it still loads.
+    struct FreeBytes {
+        void operator()(uint8_t* block) const { std::free(block); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> pixelStore;
+    std::unique_ptr<ImagePalette> paletteStore;
 };
 
 // Fills the mip levels (already created, largest first, all of one format) from src,

@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/base/try_allocate.h"
 #include "render/image.h"
 #include "render/image_convert_rows.h"
 
@@ -18,13 +18,12 @@ int ConvertRowsFast(const Image& src, Image& dst, ConvertRowFunction convert) {
 }
 
 int ConvertRowsGeneral(const Image& src, Image& dst) {
-    uint32_t* scratch = static_cast<uint32_t*>(malloc((src.Width() ? src.Width() : 1) * sizeof(uint32_t)));
+    const std::unique_ptr<uint32_t[]> scratch = TryAllocate<uint32_t>(src.Width() ? src.Width() : 1);
     if (!scratch) return -1;
     for (uint32_t y = 0; y < src.Height(); ++y) {
         ConvertRowGeneral(src.Format(), src.PixelAddress(0, y), dst.Format(), dst.PixelAddress(0, y), src.Width(),
-                          scratch);
+                          scratch.get());
     }
-    free(scratch);
     return 0;
 }
 

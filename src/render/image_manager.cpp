@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "files/path.h"
 #include "platform/base/handle_table.h"
@@ -13,6 +12,7 @@
 #include "platform/base/error_box.h"
 #include "platform/base/trace.h"
 #include "render/resource_manager.h"
+#include "platform/base/try_allocate.h"
 
 namespace ImageManager {
 namespace {
@@ -128,7 +128,7 @@ std::unique_ptr<TiledImage> Build(const Image& picture, const char* path) {
     const ImageDesc desc{image->width, image->height, 0, image->hasAlpha ? FormatA8R8G8B8 : FormatX8R8G8B8};
     if (working.Create(desc, nullptr, nullptr) != 0 || working.Resample(picture) != 0) return nullptr;
 
-    image->tiles.reset(new (std::nothrow) int[tileCount]);
+    image->tiles = TryAllocate<int>(tileCount);
     if (!image->tiles) return nullptr;
     if (MakeTiles(*image, working, format) != 0) return nullptr;
     return image;
@@ -282,8 +282,8 @@ int Draw(int index, float x, float y, int blendMode, uint32_t colour) {
             ScreenVertex quad[kQuadVertices];
             TileQuad(*image, i, j, x, y, quad);
             for (ScreenVertex& v : quad) {
-                v.x = DisplayDevice::ToPixelsX(v.x);
-                v.y = DisplayDevice::ToPixelsY(v.y);
+                v.x = DisplayDevice::ToScreenX(v.x);
+                v.y = DisplayDevice::ToScreenY(v.y);
             }
             device->SetTexture(0, ResourceManager::GetTexture(image->tiles[j * image->tilesX + i]));
             device->SetVertexShader(kScreenVertexFvf);

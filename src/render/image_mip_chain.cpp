@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/base/try_allocate.h"
 #include "render/image.h"
 #include "render/image_convert_rows.h"
 
@@ -58,13 +58,11 @@ int DiffuseInto16(const Image& src, Image& level) {
     const Channel* channel = all + first;
 
     const size_t rowEntries = static_cast<size_t>(width + 2) * channels;
-    uint16_t* errors = static_cast<uint16_t*>(calloc(rowEntries * 2, sizeof(uint16_t)));
-    uint32_t* argb = static_cast<uint32_t*>(malloc((width ? width : 1) * sizeof(uint32_t)));
-    if (!errors || !argb) {
-        free(errors);
-        free(argb);
-        return -1;
-    }
+    const std::unique_ptr<uint16_t[]> errorRows = TryAllocateZeroed<uint16_t>(rowEntries * 2);
+    const std::unique_ptr<uint32_t[]> argbRow = TryAllocate<uint32_t>(width ? width : 1);
+    if (!errorRows || !argbRow) return -1;
+    uint16_t* errors = errorRows.get();
+    uint32_t* argb = argbRow.get();
     const ConvertRowFunction toArgb = FindFastRowConverter(src.Format(), FormatA8R8G8B8);
     for (uint32_t y = 0; y < src.Height(); ++y) {
         uint16_t* current = errors + (y & 1) * rowEntries;
@@ -89,8 +87,6 @@ int DiffuseInto16(const Image& src, Image& level) {
             out[x] = static_cast<uint16_t>(packed);
         }
     }
-    free(errors);
-    free(argb);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "platform/base/try_allocate.h"
 #include "render/image.h"
 
 namespace {
@@ -105,14 +105,14 @@ int ResampleSeparable(const Image& t1, Image& dst) {
         ResampleLine(reinterpret_cast<const uint32_t*>(t1.PixelAddress(0, y)), t1.Width(),
                      reinterpret_cast<uint32_t*>(t2.PixelAddress(0, y)), width, 1);
     }
-    uint32_t* column = static_cast<uint32_t*>(malloc(t1.Height() * sizeof(uint32_t)));
-    if (!column) return -1;
+    const std::unique_ptr<uint32_t[]> columnStore = TryAllocate<uint32_t>(t1.Height());
+    if (!columnStore) return -1;
+    uint32_t* column = columnStore.get();
     uint32_t* t3Words = reinterpret_cast<uint32_t*>(t3.pixels);
     for (uint32_t x = 0; x < width; ++x) {
         for (uint32_t y = 0; y < t1.Height(); ++y) column[y] = Word(t2, x, y);
         ResampleLine(column, t1.Height(), t3Words + x, height, t3.descriptor.pitch / 4);
     }
-    free(column);
     return dst.Convert(t3);
 }
 

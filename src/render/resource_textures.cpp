@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <new>
 
 #include "platform/base/error_box.h"
 #include "platform/base/trace.h"
 #include "render/display_device.h"
 #include "render/resource_manager.h"
 #include "render/resource_tables.h"
+#include "platform/base/try_allocate.h"
 
 namespace ResourceManager {
 namespace {
@@ -139,8 +139,8 @@ int CreateTexture(const Image& image, D3DFORMAT format) {
         return -1;
     }
     const uint32_t levelCount = build.staging->GetLevelCount();
-    build.levels.reset(new (std::nothrow) Image[levelCount]);
-    build.locked.reset(new (std::nothrow) bool[levelCount]());
+    build.levels = TryAllocate<Image>(levelCount);
+    build.locked = TryAllocateZeroed<bool>(levelCount);
     if (!build.levels || !build.locked) return -1;
     build.levelCount = levelCount;
 

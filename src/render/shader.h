@@ -2,6 +2,7 @@
 // The system's material: a named list of rendering passes plus shader-wide properties.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/d3d/d3d8_types.h"
 #include "render/wave.h"
@@ -45,7 +46,7 @@ struct ShaderPass {
     D3DFILLMODE fillMode = D3DFILL_SOLID;
     uint32_t flags = 0;
     int32_t texGen = kTexGenPassThrough;
-    char* textureName = nullptr;   // owned
+    std::unique_ptr<char[]> textureName;  // null for none
     int32_t texture = -1;          // NamedTexture index while the shader is acquired
     D3DBLEND srcBlend = D3DBLEND_ONE;
     D3DBLEND destBlend = D3DBLEND_ZERO;
@@ -68,16 +69,15 @@ struct ShaderPass {
 struct Shader {
     int32_t priority = PR_OPAQUE;
     uint32_t passCount = 0;
-    ShaderPass* passes = nullptr;   // owned, in file order
+    std::unique_ptr<ShaderPass[]> passes;  // passCount of them, in file order
     int32_t autoSprite = 0;
     int32_t distortNormal = 0;
-    char* name = nullptr;           // owned, upper case; the table key
+    std::unique_ptr<char[]> name;  // upper case; the table key
     int32_t refCount = 0;
     VertexDeformer* deformer = nullptr;
     uint32_t flags = 0;
 
     Shader() = default;
-    ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 

@@ -1,12 +1,11 @@
 #include "render/shader_manager.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "files/path.h"
 #include "platform/base/text_case.h"
+#include "platform/base/try_allocate.h"
 #include "render/deformers.h"
 #include "render/render_queue.h"
 #include "render/shader_table.h"
@@ -31,7 +30,7 @@ bool FillBuiltInPasses(Shader* shader, ShaderKind kind, const char* texture, con
         default:
             return false;
     }
-    shader->passes = new (std::nothrow) ShaderPass[count];
+    shader->passes = TryAllocate<ShaderPass>(count);
     if (!shader->passes) return false;
     shader->passCount = count;
     ShaderPass& first = shader->passes[0];
@@ -73,7 +72,7 @@ int LoadPassTextures(Shader* shader) {
     for (uint32_t p = 0; p < shader->passCount; ++p) {
         ShaderPass& pass = shader->passes[p];
         if (!pass.textureName) continue;
-        pass.texture = TextureManager::Load(pass.textureName);
+        pass.texture = TextureManager::Load(pass.textureName.get());
         if (pass.texture == -1) {
             ReleasePassTextures(shader);
             return -1;
@@ -83,18 +82,12 @@ int LoadPassTextures(Shader* shader) {
 }
 
 
-char* CopyText(const char* text) {
+std::unique_ptr<char[]> CopyText(const char* text) {
     if (!text) return nullptr;
     const size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(malloc(size));
-    if (copy) memcpy(copy, text, size);
+    std::unique_ptr<char[]> copy = TryAllocate<char>(size);
+    if (copy) memcpy(copy.get(), text, size);
     return copy;
-}
-
-Shader::~Shader() {
-    for (uint32_t p = 0; p < passCount; ++p) free(passes[p].textureName);
-    delete[] passes;
-    free(name);
 }
 
 bool Shader::UsesTexture() const {
@@ -143,7 +136,7 @@ void Shutdown() {
 int32_t Find(const char* name) {
     if (!shaders || !name) return -1;
     for (int32_t i = shaders->First(); i != ShaderTable::kNone; i = shaders->Next(i)) {
-        if (EqualsUpperCased((*shaders->Get(i))->name, name)) return i;
+        if (EqualsUpperCased((*shaders->Get(i))->name.get(), name)) return i;
     }
     return -1;
 }
@@ -158,8 +151,8 @@ Shader* Get(int32_t index) {
 
 int GetName(int32_t index, char* name) {
     const Shader* shader = Get(index);
-    if (!shader || !name || strlen(shader->name) >= kMaxPath) return -1;
-    strcpy(name, shader->name);
+    if (!shader || !name || strlen(shader->name.get()) >= kMaxPath) return -1;
+    strcpy(name, shader->name.get());
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include <cstring>
-#include <new>
 #include <memory>
 
 #include "files/file_system.h"
 #include "platform/base/error_box.h"
 #include "platform/base/text_case.h"
 #include "platform/base/trace.h"
+#include "platform/base/try_allocate.h"
 #include "render/shader_manager.h"
 #include "render/shader_pass_parser.h"
 #include "render/shader_table.h"
@@ -59,11 +59,11 @@ std::unique_ptr<Shader> BuildShader(const MarkupNode* node) {
     auto shader = std::make_unique<Shader>();
     shader->name = CopyText(written);
     if (!shader->name) return nullptr;
-    UpperCaseInPlace(shader->name);
+    UpperCaseInPlace(shader->name.get());
     uint32_t passCount = 0;
     for (const auto& child : node->children) passCount += child->IsTag("PASS") ? 1 : 0;
     if (passCount > 0) {
-        shader->passes = new (std::nothrow) ShaderPass[passCount];
+        shader->passes = TryAllocate<ShaderPass>(passCount);
         if (!shader->passes) return nullptr;
     }
     shader->passCount = passCount;
@@ -96,12 +96,12 @@ int32_t ParseShader(const MarkupNode* node) {
     // Built aside and added only once every pass has parsed.
     std::unique_ptr<Shader> shader = BuildShader(node);
     if (!shader) return -1;
-    if (Find(shader->name) != -1) {
+    if (Find(shader->name.get()) != -1) {
         ErrorBox("Error: Shader %s has already been parsed", written);
         Trace("Failed to parse shader %s\n", written);
         return -1;
     }
-    const char* name = shader->name;
+    const char* name = shader->name.get();
     const int32_t index = table->Add(std::move(shader));
     Trace("Parsed shader %s\n", name);
     return index;

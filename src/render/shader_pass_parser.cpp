@@ -100,7 +100,6 @@ bool ParseKeywordWave(const MarkupNode* passTag, const char* name, Wave* wave) {
 }  // namespace
 
 int ParseShaderPass(const MarkupNode* tag, ShaderPass* pass) {
-    free(pass->textureName);
     *pass = ShaderPass{};
 
     if (const MarkupNode* lighting = tag->FindChild("LIGHTING")) ParseLighting(lighting, &pass->material);

@@ -61,13 +61,13 @@ int ReloadFile(const char* path) {
             return -1;
         }
         for (const Replacement& earlier : replacements) {
-            if (strcmp(earlier.shader->name, shader->name) == 0) {
-                ErrorBox("Error: Shader %s has already been parsed", shader->name);
+            if (strcmp(earlier.shader->name.get(), shader->name.get()) == 0) {
+                ErrorBox("Error: Shader %s has already been parsed", shader->name.get());
                 ErrorBox("Error parsing %s\n", path);
                 return -1;
             }
         }
-        const int32_t existing = Find(shader->name);
+        const int32_t existing = Find(shader->name.get());
         replacements.push_back(Replacement{std::move(shader), existing});
     }
     // A shader in use holds its textures; the new passes' textures must load before it changes.
@@ -75,20 +75,20 @@ int ReloadFile(const char* path) {
         if (!InUse(replacements[i].existing)) continue;
         if (LoadPassTextures(replacements[i].shader.get()) != 0) {
             ReleaseLoaded(replacements, i);
-            ErrorBox("Error loading the textures of shader %s from %s", replacements[i].shader->name, path);
+            ErrorBox("Error loading the textures of shader %s from %s", replacements[i].shader->name.get(), path);
             return -1;
         }
     }
     for (Replacement& replacement : replacements) {
         if (replacement.existing == -1) {
-            Trace("Parsed shader %s\n", replacement.shader->name);
+            Trace("Parsed shader %s\n", replacement.shader->name.get());
             table->Add(std::move(replacement.shader));
             continue;
         }
         Shader* target = Get(replacement.existing);
         if (target->refCount > 0) ReleasePassTextures(target);
         SwapContents(*target, *replacement.shader);
-        Trace("Reloaded shader %s\n", target->name);
+        Trace("Reloaded shader %s\n", target->name.get());
     }
     Trace("Succesfully parsed %s\n", path);
     return 0;

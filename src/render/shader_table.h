@@ -11,8 +11,8 @@ using ShaderTable = HandleTable<std::unique_ptr<Shader>>;
 // The table while the manager runs, null before Init and after Shutdown.
 ShaderTable* GetShaderTable();
 
-// Copies text into a new malloc'd string: null when text is null or memory runs out.
-char* CopyText(const char* text);
+// A copy of text: null when text is null or memory runs out.
+std::unique_ptr<char[]> CopyText(const char* text);
 
 // Loads every pass texture of a shader that holds none; on a failure the ones already loaded
 // are released again. 0 / -1.

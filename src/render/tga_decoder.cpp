@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "render/image_decoders.h"
+#include "platform/base/try_allocate.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ private:
 
 // Expands packets until the picture is full. A packet that runs past the end is cut there.
 bool ReadRunLengthPixels(Stream& stream, uint8_t* out, size_t pixelCount, size_t bytesPerPixel) {
-    std::unique_ptr<ChunkReader> reader(new (std::nothrow) ChunkReader(stream));
+    std::unique_ptr<ChunkReader> reader = TryMake<ChunkReader>(stream);
     if (!reader) return false;
     size_t filled = 0;
     while (filled < pixelCount) {
@@ -69,7 +69,7 @@ bool ReadRunLengthPixels(Stream& stream, uint8_t* out, size_t pixelCount, size_t
 // The first stored row of a bottom-up file is the bottom row of the picture.
 bool FlipRows(Image& image) {
     const size_t rowBytes = static_cast<size_t>(image.Width()) * image.Format().BytesPerPixel();
-    std::unique_ptr<uint8_t[]> swap(new (std::nothrow) uint8_t[rowBytes]);
+    std::unique_ptr<uint8_t[]> swap = TryAllocate<uint8_t>(rowBytes);
     if (!swap) return false;
     for (uint32_t top = 0, bottom = image.Height() - 1; top < bottom; ++top, --bottom) {
         memcpy(swap.get(), image.PixelAddress(0, top), rowBytes);

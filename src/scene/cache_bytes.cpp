@@ -32,6 +32,8 @@ int CacheWriter::WriteTo(Stream* stream) const {
 
 float LoadF32(const uint8_t* p) { return std::bit_cast<float>(LoadU32(p)); }
 
+void StoreF32(uint8_t* p, float value) { StoreU32(p, std::bit_cast<uint32_t>(value)); }
+
 const uint8_t* CacheReader::Take(size_t size) {
     if (size > Remaining()) return nullptr;
     const uint8_t* p = cursor;

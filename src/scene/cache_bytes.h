@@ -61,3 +61,12 @@ inline uint32_t LoadU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 float LoadF32(const uint8_t* p);
+
+// Encoding helpers for fixed-size records filled at their fields' offsets.
+inline void StoreU32(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+void StoreF32(uint8_t* p, float value);

@@ -14,7 +14,8 @@ float DecodeElement(const CacheElementView& e, StandardVertex* out, float radius
     const uint8_t* normal = e.normals;
     const uint8_t* color = e.colors;
     const uint8_t* uv = e.uvs;
-    for (uint32_t i = 0; i < e.vertexCount; ++i, position += 6, normal += 3, color += 4, uv += 4) {
+    for (uint32_t i = 0; i < e.vertexCount; ++i, position += kVertexPositionBytes, normal += kVertexNormalBytes,
+                                     color += kVertexColorBytes, uv += kVertexUvBytes) {
         StandardVertex& v = out[i];
         v.x = DecodePosition16(LoadU16(position), e.boundsMin[0], e.boundsMax[0]);
         v.y = DecodePosition16(LoadU16(position + 2), e.boundsMin[1], e.boundsMax[1]);

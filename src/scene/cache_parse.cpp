@@ -36,14 +36,14 @@ bool ParseElement(CacheReader& in, CacheElementView* e, const char** failure) {
     }
     if (!in.CanHold(e->vertexCount, kVertexRecordBytes)) return Fail(failure, "vertex count larger than the file");
     const size_t v = e->vertexCount;
-    e->positions = in.Take(v * 6);
-    e->normals = in.Take(v * 3);
-    e->colors = in.Take(v * 4);
+    e->positions = in.Take(v * kVertexPositionBytes);
+    e->normals = in.Take(v * kVertexNormalBytes);
+    e->colors = in.Take(v * kVertexColorBytes);
     if (!e->positions || !e->normals || !e->colors) return Fail(failure, "vertices cut short");
     if (!ReadFloats(in, e->uvMin, 2) || !ReadFloats(in, e->uvMax, 2)) {
         return Fail(failure, "texture coordinate bounds cut short");
     }
-    e->uvs = in.Take(v * 4);
+    e->uvs = in.Take(v * kVertexUvBytes);
     if (!e->uvs) return Fail(failure, "texture coordinates cut short");
     if (!in.U32(&e->shaderNameLength)) return Fail(failure, "shader name cut short");
     e->shaderName = reinterpret_cast<const char*>(in.Take(e->shaderNameLength));
@@ -88,7 +88,7 @@ bool ParseControllers(CacheReader& in, size_t sampleBytes, std::vector<CacheCont
     controllers->resize(count);
     for (CacheControllerView& c : *controllers) {
         if (!in.U32(&c.sampleCount)) return Fail(failure, "controller cut short");
-        c.frameRate = in.Take(4);
+        c.frameRate = in.Take(kWordBytes);
         if (!c.frameRate) return Fail(failure, "controller cut short");
         if (!in.CanHold(c.sampleCount, sampleBytes)) return Fail(failure, "sample count larger than the file");
         c.samples = in.Take(c.sampleCount * sampleBytes);
@@ -96,7 +96,10 @@ bool ParseControllers(CacheReader& in, size_t sampleBytes, std::vector<CacheCont
     }
     owners->resize(count);
     for (CacheOwner& o : *owners) {
-        if (!in.I32(&o.type) || !in.I32(&o.index)) return Fail(failure, "controller owners cut short");
+        const uint8_t* record = in.Take(kOwnerRecordBytes);
+        if (!record) return Fail(failure, "controller owners cut short");
+        o.type = static_cast<int32_t>(LoadU32(record + kOwnerType));
+        o.index = static_cast<int32_t>(LoadU32(record + kOwnerIndex));
     }
     return true;
 }
@@ -118,7 +121,7 @@ bool ParseBody(CacheReader& in, CacheFileView* file, const char** failure) {
     if (!ParseControllers(in, kPosRotSampleBytes, &file->posRotControllers, &file->posRotOwners, failure)) {
         return false;
     }
-    return ParseControllers(in, sizeof(float), &file->floatControllers, &file->floatOwners, failure);
+    return ParseControllers(in, kWordBytes, &file->floatControllers, &file->floatOwners, failure);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "render/display_device.h"
 
-void Camera::Set(const Vector3& newPosition, const Quaternion& newRotation, float newFov, float newAspect,
+void Camera::Set(const Vec3& newPosition, const Quaternion& newRotation, float newFov, float newAspect,
                  float newNear, float newFar) {
     position = newPosition;
     rotation = newRotation;
@@ -90,7 +90,7 @@ void Camera::UpdateFrustum() {
     }
 }
 
-int Camera::SphereVisible(const Vector3& center, float radius) const {
+int Camera::SphereVisible(const Vec3& center, float radius) const {
     for (const float* plane : planes) {
         const float s = plane[0] * center.x + plane[1] * center.y + plane[2] * center.z + plane[3];
         if (s < -radius) return -1;

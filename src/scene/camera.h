@@ -9,7 +9,7 @@ class Camera {
 public:
     Camera() = default;
 
-    void Set(const Vector3& position, const Quaternion& rotation, float fov, float aspect, float nearZ, float farZ);
+    void Set(const Vec3& position, const Quaternion& rotation, float fov, float aspect, float nearZ, float farZ);
     // In the 640x480 virtual screen.
     void SetViewport(float x, float y, float w, float h);
     // World transform identity, view and projection from the pose and lens, and the viewport
@@ -18,17 +18,17 @@ public:
     // Planes from view x projection, normalised: left, right, top, bottom, near, far.
     void UpdateFrustum();
     // -1 when the sphere lies wholly outside one plane; otherwise 0.
-    int SphereVisible(const Vector3& center, float radius) const;
+    int SphereVisible(const Vec3& center, float radius) const;
 
     // The camera as the sprite path and the voxelizer see it.
     const CameraView& GetView() const { return view_; }
     const Matrix4& GetViewMatrix() const { return viewMatrix_; }
     const Matrix4& GetProjectionMatrix() const { return projection_; }
 
-    Vector3 viewRow2;  // first three elements of rows 2, 0 and 1 of the view matrix
-    Vector3 viewRow0;
-    Vector3 viewRow1;
-    Vector3 position;
+    Vec3 viewRow2;  // first three elements of rows 2, 0 and 1 of the view matrix
+    Vec3 viewRow0;
+    Vec3 viewRow1;
+    Vec3 position;
     Quaternion rotation;
     float fov = 45.0f;  // degrees, horizontal
     float aspect = 0.75f;

@@ -118,8 +118,8 @@ void Blend(const std::vector<ModelVecKey>& keys, double ticks, double out[3]) {
     size_t a, b;
     double s;
     Around(keys, ticks, &a, &b, &s);
-    const ModelVec3& p = keys[a].value;
-    const ModelVec3& q = keys[b].value;
+    const Vec3& p = keys[a].value;
+    const Vec3& q = keys[b].value;
     out[0] = p.x + (q.x - p.x) * s;
     out[1] = p.y + (q.y - p.y) * s;
     out[2] = p.z + (q.z - p.z) * s;

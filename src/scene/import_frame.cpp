@@ -11,20 +11,14 @@ constexpr int kAxis[3] = {0, 2, 1};
 
 }  // namespace
 
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
-
-Vec Normalized(const Vec& a, const Vec& fallback) {
+Vec3d Normalized(const Vec3d& a, const Vec3d& fallback) {
     const double length = Length(a);
     return length > 1e-12 && std::isfinite(length) ? a * (1.0 / length) : fallback;
 }
 
-Vec TransformPoint(const Vec& v, const Affine& a) { return TransformDirection(v, a) + a.translation; }
+Vec3d TransformPoint(const Vec3d& v, const Affine& a) { return TransformDirection(v, a) + a.translation; }
 
-Vec TransformDirection(const Vec& v, const Affine& a) {
+Vec3d TransformDirection(const Vec3d& v, const Affine& a) {
     const double in[3] = {v.x, v.y, v.z};
     double out[3] = {0, 0, 0};
     for (int c = 0; c < 3; ++c) {
@@ -51,7 +45,7 @@ double Determinant(const Affine& a) {
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-Vec FromModel(const ModelVec3& v) { return {v.x, v.z, v.y}; }
+Vec3d FromModel(const Vec3& v) { return {v.x, v.z, v.y}; }
 
 Affine FromModel(const ModelMatrix& m) {
     // Engine row r, column c is the model's row kAxis[c], column kAxis[r]: the swap on both
@@ -65,16 +59,16 @@ Affine FromModel(const ModelMatrix& m) {
 }
 
 void SplitScale(const Affine& a, Affine* scale, Rigid* rigid) {
-    const Vec row0{a.linear[0][0], a.linear[0][1], a.linear[0][2]};
-    const Vec row1{a.linear[1][0], a.linear[1][1], a.linear[1][2]};
-    const Vec r0 = Normalized(row0, {1, 0, 0});
-    Vec r1 = Normalized(row1 - r0 * Dot(row1, r0), {0, 0, 0});
+    const Vec3d row0{a.linear[0][0], a.linear[0][1], a.linear[0][2]};
+    const Vec3d row1{a.linear[1][0], a.linear[1][1], a.linear[1][2]};
+    const Vec3d r0 = Normalized(row0, {1, 0, 0});
+    Vec3d r1 = Normalized(row1 - r0 * Dot(row1, r0), {0, 0, 0});
     if (Length(r1) == 0.0) {
         // No second direction: any axis square to the first.
-        r1 = Normalized(Cross(r0, std::fabs(r0.x) < 0.9 ? Vec{1, 0, 0} : Vec{0, 1, 0}), {0, 1, 0});
+        r1 = Normalized(Cross(r0, std::fabs(r0.x) < 0.9 ? Vec3d{1, 0, 0} : Vec3d{0, 1, 0}), {0, 1, 0});
     }
-    const Vec r2 = Cross(r0, r1);
-    const Vec rows[3] = {r0, r1, r2};
+    const Vec3d r2 = Cross(r0, r1);
+    const Vec3d rows[3] = {r0, r1, r2};
     for (int k = 0; k < 3; ++k) {
         rigid->rows[k][0] = rows[k].x;
         rigid->rows[k][1] = rows[k].y;
@@ -101,7 +95,7 @@ Rigid Relative(const Rigid& child, const Rigid& parent) {
                              child.rows[r][2] * parent.rows[c][2];
         }
     }
-    const Vec d = child.position - parent.position;
+    const Vec3d d = child.position - parent.position;
     out.position = {Dot(d, {parent.rows[0][0], parent.rows[0][1], parent.rows[0][2]}),
                     Dot(d, {parent.rows[1][0], parent.rows[1][1], parent.rows[1][2]}),
                     Dot(d, {parent.rows[2][0], parent.rows[2][1], parent.rows[2][2]})};
@@ -143,11 +137,11 @@ Quaternion ToQuaternion(const double r[3][3]) {
             static_cast<float>(z / length)};
 }
 
-Quaternion CameraStoredRotation(const Vec& forwardIn, const Vec& upIn) {
-    const Vec forward = Normalized(forwardIn, {0, -1, 0});
-    Vec right = Normalized(Cross(upIn, forward), {0, 0, 0});
-    if (Length(right) == 0.0) right = Normalized(Cross(std::fabs(forward.z) < 0.9 ? Vec{0, 0, 1} : Vec{0, 1, 0}, forward), {1, 0, 0});
-    const Vec up = Cross(forward, right);
+Quaternion CameraStoredRotation(const Vec3d& forwardIn, const Vec3d& upIn) {
+    const Vec3d forward = Normalized(forwardIn, {0, -1, 0});
+    Vec3d right = Normalized(Cross(upIn, forward), {0, 0, 0});
+    if (Length(right) == 0.0) right = Normalized(Cross(std::fabs(forward.z) < 0.9 ? Vec3d{0, 0, 1} : Vec3d{0, 1, 0}, forward), {1, 0, 0});
+    const Vec3d up = Cross(forward, right);
     const double rows[3][3] = {{right.x, right.y, right.z}, {up.x, up.y, up.z}, {forward.x, forward.y, forward.z}};
     const Quaternion wanted = ToQuaternion(rows);
     // The engine uses stored (x) turn; stored = wanted (x) turn^-1.
@@ -162,6 +156,5 @@ bool IsFinite(const ModelMatrix& m) {
     return true;
 }
 
-bool IsFinite(const ModelVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace SceneImport

@@ -21,11 +21,11 @@ Matrix4 Matrix4::Scaling(float sx, float sy, float sz) {
     return r;
 }
 
-Matrix4 Matrix4::FromPosRot(const Vector3& position, const Quaternion& rotation) {
+Matrix4 Matrix4::FromPosRot(const Vec3& position, const Quaternion& rotation) {
     return FromPosRotScaled(position, rotation, 1.0f);
 }
 
-Matrix4 Matrix4::FromPosRotScaled(const Vector3& position, const Quaternion& rotation, float scale) {
+Matrix4 Matrix4::FromPosRotScaled(const Vec3& position, const Quaternion& rotation, float scale) {
     const Matrix3 rot = Quaternion::ToMatrix3(rotation);
     Matrix4 r;
     for (int i = 0; i < 3; ++i) {
@@ -41,19 +41,19 @@ Matrix4 Matrix4::FromPosRotScaled(const Vector3& position, const Quaternion& rot
     return r;
 }
 
-Matrix4 Matrix4::View(const Vector3& position, const Quaternion& rotation) {
+Matrix4 Matrix4::View(const Vec3& position, const Quaternion& rotation) {
     const Matrix3 rot = Quaternion::ToMatrix3(rotation);
-    const Vector3& a = rot.row[0];
-    const Vector3& b = rot.row[1];
-    const Vector3& c = rot.row[2];
+    const Vec3& a = rot.row[0];
+    const Vec3& b = rot.row[1];
+    const Vec3& c = rot.row[2];
     // The transpose of the rotation, then the position carried back through it.
     Matrix4 r;
     r.m[0][0] = a.x, r.m[0][1] = b.x, r.m[0][2] = c.x;
     r.m[1][0] = a.y, r.m[1][1] = b.y, r.m[1][2] = c.y;
     r.m[2][0] = a.z, r.m[2][1] = b.z, r.m[2][2] = c.z;
-    r.m[3][0] = -Vector3::Dot(position, a);
-    r.m[3][1] = -Vector3::Dot(position, b);
-    r.m[3][2] = -Vector3::Dot(position, c);
+    r.m[3][0] = -Dot(position, a);
+    r.m[3][1] = -Dot(position, b);
+    r.m[3][2] = -Dot(position, c);
     return r;
 }
 

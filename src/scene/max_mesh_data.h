@@ -33,11 +33,11 @@ constexpr uint32_t kMaxMeshHasColors = 1u << 1;
 constexpr uint32_t kMaxMeshComplete = 1u << 3;
 
 struct MaxMeshData {
-    std::vector<Vector3> positions;
+    std::vector<Vec3> positions;
     std::vector<MaxUv> uvs;
     std::vector<MaxColor> colors;
     // One per face corner once the normals are computed.
-    std::vector<Vector3> normals;
+    std::vector<Vec3> normals;
     std::vector<MaxFace> faces;
     uint32_t flags = 0;
 };

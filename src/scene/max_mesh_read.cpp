@@ -49,7 +49,7 @@ bool ReadFaceIndices(const MarkupNode* tag, size_t perFace, size_t limit, std::v
 
 bool ReadMaxMesh(const MarkupNode& maxMesh, MaxMeshData* data) {
     *data = MaxMeshData{};
-    if (!ReadGroups<Vector3, 3>(maxMesh.FindChild("VERTICES"), &data->positions)) return false;
+    if (!ReadGroups<Vec3, 3>(maxMesh.FindChild("VERTICES"), &data->positions)) return false;
     if (!ReadGroups<MaxUv, 2>(maxMesh.FindChild("UVVERTICES"), &data->uvs)) return false;
     if (!data->uvs.empty()) data->flags |= kMaxMeshHasUvs;
     if (!ReadGroups<MaxColor, 3>(maxMesh.FindChild("COLORVERTICES"), &data->colors)) return false;

@@ -5,7 +5,7 @@
 #include "render/render_queue.h"
 #include "scene/camera.h"
 
-void Mesh::GetPosRotAt(float time, Vector3* outPosition, Quaternion* outRotation) const {
+void Mesh::GetPosRotAt(float time, Vec3* outPosition, Quaternion* outRotation) const {
     if (const PosRotController* c = ActiveController()) {
         const PosRot pose = c->Evaluate(time, startTime);
         if (outPosition) *outPosition = pose.position;
@@ -23,7 +23,7 @@ void Mesh::Draw(const Camera* camera, int flags) {
 }
 
 void Mesh::Pose(float t) {
-    Vector3 localPosition;
+    Vec3 localPosition;
     Quaternion localRotation;
     GetPosRotAt(t, &localPosition, &localRotation);
     const Matrix4 local = Matrix4::FromPosRot(localPosition, localRotation);
@@ -33,8 +33,8 @@ void Mesh::Pose(float t) {
 
 void Mesh::Submit(const Camera& camera) {
     if (!geometry || camera.SphereVisible(worldPosition, geometry->radius) == -1) return;
-    const Vector3 eye = camera.position + camera.viewRow2;
-    const float distance = Vector3::Length(worldPosition - eye);
+    const Vec3 eye = camera.position + camera.viewRow2;
+    const float distance = Length(worldPosition - eye);
     const D3DMATRIX worldD3D = world.ToD3D();
     for (RenderItem& item : geometry->elements) {
         item.sortDistance = distance;

@@ -20,20 +20,20 @@ public:
     // below it are walked with a stack of their own, so any depth of parents draws.
     void Draw(const Camera* camera, float t);
     // The local pose at time: the controller's, or the static one.
-    void GetPosRotAt(float time, Vector3* outPosition, Quaternion* outRotation) const;
+    void GetPosRotAt(float time, Vec3* outPosition, Quaternion* outRotation) const;
 
     bool visible = true;
     std::unique_ptr<MeshGeometry> geometry;
     // The static local pose. Drawing never overwrites it: a static child would otherwise take
     // its world position for its local one and drift by its parent's offset every frame.
-    Vector3 position;
+    Vec3 position;
     Quaternion rotation;
-    Vector3 pivotPosition;  // kept from the file, not drawn with
+    Vec3 pivotPosition;  // kept from the file, not drawn with
     Quaternion pivotRotation;
     std::vector<Drawable*> attached;  // not owned; child meshes among them
     Mesh* parent = nullptr;
     Matrix4 world;
-    Vector3 worldPosition;  // row 3 of world: where the mesh was last drawn
+    Vec3 worldPosition;  // row 3 of world: where the mesh was last drawn
 
 private:
     // The world matrix from the local pose at t and the parent's world matrix.

@@ -28,19 +28,17 @@ float FromBits(uint32_t bits) {
     return value;
 }
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The unit normal of a face, or false when its area is zero or not finite.
-bool FaceNormal(const MaxMeshData& data, const MaxFace& face, Vector3* normal) {
-    const Vector3& p0 = data.positions[static_cast<size_t>(face.positions[0])];
-    const Vector3& p1 = data.positions[static_cast<size_t>(face.positions[1])];
-    const Vector3& p2 = data.positions[static_cast<size_t>(face.positions[2])];
-    const Vector3 a{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
-    const Vector3 b{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const Vector3 n = Vector3::Cross(a, b);
-    const float length = std::sqrt(Vector3::Dot(n, n));
+bool FaceNormal(const MaxMeshData& data, const MaxFace& face, Vec3* normal) {
+    const Vec3& p0 = data.positions[static_cast<size_t>(face.positions[0])];
+    const Vec3& p1 = data.positions[static_cast<size_t>(face.positions[1])];
+    const Vec3& p2 = data.positions[static_cast<size_t>(face.positions[2])];
+    const Vec3 a{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+    const Vec3 b{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+    const Vec3 n = Cross(a, b);
+    const float length = std::sqrt(Dot(n, n));
     if (!(length > 0.0f) || !std::isfinite(length)) return false;
-    *normal = Vector3{n.x / length, n.y / length, n.z / length};
+    *normal = Vec3{n.x / length, n.y / length, n.z / length};
     return IsFinite(*normal);
 }
 
@@ -55,31 +53,31 @@ void ComputeMaxMeshNormals(MaxMeshData* data) {
     for (size_t f = 0; f < faceCount; ++f) {
         const MaxFace& face = data->faces[f];
         for (size_t c = 0; c < 3; ++c) {
-            const Vector3& p = data->positions[static_cast<size_t>(face.positions[c])];
+            const Vec3& p = data->positions[static_cast<size_t>(face.positions[c])];
             const uint32_t key[kNormalKeyWords] = {Bits(p.x), Bits(p.y), Bits(p.z),
                                                    static_cast<uint32_t>(face.smoothingGroup)};
             pairs[f * 3 + c] = table.Insert(key);
         }
     }
 
-    std::vector<Vector3> sums(table.Count(), Vector3{0.0f, 0.0f, 0.0f});
+    std::vector<Vec3> sums(table.Count(), Vec3{0.0f, 0.0f, 0.0f});
     for (size_t f = 0; f < faceCount; ++f) {
-        Vector3 normal;
+        Vec3 normal;
         if (!FaceNormal(*data, data->faces[f], &normal)) continue;
         for (size_t c = 0; c < 3; ++c) {
-            Vector3& sum = sums[pairs[f * 3 + c]];
+            Vec3& sum = sums[pairs[f * 3 + c]];
             sum.x += normal.x;
             sum.y += normal.y;
             sum.z += normal.z;
         }
     }
-    for (Vector3& sum : sums) {
-        const float length = std::sqrt(Vector3::Dot(sum, sum));
+    for (Vec3& sum : sums) {
+        const float length = std::sqrt(Dot(sum, sum));
         // Opposite faces can cancel out; such a position has no direction to give.
         if (length > 0.0f && std::isfinite(length)) {
-            sum = Vector3{sum.x / length, sum.y / length, sum.z / length};
+            sum = Vec3{sum.x / length, sum.y / length, sum.z / length};
         } else {
-            sum = Vector3{0.0f, 0.0f, 0.0f};
+            sum = Vec3{0.0f, 0.0f, 0.0f};
         }
     }
 
@@ -115,8 +113,8 @@ void BuildMeshElements(MaxMeshData* data, MeshSource* source, std::vector<int32_
         for (size_t f = runStart; f < runEnd; ++f) {
             const MaxFace& face = data->faces[f];
             for (size_t c = 0; c < 3; ++c) {
-                const Vector3& p = data->positions[static_cast<size_t>(face.positions[c])];
-                const Vector3& n = data->normals[static_cast<size_t>(face.normals[c])];
+                const Vec3& p = data->positions[static_cast<size_t>(face.positions[c])];
+                const Vec3& n = data->normals[static_cast<size_t>(face.normals[c])];
                 const MaxUv uv = hasUvs ? data->uvs[static_cast<size_t>(face.uvs[c])] : MaxUv{0.0f, 0.0f};
                 const MaxColor color =
                     hasColors ? data->colors[static_cast<size_t>(face.colors[c])] : MaxColor{1.0f, 1.0f, 1.0f};

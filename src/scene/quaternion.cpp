@@ -2,9 +2,7 @@
 
 #include "scene/scene_math.h"
 
-float Vector3::Length(const Vector3& a) { return std::sqrt(Dot(a, a)); }
-
-Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
+Quaternion Quaternion::FromAxisAngle(float angle, const Vec3& axis) {
     const float half = angle * 0.5f;
     const float s = std::sin(half);
     return {std::cos(half), s * axis.x, s * axis.y, s * axis.z};

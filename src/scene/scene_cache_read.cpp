@@ -24,10 +24,14 @@ constexpr uint64_t kMaxBufferBytes = UINT32_MAX;
 
 PosRot LoadPosRot(const float* f) { return PosRot{{f[0], f[1], f[2]}, {f[3], f[4], f[5], f[6]}}; }
 
+D3DCOLORVALUE LoadColor(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12)}; }
+D3DVECTOR LoadVector(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
+
 PosRot LoadPosRotBytes(const uint8_t* p) {
-    float f[kPosRotFloats];
-    for (size_t i = 0; i < kPosRotFloats; ++i) f[i] = LoadF32(p + 4 * i);
-    return LoadPosRot(f);
+    const uint8_t* position = p + kPosRotPosition;
+    const uint8_t* rotation = p + kPosRotRotation;
+    return PosRot{{LoadF32(position), LoadF32(position + 4), LoadF32(position + 8)},
+                  {LoadF32(rotation), LoadF32(rotation + 4), LoadF32(rotation + 8), LoadF32(rotation + 12)}};
 }
 
 int32_t AcquireShader(const CacheElementView& e) {
@@ -107,28 +111,25 @@ void ResolveParents(const CacheFileView& file, Scene* scene) {
     }
 }
 
-D3DCOLORVALUE LoadColor(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12)}; }
-D3DVECTOR LoadVector(const uint8_t* p) { return {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)}; }
-
 // Direct3D 8's light record, field by field.
 void ReadLights(const CacheFileView& file, Scene* scene) {
     scene->lights.resize(file.lightCount);
     for (uint32_t i = 0; i < file.lightCount; ++i) {
         const uint8_t* p = file.lights + i * kLightRecordBytes;
         D3DLIGHT8& light = scene->lights[i].light;
-        light.Type = static_cast<D3DLIGHTTYPE>(LoadU32(p));
-        light.Diffuse = LoadColor(p + 4);
-        light.Specular = LoadColor(p + 20);
-        light.Ambient = LoadColor(p + 36);
-        light.Position = LoadVector(p + 52);
-        light.Direction = LoadVector(p + 64);
-        light.Range = LoadF32(p + 76);
-        light.Falloff = LoadF32(p + 80);
-        light.Attenuation0 = LoadF32(p + 84);
-        light.Attenuation1 = LoadF32(p + 88);
-        light.Attenuation2 = LoadF32(p + 92);
-        light.Theta = LoadF32(p + 96);
-        light.Phi = LoadF32(p + 100);
+        light.Type = static_cast<D3DLIGHTTYPE>(LoadU32(p + kLightType));
+        light.Diffuse = LoadColor(p + kLightDiffuse);
+        light.Specular = LoadColor(p + kLightSpecular);
+        light.Ambient = LoadColor(p + kLightAmbient);
+        light.Position = LoadVector(p + kLightPosition);
+        light.Direction = LoadVector(p + kLightDirection);
+        light.Range = LoadF32(p + kLightRange);
+        light.Falloff = LoadF32(p + kLightFalloff);
+        light.Attenuation0 = LoadF32(p + kLightAttenuation0);
+        light.Attenuation1 = LoadF32(p + kLightAttenuation1);
+        light.Attenuation2 = LoadF32(p + kLightAttenuation2);
+        light.Theta = LoadF32(p + kLightTheta);
+        light.Phi = LoadF32(p + kLightPhi);
     }
 }
 
@@ -137,14 +138,14 @@ void ReadCameras(const CacheFileView& file, Scene* scene) {
     for (uint32_t i = 0; i < file.cameraCount; ++i) {
         const uint8_t* p = file.cameras + i * kCameraRecordBytes;
         SceneCamera& camera = scene->cameras[i];
-        const PosRot pose = LoadPosRotBytes(p);
+        const PosRot pose = LoadPosRotBytes(p + kCameraPosRot);
         camera.position = pose.position;
         camera.rotation = pose.rotation;
-        camera.fov = LoadF32(p + 28);
-        camera.nearZ = LoadF32(p + 32);
-        camera.farZ = LoadF32(p + 36);
+        camera.fov = LoadF32(p + kCameraFov);
+        camera.nearZ = LoadF32(p + kCameraNear);
+        camera.farZ = LoadF32(p + kCameraFar);
         static_assert(sizeof camera.name == kCameraNameBytes);
-        memcpy(camera.name, p + 40, kCameraNameBytes);
+        memcpy(camera.name, p + kCameraName, kCameraNameBytes);
         camera.name[kCameraNameBytes - 1] = '\0';  // a name that fills the field is cut, never run past
     }
 }
@@ -173,7 +174,7 @@ void ReadControllers(const CacheFileView& file, Scene* scene) {
         FloatController* c = scene->AddFloatController();
         c->frameRate = static_cast<int32_t>(LoadU32(view.frameRate));
         c->samples.resize(view.sampleCount);
-        for (uint32_t s = 0; s < view.sampleCount; ++s) c->samples[s] = LoadF32(view.samples + 4 * s);
+        for (uint32_t s = 0; s < view.sampleCount; ++s) c->samples[s] = LoadF32(view.samples + kWordBytes * s);
         const CacheOwner owner = file.floatOwners[i];
         if (owner.type == kOwnerCamera && owner.index >= 0 && static_cast<size_t>(owner.index) < scene->cameras.size()) {
             scene->cameras[static_cast<size_t>(owner.index)].fovController = c;

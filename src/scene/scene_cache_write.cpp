@@ -9,14 +9,30 @@
 
 namespace {
 
-void WritePosRot(CacheWriter& out, const PosRot& p) {
-    out.F32(p.position.x);
-    out.F32(p.position.y);
-    out.F32(p.position.z);
-    out.F32(p.rotation.w);
-    out.F32(p.rotation.x);
-    out.F32(p.rotation.y);
-    out.F32(p.rotation.z);
+void StoreVector(uint8_t* p, float x, float y, float z) {
+    StoreF32(p, x);
+    StoreF32(p + 4, y);
+    StoreF32(p + 8, z);
+}
+
+void StoreColor(uint8_t* p, const D3DCOLORVALUE& c) {
+    StoreF32(p, c.r);
+    StoreF32(p + 4, c.g);
+    StoreF32(p + 8, c.b);
+    StoreF32(p + 12, c.a);
+}
+
+void StorePosRot(uint8_t* p, const PosRot& pose) {
+    StoreVector(p + kPosRotPosition, pose.position.x, pose.position.y, pose.position.z);
+    uint8_t* rotation = p + kPosRotRotation;
+    StoreF32(rotation, pose.rotation.w);
+    StoreVector(rotation + 4, pose.rotation.x, pose.rotation.y, pose.rotation.z);
+}
+
+void WritePosRot(CacheWriter& out, const PosRot& pose) {
+    uint8_t record[kPosRotSampleBytes];
+    StorePosRot(record, pose);
+    out.Bytes(record, sizeof record);
 }
 
 // Bounds of three consecutive coordinates of every vertex, starting from the file's start values.
@@ -111,45 +127,33 @@ void WriteMesh(CacheWriter& out, const MeshEntry& entry) {
     out.I32(entry.parent);
 }
 
-void WriteColor(CacheWriter& out, const D3DCOLORVALUE& c) {
-    out.F32(c.r);
-    out.F32(c.g);
-    out.F32(c.b);
-    out.F32(c.a);
-}
-
-void WriteVector(CacheWriter& out, const D3DVECTOR& v) {
-    out.F32(v.x);
-    out.F32(v.y);
-    out.F32(v.z);
-}
-
-// Field by field in Direct3D 8's order: 104 bytes.
 void WriteLight(CacheWriter& out, const D3DLIGHT8& light) {
-    out.U32(static_cast<uint32_t>(light.Type));
-    WriteColor(out, light.Diffuse);
-    WriteColor(out, light.Specular);
-    WriteColor(out, light.Ambient);
-    WriteVector(out, light.Position);
-    WriteVector(out, light.Direction);
-    out.F32(light.Range);
-    out.F32(light.Falloff);
-    out.F32(light.Attenuation0);
-    out.F32(light.Attenuation1);
-    out.F32(light.Attenuation2);
-    out.F32(light.Theta);
-    out.F32(light.Phi);
+    uint8_t record[kLightRecordBytes];
+    StoreU32(record + kLightType, static_cast<uint32_t>(light.Type));
+    StoreColor(record + kLightDiffuse, light.Diffuse);
+    StoreColor(record + kLightSpecular, light.Specular);
+    StoreColor(record + kLightAmbient, light.Ambient);
+    StoreVector(record + kLightPosition, light.Position.x, light.Position.y, light.Position.z);
+    StoreVector(record + kLightDirection, light.Direction.x, light.Direction.y, light.Direction.z);
+    StoreF32(record + kLightRange, light.Range);
+    StoreF32(record + kLightFalloff, light.Falloff);
+    StoreF32(record + kLightAttenuation0, light.Attenuation0);
+    StoreF32(record + kLightAttenuation1, light.Attenuation1);
+    StoreF32(record + kLightAttenuation2, light.Attenuation2);
+    StoreF32(record + kLightTheta, light.Theta);
+    StoreF32(record + kLightPhi, light.Phi);
+    out.Bytes(record, sizeof record);
 }
 
 void WriteCamera(CacheWriter& out, const SceneCamera& camera) {
-    WritePosRot(out, PosRot{camera.position, camera.rotation});
-    out.F32(camera.fov);
-    out.F32(camera.nearZ);
-    out.F32(camera.farZ);
-    // Zero-terminated, the rest of the field zeroed so equal scenes give equal files.
-    char name[kCameraNameBytes] = {};
-    memcpy(name, camera.name, strnlen(camera.name, kCameraNameBytes - 1));
-    out.Bytes(name, sizeof name);
+    // Zero-terminated, the rest of the name zeroed so equal scenes give equal files.
+    uint8_t record[kCameraRecordBytes] = {};
+    StorePosRot(record + kCameraPosRot, PosRot{camera.position, camera.rotation});
+    StoreF32(record + kCameraFov, camera.fov);
+    StoreF32(record + kCameraNear, camera.nearZ);
+    StoreF32(record + kCameraFar, camera.farZ);
+    memcpy(record + kCameraName, camera.name, strnlen(camera.name, kCameraNameBytes - 1));
+    out.Bytes(record, sizeof record);
 }
 
 // The last kind holding the ID wins: meshes, then cameras, then lights.
@@ -171,8 +175,10 @@ CacheOwner FloatOwner(const SceneBuild& build, int32_t ownerId) {
 }
 
 void WriteOwner(CacheWriter& out, CacheOwner owner) {
-    out.I32(owner.type);
-    out.I32(owner.index);
+    uint8_t record[kOwnerRecordBytes];
+    StoreU32(record + kOwnerType, static_cast<uint32_t>(owner.type));
+    StoreU32(record + kOwnerIndex, static_cast<uint32_t>(owner.index));
+    out.Bytes(record, sizeof record);
 }
 
 void WriteControllers(CacheWriter& out, const SceneBuild& build) {

@@ -19,7 +19,7 @@ public:
     // The horizontal field of view in degrees at scene time t.
     float GetFovAt(float t) const;
 
-    Vector3 position;
+    Vec3 position;
     Quaternion rotation;
     float fov = 45.0f;  // degrees, horizontal
     float nearZ = 1.0f;

@@ -90,7 +90,7 @@ PosRot ToPosRot(const Rigid& rigid) {
 
 bool SamePose(const PosRot& a, const PosRot& b) {
     const double dq = std::fabs(Quaternion::Dot(a.rotation, b.rotation));
-    const Vector3 d = a.position - b.position;
+    const Vec3 d = a.position - b.position;
     const double scale = 1.0 + std::fabs(a.position.x) + std::fabs(a.position.y) + std::fabs(a.position.z);
     return dq > 1.0 - kSamePose && std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z) <= kSamePose * scale;
 }
@@ -283,11 +283,11 @@ private:
         }
         std::vector<float> positions;
         for (const auto& [m, v] : sources) {
-            const Vec p = TransformDirection(FromModel(model_.meshes[m].positions[v]), bake);
+            const Vec3d p = TransformDirection(FromModel(model_.meshes[m].positions[v]), bake);
             positions.push_back(static_cast<float>(p.x));
             positions.push_back(static_cast<float>(p.y));
             positions.push_back(static_cast<float>(p.z));
-            Bound(TransformPoint(Vec{positions[positions.size() - 3], positions[positions.size() - 2], positions.back()},
+            Bound(TransformPoint(Vec3d{positions[positions.size() - 3], positions[positions.size() - 2], positions.back()},
                                  AffineOf(rest_.rigid[node])));
         }
         if (withNormals) KeepHardEdges(sources, &positions);
@@ -370,10 +370,10 @@ private:
         }
         for (auto& [key, vertices] : byPosition) {
             if (vertices.size() < 2) continue;
-            std::vector<Vec> groups;
+            std::vector<Vec3d> groups;
             for (uint32_t i : vertices) {
-                const ModelVec3& n = model_.meshes[sources[i].first].normals[sources[i].second];
-                const Vec normal = Normalized({n.x, n.y, n.z}, {0, 0, 0});
+                const Vec3& n = model_.meshes[sources[i].first].normals[sources[i].second];
+                const Vec3d normal = Normalized({n.x, n.y, n.z}, {0, 0, 0});
                 size_t group = 0;
                 while (group < groups.size() && Dot(groups[group], normal) <= kSameNormal) ++group;
                 if (group == groups.size()) groups.push_back(normal);
@@ -384,7 +384,7 @@ private:
         }
     }
 
-    void Bound(const Vec& p) {
+    void Bound(const Vec3d& p) {
         if (!hasBounds_) {
             low_ = high_ = p;
             hasBounds_ = true;
@@ -479,7 +479,7 @@ private:
 
     PosRot CameraPose(const ModelCamera& camera, const Pose& pose, int node) const {
         const Affine world = WorldOf(pose, node);
-        const Vec position = TransformPoint(FromModel(camera.position), world);
+        const Vec3d position = TransformPoint(FromModel(camera.position), world);
         PosRot out;
         out.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
         out.rotation = CameraStoredRotation(TransformDirection(FromModel(camera.lookAt), world),
@@ -489,7 +489,7 @@ private:
 
     PosRot LightPose(const ModelLight& light, const Pose& pose, int node) const {
         const Affine world = WorldOf(pose, node);
-        const Vec position = TransformPoint(FromModel(light.position), world);
+        const Vec3d position = TransformPoint(FromModel(light.position), world);
         PosRot out;
         out.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
         out.rotation = CameraStoredRotation(TransformDirection(FromModel(light.direction), world), {0, 0, 1});
@@ -526,7 +526,7 @@ private:
             if (!std::isfinite(fov) || fov < 1.0f || fov > 179.0f) fov = kDefaultCameraFov;
             // Clip distances are in the camera's own units: a scaled node (a file in centimetres
             // under a root that makes metres of them) scales them too.
-            const Vec look = Normalized(FromModel(camera.lookAt), {0, -1, 0});
+            const Vec3d look = Normalized(FromModel(camera.lookAt), {0, -1, 0});
             const double unit = Length(TransformDirection(look, WorldOf(rest_, node)));
             const double scale = std::isfinite(unit) && unit > 0 ? unit : 1.0;
             const float nearClip = static_cast<float>(
@@ -547,8 +547,8 @@ private:
     // rotation is then the identity) far enough away for its bounding sphere to fit the view. A
     // flat model seen edge-on from the front (a floor, a side wall) is looked at square instead.
     std::string DefaultCamera() {
-        Vec centre{0, 0, 0};
-        Vec extent{0, 0, 0};
+        Vec3d centre{0, 0, 0};
+        Vec3d extent{0, 0, 0};
         double radius = 1.0;
         if (hasBounds_) {
             centre = (low_ + high_) * 0.5;
@@ -559,7 +559,7 @@ private:
         // The engine's picture is 4:3, so the vertical half-angle is the narrower one.
         const double halfHeight = std::atan(halfWidth * 0.75);
         const double distance = radius / std::sin(halfHeight) * 1.05;
-        Vec away{0, distance, 0};
+        Vec3d away{0, distance, 0};
         Quaternion rotation;
         const double largest = std::fmax(extent.x, std::fmax(extent.y, extent.z));
         const double flat = largest * kFlatModel;
@@ -573,7 +573,7 @@ private:
             result_->summary.warnings.push_back("the model is flat and seen edge-on from the front: \"DEFAULT\" looks at it from the right");
         }
         PosRot pose;
-        const Vec position = centre + away;
+        const Vec3d position = centre + away;
         pose.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
         pose.rotation = rotation;
         const float nearClip = static_cast<float>(std::fmax((distance - radius) * 0.5, distance * 1e-3));
@@ -587,7 +587,7 @@ private:
         std::string out;
         for (const ModelLight& light : model_.lights) {
             if (light.type == ModelLightType::kAmbient) {
-                ambient_ = ambient_ + Vec{light.color[0], light.color[1], light.color[2]};
+                ambient_ = ambient_ + Vec3d{light.color[0], light.color[1], light.color[2]};
                 continue;
             }
             if (light.type == ModelLightType::kArea || light.type == ModelLightType::kOther) {
@@ -627,7 +627,7 @@ private:
         return out;
     }
 
-    static std::string DirectionalLightText(int id, const Vec& position, const Vec& direction, float strength) {
+    static std::string DirectionalLightText(int id, const Vec3d& position, const Vec3d& direction, float strength) {
         PosRot pose;
         pose.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
         pose.rotation = CameraStoredRotation(direction, {0, 0, 1});
@@ -647,15 +647,15 @@ private:
     // model's ambient or some of it: without light the engine draws flat silhouettes.
     std::string DefaultLightsText() {
         const Matrix3 view = Quaternion::ToMatrix3(CameraQuarterTurn(firstView_.rotation));
-        const auto vec = [](const Vector3& v) { return Vec{v.x, v.y, v.z}; };
-        const Vec right = vec(view.row[0]);
-        const Vec up = vec(view.row[1]);
-        const Vec forward = vec(view.row[2]);
-        const Vec key = Normalized(forward - up * 0.7 + right * 0.5, forward);
-        const Vec fill = Normalized(forward + up * 0.3 - right * 0.7, forward);
+        const auto vec = [](const Vec3& v) { return Vec3d{v.x, v.y, v.z}; };
+        const Vec3d right = vec(view.row[0]);
+        const Vec3d up = vec(view.row[1]);
+        const Vec3d forward = vec(view.row[2]);
+        const Vec3d key = Normalized(forward - up * 0.7 + right * 0.5, forward);
+        const Vec3d fill = Normalized(forward + up * 0.3 - right * 0.7, forward);
         // Placed where they shine from, at the camera's distance, for whoever reads the text.
-        const Vec eye{firstView_.position.x, firstView_.position.y, firstView_.position.z};
-        const Vec centre = hasBounds_ ? (low_ + high_) * 0.5 : Vec{};
+        const Vec3d eye{firstView_.position.x, firstView_.position.y, firstView_.position.z};
+        const Vec3d centre = hasBounds_ ? (low_ + high_) * 0.5 : Vec3d{};
         const double distance = Length(eye - centre);
         std::string out = DirectionalLightText(nextId_++, centre - key * distance, key, kDefaultKeyLight);
         out += DirectionalLightText(nextId_++, centre - fill * distance, fill, kDefaultFillLight);
@@ -770,9 +770,9 @@ private:
     std::map<int, const ModelCamera*> cameraOf_;
     std::map<int, const ModelLight*> lightOf_;
     Reasons dropped_;
-    Vec ambient_;
+    Vec3d ambient_;
     PosRot firstView_;  // the rest pose of the scene's first camera, which the engine starts with
-    Vec low_, high_;
+    Vec3d low_, high_;
     bool hasBounds_ = false;
     int nextId_ = 1;
     uint32_t hardEdgeCorners_ = 0;

@@ -10,7 +10,7 @@ void SceneLight::Animate(float t) {
     const PosRot pose = c->Evaluate(t, startTime);
     light.Position = {pose.position.x, pose.position.y, pose.position.z};
     if (light.Type == D3DLIGHT_DIRECTIONAL) {
-        const Vector3 forward = Quaternion::ToMatrix3(CameraQuarterTurn(pose.rotation)).row[2];
+        const Vec3 forward = Quaternion::ToMatrix3(CameraQuarterTurn(pose.rotation)).row[2];
         light.Direction = {forward.x, forward.y, forward.z};
     }
 }

@@ -4,27 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/base/vec3.h"
 #include "platform/d3d/d3d8_types.h"
-
-struct Vector3 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-
-    static float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-    static Vector3 Cross(const Vector3& a, const Vector3& b) {
-        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    }
-    static float Length(const Vector3& a);
-};
-
-inline Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vector3 operator*(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // Three rows of a rotation; row k is the image of the k-th axis.
 struct Matrix3 {
-    Vector3 row[3];
+    Vec3 row[3];
 };
 
 // w first in memory; the identity is (1, 0, 0, 0).
@@ -35,7 +20,7 @@ struct Quaternion {
     float z = 0.0f;
 
     // w = cos(angle / 2), (x, y, z) = sin(angle / 2) x axis.
-    static Quaternion FromAxisAngle(float angle, const Vector3& axis);
+    static Quaternion FromAxisAngle(float angle, const Vec3& axis);
     // The Hamilton product a (x) b.
     static Quaternion Multiply(const Quaternion& a, const Quaternion& b);
     static float Dot(const Quaternion& a, const Quaternion& b) {
@@ -62,22 +47,22 @@ struct Matrix4 {
     static Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
     static Matrix4 Scaling(float sx, float sy, float sz);
     // Rotation rows, then the position in row 3.
-    static Matrix4 FromPosRot(const Vector3& position, const Quaternion& rotation);
-    static Matrix4 FromPosRotScaled(const Vector3& position, const Quaternion& rotation, float scale);
+    static Matrix4 FromPosRot(const Vec3& position, const Quaternion& rotation);
+    static Matrix4 FromPosRotScaled(const Vec3& position, const Quaternion& rotation, float scale);
     // The inverse of FromPosRot: the view of a camera at position with that rotation.
-    static Matrix4 View(const Vector3& position, const Quaternion& rotation);
+    static Matrix4 View(const Vec3& position, const Quaternion& rotation);
     // Horizontal field of view in degrees; depth 0 at near and 1 at far.
     static Matrix4 Projection(float fov, float aspect, float nearZ, float farZ);
 
-    Vector3 Row(int r) const { return {m[r][0], m[r][1], m[r][2]}; }
+    Vec3 Row(int r) const { return {m[r][0], m[r][1], m[r][2]}; }
     D3DMATRIX ToD3D() const;
 };
 
 // A sample of a position-rotation controller, and the static transform of scene objects.
 struct PosRot {
-    Vector3 position;
+    Vec3 position;
     Quaternion rotation;
 };
 
-static_assert(sizeof(Vector3) == 12 && sizeof(Quaternion) == 16 && sizeof(PosRot) == 28,
+static_assert(sizeof(Vec3) == 12 && sizeof(Quaternion) == 16 && sizeof(PosRot) == 28,
               "scene records keep the packed float layout of the files");

@@ -36,7 +36,7 @@ bool ReadPosRotController(const MarkupNode& node, int32_t ownerId, SceneBuild* b
     controller->samples.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const float* v = &values[i * kPosRotSampleFloats];
-        controller->samples[i] = PosRot{Vector3{v[0], v[1], v[2]}, Quaternion{v[6], v[3], v[4], v[5]}};
+        controller->samples[i] = PosRot{Vec3{v[0], v[1], v[2]}, Quaternion{v[6], v[3], v[4], v[5]}};
     }
     controller->frameRate = static_cast<float>(build->frameRate);
     MakeRotationsContinuous(controller.get());

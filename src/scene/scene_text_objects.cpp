@@ -57,7 +57,7 @@ bool ReadLight(const MarkupNode& node, SceneBuild* build) {
         float rotation[4];
         if (!ReadFloats(node, "ROTATION", rotation, 4)) return false;
         const Quaternion q{rotation[3], rotation[0], rotation[1], rotation[2]};
-        const Vector3 direction = Quaternion::ToMatrix3(CameraQuarterTurn(q)).row[2];
+        const Vec3 direction = Quaternion::ToMatrix3(CameraQuarterTurn(q)).row[2];
         d3d.Direction = D3DVECTOR{direction.x, direction.y, direction.z};
     }
 

@@ -54,7 +54,7 @@ bool ReadPosRot(const MarkupNode& parent, const char* positionTag, const char* r
     float position[3];
     float rotation[4];
     if (!ReadFloats(parent, positionTag, position, 3) || !ReadFloats(parent, rotationTag, rotation, 4)) return false;
-    posRot->position = Vector3{position[0], position[1], position[2]};
+    posRot->position = Vec3{position[0], position[1], position[2]};
     posRot->rotation = Quaternion{rotation[3], rotation[0], rotation[1], rotation[2]};
     return true;
 }

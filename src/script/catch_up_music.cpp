@@ -39,7 +39,7 @@ void StorePosition(int32_t order, int32_t row) {
     GetRuntimeState().musicRow.store(row, std::memory_order_relaxed);
 }
 
-void FailedToPlay(const Tune& tune) { ErrorBox("%s : %s", tune.name, "Failed to play tune"); }
+void FailedToPlay(const Tune& tune) { ErrorBox("%s : %s", tune.name.get(), "Failed to play tune"); }
 
 // The tune that plays now is the one noted, still sounding, nearly where it would be by now
 // and (a module) looping as noted.
@@ -65,7 +65,7 @@ bool PlaysOnAsNoted(const Tune& tune, float now) {
 }
 
 void StartModule(Tune& tune, float now) {
-    if (!g_noted.timeline || MusicPlayer::LoadModule(tune.data, tune.size) != 0) {
+    if (!g_noted.timeline || MusicPlayer::LoadModule(tune.data.get(), tune.size) != 0) {
         FailedToPlay(tune);
         return;
     }
@@ -84,7 +84,7 @@ void StartModule(Tune& tune, float now) {
 }
 
 void StartStream(Tune& tune, float now) {
-    if (MusicPlayer::LoadStream(tune.data, tune.size) != 0) {
+    if (MusicPlayer::LoadStream(tune.data.get(), tune.size) != 0) {
         FailedToPlay(tune);
         return;
     }
@@ -109,7 +109,7 @@ void Play(const ScriptCommand& command, float time) {
     g_noted.module = (tune->kind & Tune::kKindModule) != 0;
     g_noted.loop = command.loop;
     g_noted.since = time;
-    if (g_noted.module && tune->data) g_noted.timeline = ModuleTimeline::Create(tune->data, tune->size);
+    if (g_noted.module && tune->data.get()) g_noted.timeline = ModuleTimeline::Create(tune->data.get(), tune->size);
 }
 
 void Stop() { Clear(); }
@@ -130,14 +130,14 @@ void SkipToTime(const ScriptCommand& command, float time) {
 }
 
 bool KeepsLoad(const ScriptCommand& command) {
-    const Tune* tune = command.tune ? TuneList::Find(command.tune->name) : nullptr;
+    const Tune* tune = command.tune ? TuneList::Find(command.tune->name.get()) : nullptr;
     // Once the catch-up has played the tune, a load stops it, as it does in play.
-    if (!tune || tune != GetScriptState().currentTune || tune == g_noted.tune || !tune->data) return false;
+    if (!tune || tune != GetScriptState().currentTune || tune == g_noted.tune || !tune->data.get()) return false;
     const bool stream = command.opcode == kOpLoadMp3;
     if (stream != GetRuntimeState().streamPlaying) return false;
     if (!(tune->kind & (stream ? Tune::kKindStream : Tune::kKindModule))) return false;
     if (tune->file != CommandTuneFile(command)) return false;
-    Trace("%s keeps %s\n", tune->name, tune->file.c_str());
+    Trace("%s keeps %s\n", tune->name.get(), tune->file.c_str());
     return true;
 }
 
@@ -162,15 +162,15 @@ bool Reached(int32_t order, int32_t row, float now, float since, float* at) {
 
 void End(float now) {
     Tune* const tune = g_noted.tune;
-    if (tune && tune->data && PlaysOnAsNoted(*tune, now)) {
-        Trace("%s plays on\n", tune->name);
+    if (tune && tune->data.get() && PlaysOnAsNoted(*tune, now)) {
+        Trace("%s plays on\n", tune->name.get());
         Clear();
         return;
     }
     StopCurrentTune();
     if (tune) {
-        Trace("PLAYMUSIC %s\n", tune->name);
-        if (!tune->data) FailedToPlay(*tune);
+        Trace("PLAYMUSIC %s\n", tune->name.get());
+        if (!tune->data.get()) FailedToPlay(*tune);
         else if (g_noted.module) StartModule(*tune, now);
         else StartStream(*tune, now);
     }

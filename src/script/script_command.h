@@ -2,6 +2,7 @@
 // One parsed script command and the list that holds a script's commands in file order.
 
 #include <cstdint>
+#include <memory>
 
 class Effect;
 class Tune;
@@ -38,14 +39,13 @@ constexpr int32_t kLastOpcode = kOpWait;
 
 struct ScriptCommand {
     ScriptCommand() = default;
-    ~ScriptCommand();
     ScriptCommand(const ScriptCommand&) = delete;
     ScriptCommand& operator=(const ScriptCommand&) = delete;
 
     int32_t opcode = kOpNone;
     Effect* effect = nullptr;  // FX commands: found when the script was parsed
     Tune* tune = nullptr;      // music commands: the tune found when parsed, or null
-    char* text = nullptr;      // owned: FXLOAD/FXCOMMAND/FXLAYER argument text, LOADMP3/LOADTRACK file
+    std::unique_ptr<char[]> text;  // FXLOAD/FXCOMMAND/FXLAYER argument text, LOADMP3/LOADTRACK file
     int32_t row = -1;
     int32_t order = -1;
     uint32_t video1 = 0;
@@ -54,8 +54,8 @@ struct ScriptCommand {
     bool videoFlag = false;
     bool loop = false;
     float seconds = 0.0f;
-    // owned: the tune name as written, so a tune that was not found can still be named
-    char* tuneName = nullptr;
+    // The tune name as written, so a tune that was not found can still be named.
+    std::unique_ptr<char[]> tuneName;
     int32_t line = 0;  // the script line of the keyword (1-based), for messages that name it
 };
 

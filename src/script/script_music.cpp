@@ -15,15 +15,15 @@ constexpr char kMusicDirectory[] = "data/Music/";
 }  // namespace
 
 Tune* FindCommandTune(const ScriptCommand& command) {
-    Tune* tune = command.tune ? TuneList::Find(command.tune->name) : nullptr;
+    Tune* tune = command.tune ? TuneList::Find(command.tune->name.get()) : nullptr;
     if (!tune) {
-        ErrorBox("%s : %s", command.tuneName ? command.tuneName : "", "Tune instance not found");
+        ErrorBox("%s : %s", command.tuneName.get() ? command.tuneName.get() : "", "Tune instance not found");
     }
     return tune;
 }
 
 std::string CommandTuneFile(const ScriptCommand& command) {
-    return std::string(kMusicDirectory) + (command.text ? command.text : "");
+    return std::string(kMusicDirectory) + (command.text.get() ? command.text.get() : "");
 }
 
 void StopCurrentTune() {
@@ -44,7 +44,7 @@ void StopCurrentTune() {
 void RunLoadTune(const ScriptCommand& command) {
     Tune* tune = FindCommandTune(command);
     if (!tune) return;
-    Trace("LOADMP3 %s %s\n", tune->name, command.text);
+    Trace("LOADMP3 %s %s\n", tune->name.get(), command.text.get());
     // A tune that is playing is stopped before its data goes.
     if (tune == GetScriptState().currentTune) StopCurrentTune();
     const std::string path = CommandTuneFile(command);
@@ -67,13 +67,13 @@ void RunFreeMusic(const ScriptCommand& command) {
 void RunPlayMusic(const ScriptCommand& command) {
     Tune* tune = FindCommandTune(command);
     if (!tune) return;
-    Trace("PLAYMUSIC %s\n", tune->name);
+    Trace("PLAYMUSIC %s\n", tune->name.get());
     StopCurrentTune();
     ScriptState& state = GetScriptState();
     RuntimeState& shared = GetRuntimeState();
     // A tune without data (never loaded, failed or freed) cannot be played.
     if (tune->kind & Tune::kKindModule) {
-        if (tune->data && MusicPlayer::LoadModule(tune->data, tune->size) == 0) {
+        if (tune->data.get() && MusicPlayer::LoadModule(tune->data.get(), tune->size) == 0) {
             MusicPlayer::SetSyncListener(&ScriptSyncListener());
             shared.musicOrder.store(-1, std::memory_order_relaxed);
             shared.musicRow.store(-1, std::memory_order_relaxed);
@@ -82,14 +82,14 @@ void RunPlayMusic(const ScriptCommand& command) {
             state.currentLoop = command.loop;
             return;
         }
-    } else if (tune->data && MusicPlayer::LoadStream(tune->data, tune->size) == 0) {
+    } else if (tune->data.get() && MusicPlayer::LoadStream(tune->data.get(), tune->size) == 0) {
         MusicPlayer::PlayStream();
         shared.debugMusicTime = -1.0f;
         shared.streamPlaying = true;
         state.currentTune = tune;
         return;
     }
-    ErrorBox("%s : %s", tune->name, "Failed to play tune");
+    ErrorBox("%s : %s", tune->name.get(), "Failed to play tune");
 }
 
 void RunSkipTo(const ScriptCommand& command) {

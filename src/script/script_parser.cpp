@@ -1,7 +1,7 @@
 #include "script/script_parser.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "fx/active_list.h"
 #include "fx/effect.h"
@@ -12,6 +12,7 @@
 #include "platform/base/error_box.h"
 #include "platform/base/message_origin.h"
 #include "platform/base/trace.h"
+#include "platform/base/try_allocate.h"
 #include "script/script_listeners.h"
 #include "script/script_state.h"
 #include "script/script_tokenizer.h"
@@ -76,10 +77,10 @@ const Keyword* FindKeyword(const char* word) {
     return nullptr;
 }
 
-char* CopyText(const char* text) {
+std::unique_ptr<char[]> CopyText(const char* text) {
     const size_t length = strlen(text);
-    char* copy = new (std::nothrow) char[length + 1];
-    if (copy) memcpy(copy, text, length + 1);
+    std::unique_ptr<char[]> copy = TryAllocate<char>(length + 1);
+    if (copy) memcpy(copy.get(), text, length + 1);
     return copy;
 }
 
@@ -119,7 +120,7 @@ public:
                 if (ReadEffect(command) != ArgumentResult::kOk) return ArgumentResult::kFailed;
                 if (ReadRestOfLine(&command.text) != ArgumentResult::kOk) return ArgumentResult::kFailed;
                 if (command.opcode == kOpFxLayer) {
-                    NoteIfNotNumber(keyword_, command.text, true, TextToInt(command.text));
+                    NoteIfNotNumber(keyword_, command.text.get(), true, TextToInt(command.text.get()));
                 }
                 return ArgumentResult::kOk;
             case Arguments::kOrderRow:
@@ -164,13 +165,13 @@ private:
     }
 
     // The last line of a file without a final line end has an empty rest, like any other.
-    ArgumentResult ReadRestOfLine(char** text) {
+    ArgumentResult ReadRestOfLine(std::unique_ptr<char[]>* text) {
         const char* rest = tokenizer_.Next(true);
         *text = CopyText(rest ? rest : "");
         return *text ? ArgumentResult::kOk : OutOfMemory();
     }
 
-    ArgumentResult ReadWordCopy(char** text) {
+    ArgumentResult ReadWordCopy(std::unique_ptr<char[]>* text) {
         const char* word = NextWord();
         if (!word) return ArgumentResult::kFailed;
         *text = CopyText(word);
@@ -198,8 +199,8 @@ private:
     // LOADMP3 and LOADTRACK bring their tune into existence; other commands only find one.
     ArgumentResult ReadTune(ScriptCommand& command, bool create) {
         if (ReadWordCopy(&command.tuneName) != ArgumentResult::kOk) return ArgumentResult::kFailed;
-        command.tune = TuneList::Find(command.tuneName);
-        if (!command.tune && create) command.tune = TuneList::Create(command.tuneName);
+        command.tune = TuneList::Find(command.tuneName.get());
+        if (!command.tune && create) command.tune = TuneList::Create(command.tuneName.get());
         return ArgumentResult::kOk;
     }
 
@@ -252,7 +253,7 @@ void TraceEffects(const EffectRegistry& effects) {
 }
 
 bool Append(ScriptCommandNode** head, ScriptCommandNode** tail, ScriptCommand* command) {
-    ScriptCommandNode* node = new (std::nothrow) ScriptCommandNode{command, nullptr};
+    ScriptCommandNode* node = TryMake<ScriptCommandNode>(command, nullptr).release();  // the list owns it
     if (!node) return false;
     if (*tail) (*tail)->next = node; else *head = node;
     *tail = node;
@@ -275,7 +276,7 @@ int ParseCommands(char* text, EffectRegistry& effects, ScriptCommandNode** head,
         }
         if (keyword->arguments == Arguments::kNoCommand) continue;
 
-        ScriptCommand* command = new (std::nothrow) ScriptCommand;
+        ScriptCommand* command = TryMake<ScriptCommand>().release();  // the list owns it, once appended
         if (!command) {
             ErrorBox("%s : %s", "Failed to allocate command", "Script Parse Error");
             return Fail();

@@ -63,14 +63,14 @@ Flow RunFxLoad(const ScriptState& state, const ScriptCommand& command) {
     if (state.preloaded) return Flow::kNext;
     Effect* const effect = command.effect;
     Trace("FXLOAD %s\n", effect->name);
-    if (effect->Load(command.text) != 0) ErrorBox("%s : %s", effect->name, "Error loading");
+    if (effect->Load(command.text.get()) != 0) ErrorBox("%s : %s", effect->name, "Error loading");
     return Flow::kNext;
 }
 
 Flow RunFxCommand(const ScriptCommand& command, float effectTime) {
     Effect* const effect = command.effect;
-    Trace("FXCOMMAND (%.2f) %s %s\n", effectTime, effect->name, command.text);
-    if (effect->Command(effectTime, command.text) != 0) {
+    Trace("FXCOMMAND (%.2f) %s %s\n", effectTime, effect->name, command.text.get());
+    if (effect->Command(effectTime, command.text.get()) != 0) {
         ErrorBox("%s : %s", effect->name, "Error sending command to");
     }
     return Flow::kNext;
@@ -170,7 +170,7 @@ Flow Run(ScriptState& state, const ScriptCommand& command, float now) {
             return Flow::kNext;
         case kOpFxCommand: return RunFxCommand(command, effectTime);
         case kOpFxLayer:
-            command.effect->layer = TextToInt(command.text);
+            command.effect->layer = TextToInt(command.text.get());
             return Flow::kNext;
         case kOpSync: return RunSync(state, command, now);
         case kOpVideoStart:

@@ -1,9 +1,9 @@
 #include "script/tune.h"
 
 #include <cstring>
-#include <new>
 
 #include "files/whole_file.h"
+#include "platform/base/try_allocate.h"
 #include "music/music_file.h"
 
 namespace {
@@ -13,23 +13,17 @@ Tune* g_last = nullptr;
 
 }  // namespace
 
-Tune::~Tune() {
-    Free();
-    delete[] name;
-}
-
 int Tune::Load(const char* path) {
     Free();
     WholeFile file;
     if (ReadMusicFile(path, &file) != 0) return -1;
     size = static_cast<uint32_t>(file.size);
-    data = file.bytes.release();
+    data = std::move(file.bytes);
     return 0;
 }
 
 void Tune::Free() {
-    delete[] data;
-    data = nullptr;
+    data.reset();
     file.clear();
 }
 
@@ -38,22 +32,19 @@ namespace TuneList {
 Tune* Find(const char* name) {
     if (!name) return nullptr;
     for (Tune* t = g_first; t; t = t->next) {
-        if (strcmp(t->name, name) == 0) return t;
+        if (strcmp(t->name.get(), name) == 0) return t;
     }
     return nullptr;
 }
 
 Tune* Create(const char* name) {
     const size_t length = strlen(name);
-    char* copy = new (std::nothrow) char[length + 1];
+    std::unique_ptr<char[]> copy = TryAllocate<char>(length + 1);
     if (!copy) return nullptr;
-    memcpy(copy, name, length + 1);
-    Tune* tune = new (std::nothrow) Tune;
-    if (!tune) {
-        delete[] copy;
-        return nullptr;
-    }
-    tune->name = copy;
+    memcpy(copy.get(), name, length + 1);
+    Tune* tune = TryMake<Tune>().release();  // the list owns it
+    if (!tune) return nullptr;
+    tune->name = std::move(copy);
     if (g_last) g_last->next = tune; else g_first = tune;
     g_last = tune;
     return tune;

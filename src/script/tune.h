@@ -5,14 +5,13 @@
 // the tunes live until the script is unloaded.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Tune {
 public:
     static constexpr uint32_t kKindStream = 1u << 0;  // loaded by LOADMP3
     static constexpr uint32_t kKindModule = 1u << 1;  // loaded by LOADTRACK
-
-    ~Tune();
 
     // Replaces the data with the whole file: 0, or -1 (with a message when the file is
     // missing or cannot be read).
@@ -22,8 +21,8 @@ public:
 
     uint32_t size = 0;
     Tune* next = nullptr;
-    uint8_t* data = nullptr;  // owned
-    char* name = nullptr;     // owned
+    std::unique_ptr<uint8_t[]> data;
+    std::unique_ptr<char[]> name;
     uint32_t kind = 0;
     // The file the data was read from ("" without data): a reload of the script that loads
     // the same file into a playing tune keeps the data instead of reading it again.

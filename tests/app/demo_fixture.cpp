@@ -10,23 +10,12 @@
 
 namespace fs = std::filesystem;
 
-TestDemo::TestDemo(const std::string& script, bool withFont) {
-    char pattern[] = "/tmp/tessaly-demo-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
+TestDemo::TestDemo(const std::string& script, bool withFont) : path_(tree_.Root().string()) {
     Write("data/script.txt", script);
     if (withFont) WriteTga("data/textures/debug_00.tga", 256, 256, 0xFFFFFFFF);
 }
 
-TestDemo::~TestDemo() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
-void TestDemo::Write(const std::string& relative, const std::string& content) const {
-    const fs::path file = fs::path(path_) / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-}
+void TestDemo::Write(const std::string& relative, const std::string& content) const { tree_.Write(relative, content); }
 
 void TestDemo::WriteTga(const std::string& relative, int width, int height, unsigned colour) const {
     std::string data(18, '\0');

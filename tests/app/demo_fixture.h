@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "files/temp_tree.h"
+
 class TestDemo {
 public:
     // withFont: write data/textures/debug_00.tga (a plain 256x256 picture is enough to start).
     explicit TestDemo(const std::string& script, bool withFont = true);
-    ~TestDemo();
     TestDemo(const TestDemo&) = delete;
     TestDemo& operator=(const TestDemo&) = delete;
 
@@ -19,6 +20,7 @@ public:
     void WriteTga(const std::string& relative, int width, int height, unsigned colour) const;
 
 private:
+    TempTree tree_;
     std::string path_;
 };
 

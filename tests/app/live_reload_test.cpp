@@ -392,7 +392,7 @@ TEST_F(LiveReloadTest, ScriptReloadLeavesAnUnchangedTunePlayingUntouched) {
     ASSERT_NE(channel, nullptr);
     const Tune* const tune = TuneList::Find("SONG");
     ASSERT_NE(tune, nullptr);
-    const uint8_t* const data = tune->data;
+    const uint8_t* const data = tune->data.get();
     const float played = MusicPlayer::GetStreamTime();
     EXPECT_NEAR(played, kTime + 0.02f, 0.001f);
 
@@ -401,7 +401,7 @@ TEST_F(LiveReloadTest, ScriptReloadLeavesAnUnchangedTunePlayingUntouched) {
     EXPECT_EQ(At(kPictureX, kPictureY), kGreen);
     EXPECT_EQ(SoundingStream(), channel) << "the same channel plays on, never closed and opened again";
     EXPECT_EQ(Mixer::GetOutputState(), OutputState::Running);
-    EXPECT_EQ(tune->data, data) << "the file is not read again";
+    EXPECT_EQ(tune->data.get(), data) << "the file is not read again";
     EXPECT_EQ(GetScriptState().currentTune, tune);
     EXPECT_TRUE(GetRuntimeState().streamPlaying);
     EXPECT_FLOAT_EQ(MusicPlayer::GetStreamTime(), played) << "not moved to the demo's time";
@@ -425,7 +425,7 @@ TEST_P(ScriptReloadTuneTest, PlaysWhatTheNewScriptPlaysWhereTheDemoIs) {
     Start(std::string(kSongScript) + PictureScript("IMAGE_00", "RED"), WriteSongDemo, AudioOutputKind::Capture);
     const Channel* const before = SoundingStream();
     ASSERT_NE(before, nullptr);
-    const uint8_t* const data = TuneList::Find("SONG")->data;
+    const uint8_t* const data = TuneList::Find("SONG")->data.get();
 
     demo_->Write("data/script.txt", std::string(change.music) + PictureScript("IMAGE_00", "GREEN"));
     Pump();
@@ -438,9 +438,9 @@ TEST_P(ScriptReloadTuneTest, PlaysWhatTheNewScriptPlaysWhereTheDemoIs) {
         return;
     }
     ASSERT_NE(playing, nullptr);
-    EXPECT_STREQ(playing->name, change.tune);
+    EXPECT_STREQ(playing->name.get(), change.tune);
     EXPECT_STRCASEEQ(playing->file.c_str(), (std::string("data/Music/") + change.file).c_str());
-    EXPECT_EQ(playing->data == data, change.sameData);
+    EXPECT_EQ(playing->data.get() == data, change.sameData);
     EXPECT_TRUE(GetRuntimeState().streamPlaying);
     EXPECT_NE(SoundingStream(), nullptr);
     EXPECT_NEAR(MusicPlayer::GetStreamTime(), time_ - change.startedAt, 0.001f);

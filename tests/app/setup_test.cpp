@@ -24,7 +24,8 @@ int Click(SetupDialogModel& dialog, int id) {
 
 TEST(SetupDialog, StartsWithTheFirstResolutionAnd16BitAndNothingChecked) {
     SetupDialogModel dialog;
-    EXPECT_EQ(dialog.Choice().resolution, 0);
+    EXPECT_EQ(dialog.Choice().width, 640);
+    EXPECT_EQ(dialog.Choice().height, 480);
     EXPECT_TRUE(dialog.Choice().use16Bit);
     EXPECT_FALSE(dialog.Choice().windowed);
     EXPECT_FALSE(dialog.Choice().antialias);
@@ -62,7 +63,41 @@ TEST(SetupDialog, ResolutionListOpensAndPicksAnItem) {
     const int itemHeight = 9 * SetupDialogModel::kPixelsPerUnit;
     dialog.MouseDown(x, y + 6 * SetupDialogModel::kPixelsPerUnit + 3 * itemHeight + itemHeight / 2);
     EXPECT_FALSE(dialog.ListOpen());
-    EXPECT_EQ(dialog.Choice().resolution, 3);
+    EXPECT_EQ(dialog.Choice().width, 1280);
+    EXPECT_EQ(dialog.Choice().height, 1024);
+}
+
+// The display's modes follow the four original sizes; the open list shows four rows and keeps
+// the selection in view, and a click picks the row under the pointer.
+TEST(SetupDialog, OffersTheDisplaysModesAfterTheOriginalFour) {
+    const std::vector<Resolution> list = ResolutionList({{1920, 1080}, {1280, 1024}, {3840, 2160}, {1920, 1080}});
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0].width, 640);
+    EXPECT_EQ(list[3].width, 1280);
+    EXPECT_EQ(list[4].width, 1920);
+    EXPECT_EQ(list[5].width, 3840);
+    EXPECT_EQ(FindResolution(list, 1920, 1080), 4);
+    EXPECT_EQ(FindResolution(list, 1000, 1000), -1);
+
+    constexpr uint32_t kTab = 9, kDown = 40;
+    SetupDialogModel dialog(list, 4);
+    EXPECT_EQ(dialog.Choice().width, 1920) << "the desktop's own mode is selected at first";
+    dialog.Key(kTab, false);
+    dialog.Key(kTab, false);
+    dialog.Key(kDown, false);
+    EXPECT_EQ(dialog.Choice().width, 3840);
+    dialog.Key(kDown, false);
+    EXPECT_EQ(dialog.Choice().width, 3840) << "the last item stays selected";
+    int x = 0, y = 0;
+    dialog.ControlCentre(kIdResolution, &x, &y);
+    dialog.MouseDown(x, y);
+    dialog.MouseUp(x, y);
+    ASSERT_TRUE(dialog.ListOpen());
+    // Rows show items 2 to 5, so the top row is 1024x768.
+    dialog.MouseDown(x, y + 6 * SetupDialogModel::kPixelsPerUnit + 9 * SetupDialogModel::kPixelsPerUnit / 2);
+    EXPECT_EQ(dialog.Choice().width, 1024);
+    std::vector<uint32_t> pixels(static_cast<size_t>(SetupDialogModel::kWidth) * SetupDialogModel::kHeight);
+    dialog.Draw(pixels.data());
 }
 
 TEST(SetupDialog, ButtonsEndTheDialogOnlyWhenReleasedOverThem) {
@@ -83,7 +118,7 @@ TEST(SetupDialog, KeyboardMovesFocusTogglesAndEnds) {
     EXPECT_EQ(dialog.FocusedId(), kIdResolution);
     dialog.Key(kDown, false);
     dialog.Key(kDown, false);
-    EXPECT_EQ(dialog.Choice().resolution, 2);
+    EXPECT_EQ(dialog.Choice().width, 1024);
     dialog.Key(kTab, false);  // Windowed
     EXPECT_EQ(dialog.Key(kSpace, false), kDialogNone);
     EXPECT_TRUE(dialog.Choice().windowed);
@@ -123,9 +158,9 @@ TEST(SetupChoiceMapping, FillsTheSettingsAndSwitches) {
     windowedHigh.highDetail = true;
     windowedHigh.textures32Bit = true;
     windowedHigh.use16Bit = false;
-    windowedHigh.resolution = 3;
+    windowedHigh.width = 1280;
+    windowedHigh.height = 1024;
     const MappingCase cases[] = {
-        {SetupChoice{}, true, 640, 480, 512},
         {windowedHigh, false, 1280, 1024, 1024},
     };
     for (const MappingCase& c : cases) {
@@ -142,10 +177,10 @@ TEST(SetupChoiceMapping, FillsTheSettingsAndSwitches) {
         EXPECT_STREQ(SetupSettings.textExtension, ".txt");
     }
     EXPECT_EQ(RenderTargetDetail, kDetailAuto) << "High Detail follows the drawing when the filter loads";
-    SetupChoice outOfList;
-    outOfList.resolution = 7;
-    ApplySetupChoice(outOfList);
-    EXPECT_EQ(SetupSettings.width, 1280) << "a selection outside the list leaves the size as it was";
+    SetupChoice noneChosen;
+    ApplySetupChoice(noneChosen);
+    EXPECT_TRUE(SetupSettings.fullscreen);
+    EXPECT_EQ(SetupSettings.width, 1280) << "no resolution chosen leaves the size as it was";
     EXPECT_EQ(SetupSettings.height, 1024);
 }
 
@@ -175,7 +210,9 @@ TEST(PlayOptionsParsing, SetupOptionsMakeTheChoiceWithoutTheDialog) {
     EXPECT_TRUE(all.choice.antialias);
     EXPECT_TRUE(all.choice.highDetail);
     EXPECT_TRUE(all.choice.textures32Bit);
-    EXPECT_EQ(all.choice.resolution, 2);
+    EXPECT_EQ(all.choice.width, 1024);
+    EXPECT_EQ(all.choice.height, 768);
+    EXPECT_EQ(Parse({"--resolution", "1920x1080"}, &result).choice.width, 1920) << "any size, not only the list's";
     EXPECT_TRUE(all.hasStart);
     EXPECT_FLOAT_EQ(all.start, 12.5f);
 
@@ -237,9 +274,22 @@ TEST(PlayOptionsParsing, WatchIsAnOptionOfPlayingOnly) {
     EXPECT_EQ(result, -1) << "frame, render and check do not watch";
 }
 
+TEST(PlayOptionsParsing, NoVsyncIsAnOptionOfPlayingOnly) {
+    int result = 0;
+    const PlayOptions paced = Parse({"demo"}, &result, kAcceptStart | kAcceptNoVsync);
+    EXPECT_FALSE(paced.noVsync) << "frames follow the display unless asked";
+    const PlayOptions unpaced = Parse({"--no-vsync", "demo"}, &result, kAcceptStart | kAcceptNoVsync);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(unpaced.noVsync);
+    EXPECT_FALSE(unpaced.anySetting) << "--no-vsync alone still shows the dialog";
+    Parse({"--no-vsync"}, &result, kAcceptSize | kAcceptTime);
+    EXPECT_EQ(result, -1) << "offline runs have no display to keep step with";
+}
+
 TEST(PlayOptionsParsing, RefusesBadValuesAndOptionsOfOtherCommands) {
     for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
-             {"--bits", "24"}, {"--resolution", "320x200"}, {"--start", "-1"}, {"--start"}, {"--size", "10x10"},
+             {"--bits", "24"}, {"--resolution", "320"}, {"--resolution", "0x200"}, {"--resolution", "9000x10"},
+             {"--resolution", "+640x480"}, {"--start", "-1"}, {"--start"}, {"--size", "10x10"},
              {"--bogus"}, {"a", "b"}}) {
         int result = 0;
         Parse(args, &result);
@@ -251,6 +301,11 @@ TEST(PlayOptionsParsing, RefusesBadValuesAndOptionsOfOtherCommands) {
     EXPECT_EQ(sized.width, 320);
     EXPECT_EQ(sized.height, 200);
     EXPECT_TRUE(sized.hasTime);
+    EXPECT_TRUE(sized.hasSize);
+    EXPECT_FALSE(sized.stretch);
+    EXPECT_TRUE(Parse({"--stretch"}, &result, kAcceptSize).stretch);
+    Parse({"--stretch"}, &result, kAcceptTime);
+    EXPECT_EQ(result, -1) << "--stretch goes with the commands that take --size";
 }
 
 struct Recorder final : KeyListener, AppStateListener {

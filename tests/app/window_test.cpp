@@ -41,7 +41,7 @@ protected:
             const std::string display = ":" + std::to_string(number);
             server_ = fork();
             if (server_ == 0) {
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
                        "-noreset", static_cast<char*>(nullptr));
                 _exit(127);
             }
@@ -175,6 +175,7 @@ protected:
     std::string log_ = "/tmp/tessaly-window-test-" + std::to_string(getpid()) + ".log";
     std::vector<std::pair<std::string, std::string>> environment_;  // for the player; "" unsets
     std::string display_;
+    std::string screen_ = "1024x768x24";  // the X server's screen, set before SetUp
     pid_t server_ = 0;
     pid_t player_ = 0;
 };
@@ -292,18 +293,57 @@ TEST_F(WindowTest, DialogStartDemoOpensTheDemoWindow) {
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
-TEST_F(WindowTest, LargestResolutionStillOpensTheVirtualScreenAndStartBeginsLater) {
+TEST_F(WindowTest, ResolutionSizesTheWindowAndStartBeginsLater) {
     TestDemo demo(kScript);
-    StartPlayer("--resolution 1280x1024 --trace --start 2 " + demo.Path());
+    StartPlayer("--resolution 800x600 --trace --start 2 " + demo.Path());
     const std::string window = WaitForDemoWindow();
     ASSERT_FALSE(window.empty()) << "no demo window";
     const RunResult geometry = RunCommand(Env() + "xdotool getwindowgeometry " + window);
-    EXPECT_NE(geometry.output.find("Geometry: 640x480"), std::string::npos) << geometry.output;
+    EXPECT_NE(geometry.output.find("Geometry: 800x600"), std::string::npos) << geometry.output;
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
     const std::string log = ReadLog();
     const size_t zero = log.find("DemoControl::RunToTime(0.000000)");
     ASSERT_NE(zero, std::string::npos) << log;
     EXPECT_NE(log.find("DemoControl::RunToTime(2.000000)", zero), std::string::npos) << log;
+}
+
+// The mean of a region of the window's picture ("WxH+X+Y"), 0 to 1.
+double RegionMean(const std::string& env, const std::string& window, const std::string& region) {
+    const RunResult r = RunCommand(env + "import -window " + window + " png:- | convert png:- -crop " + region +
+                                   " +repage -format '%[fx:mean]' info:");
+    return r.status == 0 ? atof(r.output.c_str()) : -1.0;
+}
+
+// A resized window is drawn at its new size: a wide one shows the white screen in the middle
+// and black bars at the sides, not a stretched picture.
+TEST_F(WindowTest, AResizedWindowDrawsAtItsNewSizeWithBars) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    RunCommand(Env() + "xdotool windowsize --sync " + window + " 900 400");
+    EXPECT_TRUE(WaitUntil([&] {
+        return RegionMean(Env(), window, "100x400+0+0") == 0.0 && RegionMean(Env(), window, "100x400+800+0") == 0.0 &&
+               RegionMean(Env(), window, "532x400+184+0") > 0.99;
+    })) << "no 532x400 box between black bars";
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+}
+
+// Alt+Enter puts the window on the whole screen and back where it was.
+TEST_F(WindowTest, AltEnterSwitchesBetweenWindowAndScreen) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    const auto geometry = [&] { return RunCommand(Env() + "xdotool getwindowgeometry " + window).output; };
+    ASSERT_TRUE(WaitUntil([&] {
+        RunCommand(Env() + "xdotool windowfocus --sync " + window + " key alt+Return");
+        return WaitUntil([&] { return geometry().find("Geometry: 1024x768") != std::string::npos; }, 2s);
+    })) << geometry();
+    EXPECT_TRUE(WaitUntil([&] { return RegionMean(Env(), window, "1024x768+0+0") > 0.99; })) << "the screen is drawn";
+    RunCommand(Env() + "xdotool windowfocus --sync " + window + " key alt+Return");
+    EXPECT_TRUE(WaitUntil([&] { return geometry().find("Geometry: 640x480") != std::string::npos; })) << geometry();
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
 TEST_F(WindowTest, FullscreenCoversTheScreen) {
@@ -315,6 +355,65 @@ TEST_F(WindowTest, FullscreenCoversTheScreen) {
     EXPECT_NE(geometry.output.find("Position: 0,0"), std::string::npos) << geometry.output;
     EXPECT_NE(geometry.output.find("Geometry: 1024x768"), std::string::npos) << geometry.output;
     EXPECT_GT(Brightness(window), 0.5) << "the frames are not drawn";
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+}
+
+// A green quad over white, still at any time: a picture whose edges tell a drawing at the
+// screen's own size from a magnified 640x480 one.
+std::string StillScene() {
+    const auto tag = [](const std::string& name, const std::string& body) { return "<" + name + ">" + body + "</" + name + ">"; };
+    const std::string faces = tag("VERTICESINDICES", "0 1 2 0 2 3") + tag("MATERIALINDICES", "5 5");
+    return tag("SCENE",
+               tag("MATERIAL", tag("ID", "5") + tag("NAME", "\"FLATGREEN\"") + tag("DIFFUSETEXTUREID", "-1") +
+                                   tag("REFLECTIONTEXTUREID", "-1") + tag("DIFFUSECOLOR", "0.0 0.6 0.0")) +
+                   tag("MESH", tag("ID", "1") + tag("NAME", "\"QUAD\"") + tag("POSITION", "0.0 0.0 0.0") +
+                                   tag("ROTATION", "0.2 0.1 0.3 0.9") + tag("PIVOTPOSITION", "0.0 0.0 0.0") +
+                                   tag("PIVOTROTATION", "0.0 0.0 0.0 1.0") +
+                                   tag("MAXMESH", tag("VERTICES", "-3.0 0.0 -2.0 3.0 0.0 -2.5 2.0 0.0 3.0 -2.5 0.0 2.0") +
+                                                      tag("UVVERTICES", "") + tag("COLORVERTICES", "") +
+                                                      tag("FACES", faces))) +
+                   tag("CAMERA", tag("ID", "9") + tag("NAME", "\"Camera01\"") + tag("POSITION", "0.0 10.0 0.0") +
+                                     tag("ROTATION", "0.0 0.0 0.0 1.0") + tag("FOV", "60.0") + tag("NEAR", "1.0") +
+                                     tag("FAR", "100.0")));
+}
+
+class WideScreenTest : public WindowTest {
+protected:
+    WideScreenTest() { screen_ = "1920x1080x24"; }
+};
+
+// Full screen on a 1920x1080 screen draws the 1440x1080 picture between bars, the one
+// 'frame --size 1440x1080' makes, not the 640x480 one magnified.
+TEST_F(WideScreenTest, FullScreenDrawsAtTheScreensSize) {
+    TestDemo demo("FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nFXLOAD ESCENA_00 STILL.TXT\r\n"
+                  "FXCOMMAND ESCENA_00 LAYER 2\r\nFXSTART ESCENA_00\r\nSYNCTIME 600\r\n");
+    demo.Write("data/scenes/still.txt", StillScene());
+    const std::string native = demo.Path() + "/native.png";
+    const std::string small = demo.Path() + "/small.png";
+    ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --size 1440x1080 --out " + native + " " + demo.Path()).status, 0);
+    ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --out " + small + " " + demo.Path()).status, 0);
+    StartPlayer("--fullscreen " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window";
+    const std::string shot = demo.Path() + "/shot.png";
+    const std::string box = demo.Path() + "/box.png";
+    const auto error = [&](const std::string& a, const std::string& b) {
+        const RunResult r = RunCommand("compare -metric RMSE " + a + " " + b + " null: 2>&1");
+        const size_t open = r.output.find('(');
+        return open == std::string::npos ? 1.0 : atof(r.output.c_str() + open + 1);
+    };
+    const std::string magnified = demo.Path() + "/magnified.png";
+    ASSERT_EQ(RunCommand("convert " + small + " -resize 1440x1080! " + magnified).status, 0);
+    double native_error = 1.0;
+    EXPECT_TRUE(WaitUntil([&] {
+        if (RunCommand(Env() + "import -window " + window + " " + shot).status != 0) return false;
+        if (RunCommand("convert " + shot + " -crop 1440x1080+240+0 +repage -alpha off " + box).status != 0) return false;
+        native_error = error(box, native);
+        return native_error < 0.01;
+    })) << "the full-screen picture is not the 1440x1080 frame: " << native_error;
+    EXPECT_GT(error(box, magnified), 2.0 * native_error + 0.001) << "it is the 640x480 frame magnified";
+    EXPECT_EQ(RegionMean(Env(), window, "240x1080+0+0"), 0.0) << "the left bar";
+    EXPECT_EQ(RegionMean(Env(), window, "240x1080+1680+0"), 0.0) << "the right bar";
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 

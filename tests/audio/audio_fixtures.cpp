@@ -11,21 +11,14 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "files/temp_tree.h"
+
 namespace {
 
 std::string TempBase() {
     const char* base = getenv("TMPDIR");
     return base && *base ? base : "/tmp";
 }
-
-// Removes the process's directory when the tests are done with it.
-struct DirectoryRemover {
-    std::string path;
-    ~DirectoryRemover() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
 
 // Encoded tones shared by every test process (ctest runs each test in its own), so that each
 // is encoded once per build tree rather than once per test. The cache lives in the build tree:
@@ -47,15 +40,9 @@ const std::string& CacheDirectory() {
 }  // namespace
 
 const std::string& FixtureDirectory() {
-    static DirectoryRemover remover;
-    static const std::string directory = [] {
-        std::string pattern = TempBase() + "/tessaly-audio-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* made = mkdtemp(buffer.data());
-        remover.path = made ? made : "";
-        return made ? std::string(made) : std::string(".");
-    }();
+    // Removed with the process's statics, when the tests are done with it.
+    static const TempTree tree;
+    static const std::string directory = tree.Root().string();
     return directory;
 }
 

@@ -79,6 +79,28 @@ namespace {
 
 // The window presenter on SDL's offscreen video driver: frames reach the window and the
 // window's size answers the client-size query.
+// Without vertical sync the window waits for the next refresh tick after each present: ticks
+// follow one another a period apart while frames keep up, and start again from a late frame.
+TEST(WindowPresenterPacing, TicksFollowTheRefreshAndRestartAfterALateFrame) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period = std::chrono::milliseconds(16);
+    const Clock::time_point start = Clock::time_point{} + std::chrono::seconds(100);
+    const struct {
+        const char* name;
+        Clock::time_point last, now, next;
+    } cases[] = {
+        {"first frame", Clock::time_point{}, start, start + period},
+        {"in time", start, start + period / 2, start + period},
+        {"a little late", start, start + period + period / 2, start + period},
+        {"more than a period late", start, start + 3 * period, start + 4 * period},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(D3DReference::NextRefreshTick(c.last, c.now, period).time_since_epoch().count(),
+                  c.next.time_since_epoch().count())
+            << c.name;
+    }
+}
+
 TEST(WindowPresenterSdl, PresentsIntoAnSdlWindow) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();

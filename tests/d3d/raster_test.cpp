@@ -376,15 +376,16 @@ enum class Geometry {
     kLitSheet,     // two bumpy 24 x 24-cell sheets in perspective, lit by two lights (set up on every thread)
 };
 
+// Rows name only what they turn on; every other field keeps its default.
 struct PathCase {
     const char* what;
     Geometry geometry;
-    bool textured;
-    DWORD mip;
-    DWORD src, dest;  // blending when src is not 0
-    bool depth;
-    DWORD tableFog, vertexFog;
-    bool specular;
+    bool textured = false;
+    DWORD mip = D3DTEXF_NONE;
+    DWORD src = 0, dest = 0;  // blending when src is not 0
+    bool depth = false;
+    DWORD tableFog = D3DFOG_NONE, vertexFog = D3DFOG_NONE;
+    bool specular = false;
     bool alphaTest = false;
     DWORD zFunc = D3DCMP_LESSEQUAL;
     bool zWrite = true;
@@ -510,32 +511,33 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     SetUpLights(device_);
 
     const PathCase cases[] = {
-        {"untextured, source alpha", Geometry::kPerspective, false, D3DTEXF_NONE, D3DBLEND_SRCALPHA,
-         D3DBLEND_INVSRCALPHA, false, D3DFOG_NONE, D3DFOG_NONE, false},
-        {"bilinear, point mip, additive", Geometry::kPerspective, true, D3DTEXF_POINT, D3DBLEND_ONE, D3DBLEND_ONE,
-         false, D3DFOG_NONE, D3DFOG_NONE, false},
-        {"trilinear, depth, source alpha", Geometry::kPerspective, true, D3DTEXF_LINEAR, D3DBLEND_SRCALPHA,
-         D3DBLEND_INVSRCALPHA, true, D3DFOG_NONE, D3DFOG_NONE, false},
-        {"affine bilinear, opaque, depth", Geometry::kAffine, true, D3DTEXF_NONE, 0, 0, true, D3DFOG_NONE,
-         D3DFOG_NONE, false},
-        {"affine trilinear, additive", Geometry::kAffine, true, D3DTEXF_LINEAR, D3DBLEND_ONE, D3DBLEND_ONE, false,
-         D3DFOG_NONE, D3DFOG_NONE, false},
-        {"table fog, depth, opaque", Geometry::kPerspective, true, D3DTEXF_POINT, 0, 0, true, D3DFOG_LINEAR,
-         D3DFOG_NONE, false},
-        {"table fog, depth, alpha test", Geometry::kPerspective, true, D3DTEXF_NONE, 0, 0, true, D3DFOG_LINEAR,
-         D3DFOG_NONE, false, true},
-        {"lit sheet, depth, point mip", Geometry::kLitSheet, true, D3DTEXF_POINT, 0, 0, true, D3DFOG_NONE,
-         D3DFOG_NONE, false},
-        {"lit sheet, specular, vertex fog, trilinear", Geometry::kLitSheet, true, D3DTEXF_LINEAR, 0, 0, true,
-         D3DFOG_NONE, D3DFOG_LINEAR, true},
-        {"lit sheet untextured, exponential table fog, blended", Geometry::kLitSheet, false, D3DTEXF_NONE,
-         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, D3DFOG_EXP, D3DFOG_NONE, false},
-        {"lit sheet, specular, squared exponential fog, alpha test", Geometry::kLitSheet, true, D3DTEXF_POINT, 0, 0,
-         true, D3DFOG_EXP2, D3DFOG_NONE, true, true},
-        {"depth ALWAYS without writes, source alpha", Geometry::kPerspective, true, D3DTEXF_POINT, D3DBLEND_SRCALPHA,
-         D3DBLEND_INVSRCALPHA, true, D3DFOG_NONE, D3DFOG_NONE, false, false, D3DCMP_ALWAYS, false},
-        {"depth ALWAYS with writes, lit sheet, fog", Geometry::kLitSheet, true, D3DTEXF_LINEAR, 0, 0, true,
-         D3DFOG_LINEAR, D3DFOG_NONE, false, false, D3DCMP_ALWAYS, true},
+        {.what = "untextured, source alpha", .geometry = Geometry::kPerspective, .src = D3DBLEND_SRCALPHA,
+         .dest = D3DBLEND_INVSRCALPHA},
+        {.what = "bilinear, point mip, additive", .geometry = Geometry::kPerspective, .textured = true,
+         .mip = D3DTEXF_POINT, .src = D3DBLEND_ONE, .dest = D3DBLEND_ONE},
+        {.what = "trilinear, depth, source alpha", .geometry = Geometry::kPerspective, .textured = true,
+         .mip = D3DTEXF_LINEAR, .src = D3DBLEND_SRCALPHA, .dest = D3DBLEND_INVSRCALPHA, .depth = true},
+        {.what = "affine bilinear, opaque, depth", .geometry = Geometry::kAffine, .textured = true, .depth = true},
+        {.what = "affine trilinear, additive", .geometry = Geometry::kAffine, .textured = true, .mip = D3DTEXF_LINEAR,
+         .src = D3DBLEND_ONE, .dest = D3DBLEND_ONE},
+        {.what = "table fog, depth, opaque", .geometry = Geometry::kPerspective, .textured = true,
+         .mip = D3DTEXF_POINT, .depth = true, .tableFog = D3DFOG_LINEAR},
+        {.what = "table fog, depth, alpha test", .geometry = Geometry::kPerspective, .textured = true, .depth = true,
+         .tableFog = D3DFOG_LINEAR, .alphaTest = true},
+        {.what = "lit sheet, depth, point mip", .geometry = Geometry::kLitSheet, .textured = true,
+         .mip = D3DTEXF_POINT, .depth = true},
+        {.what = "lit sheet, specular, vertex fog, trilinear", .geometry = Geometry::kLitSheet, .textured = true,
+         .mip = D3DTEXF_LINEAR, .depth = true, .vertexFog = D3DFOG_LINEAR, .specular = true},
+        {.what = "lit sheet untextured, exponential table fog, blended", .geometry = Geometry::kLitSheet,
+         .src = D3DBLEND_SRCALPHA, .dest = D3DBLEND_INVSRCALPHA, .depth = true, .tableFog = D3DFOG_EXP},
+        {.what = "lit sheet, specular, squared exponential fog, alpha test", .geometry = Geometry::kLitSheet,
+         .textured = true, .mip = D3DTEXF_POINT, .depth = true, .tableFog = D3DFOG_EXP2, .specular = true,
+         .alphaTest = true},
+        {.what = "depth ALWAYS without writes, source alpha", .geometry = Geometry::kPerspective, .textured = true,
+         .mip = D3DTEXF_POINT, .src = D3DBLEND_SRCALPHA, .dest = D3DBLEND_INVSRCALPHA, .depth = true,
+         .zFunc = D3DCMP_ALWAYS, .zWrite = false},
+        {.what = "depth ALWAYS with writes, lit sheet, fog", .geometry = Geometry::kLitSheet, .textured = true,
+         .mip = D3DTEXF_LINEAR, .depth = true, .tableFog = D3DFOG_LINEAR, .zFunc = D3DCMP_ALWAYS},
     };
     // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
     // stages after the combine through their per-pixel loop instead of the packed one.

@@ -26,6 +26,7 @@ TEST(PostTargetSide, AutoFollowsTheDrawingsBoxWithinTheDevice) {
     struct Case {
         int32_t detail;
         int32_t width, height;
+        bool stretch = false;
         uint32_t maxSide;
         int32_t side;
     };
@@ -34,6 +35,9 @@ TEST(PostTargetSide, AutoFollowsTheDrawingsBoxWithinTheDevice) {
         {.detail = kDetailAuto, .width = 1920, .height = 1080, .maxSide = 8192, .side = 2048},   // box 1440x1080
         {.detail = kDetailAuto, .width = 3840, .height = 2160, .maxSide = 8192, .side = 4096},   // box 2880x2160
         {.detail = kDetailAuto, .width = 3840, .height = 2160, .maxSide = 2048, .side = 2048},   // the device's limit
+        {.detail = kDetailAuto, .width = 1920, .height = 1080, .stretch = true, .maxSide = 8192, .side = 2048},
+        {.detail = kDetailAuto, .width = 2200, .height = 1080, .maxSide = 8192, .side = 2048},   // box 1440x1080
+        {.detail = kDetailAuto, .width = 2200, .height = 1080, .stretch = true, .maxSide = 8192, .side = 4096},
         {.detail = kDetailAuto, .width = 1280, .height = 1024, .maxSide = 8192, .side = 2048},   // box 1280x960
         {.detail = kDetailAuto, .width = 1024, .height = 768, .maxSide = 8192, .side = 1024},    // exactly a power
         {.detail = kDetailAuto, .width = 1025, .height = 769, .maxSide = 8192, .side = 2048},
@@ -45,7 +49,7 @@ TEST(PostTargetSide, AutoFollowsTheDrawingsBoxWithinTheDevice) {
         {.detail = 2048, .width = 640, .height = 480, .maxSide = 1024, .side = 2048},            // the device refuses
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PostTargetSide(c.detail, c.width, c.height, c.maxSide), c.side)
+        EXPECT_EQ(PostTargetSide(c.detail, c.width, c.height, c.stretch, c.maxSide), c.side)
             << c.detail << " " << c.width << "x" << c.height << " max " << c.maxSide;
     }
 }

@@ -53,8 +53,9 @@ TEST(SceneDemo, TheFrameCommandDrawsTheSceneTheSameInEveryRun) {
 }
 
 // VIEWPORT takes 640x480 coordinates whatever the size drawn: the top-left quarter stays the
-// top-left quarter at a larger, a smaller and a wider screen. The backdrop fills the viewport to
-// its edges; the quads keep their places inside it.
+// top-left quarter of the screen's 4:3 box at a larger, a smaller and a wider screen, and of the
+// whole frame when stretched. The backdrop fills the viewport to its edges; the quads keep their
+// places inside it.
 TEST(SceneDemo, AViewportIsAPartOfTheVirtualScreenAtEverySize) {
     TestDemo demo(
         "FXLOAD ESCENA_03 TEST.TXT\r\nFXCOMMAND ESCENA_03 LAYER 2\r\nFXCOMMAND ESCENA_03 VIEWPORT 0 0 320 240\r\n"
@@ -63,35 +64,45 @@ TEST(SceneDemo, AViewportIsAPartOfTheVirtualScreenAtEverySize) {
     demo.WriteTga("data/textures/blue.tga", 8, 8, 0xFF0000FFu);
     const struct {
         int width, height;
-    } sizes[] = {{640, 480}, {1280, 960}, {320, 240}, {800, 300}};
+        bool stretch;
+        int left, top, boxWidth, boxHeight;  // where the 640x480 screen lies
+    } sizes[] = {
+        {640, 480, false, 0, 0, 640, 480},    {1280, 960, false, 0, 0, 1280, 960}, {320, 240, false, 0, 0, 320, 240},
+        {800, 300, false, 200, 0, 400, 300},  {400, 600, false, 0, 150, 400, 300}, {800, 300, true, 0, 0, 800, 300},
+    };
     for (const auto& size : sizes) {
         const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string label = name + (size.stretch ? " stretched" : "");
         const std::string png = demo.Path() + "/" + name + ".png";
-        const RunResult r =
-            RunCommand(TessalyBinary() + " frame --time 1 --size " + name + " --out " + png + " " + demo.Path());
+        const RunResult r = RunCommand(TessalyBinary() + " frame --time 1 --size " + name +
+                                       (size.stretch ? " --stretch" : "") + " --out " + png + " " + demo.Path());
         ASSERT_EQ(r.status, 0) << r.output;
         const std::vector<uint32_t> frame = DecodePng(png, size.width, size.height);
-        ASSERT_EQ(frame.size(), static_cast<size_t>(size.width) * size.height) << name;
-        const double sx = size.width / 640.0;
-        const double sy = size.height / 480.0;
+        ASSERT_EQ(frame.size(), static_cast<size_t>(size.width) * size.height) << label;
+        const double sx = size.boxWidth / 640.0;
+        const double sy = size.boxHeight / 480.0;
+        const auto pixel = [&](int x, int y) { return frame[static_cast<size_t>(y) * size.width + x]; };
         // A point of the 640x480 screen at this size.
         const auto at = [&](double x, double y) {
-            const int px = static_cast<int>(x * sx);
-            const int py = static_cast<int>(y * sy);
-            return frame[static_cast<size_t>(py) * size.width + px];
+            return pixel(size.left + static_cast<int>(x * sx), size.top + static_cast<int>(y * sy));
         };
-        const int right = static_cast<int>(320 * sx);   // first column past the viewport
-        const int bottom = static_cast<int>(240 * sy);  // first row past it
-        const auto pixel = [&](int x, int y) { return frame[static_cast<size_t>(y) * size.width + x]; };
-        EXPECT_EQ(at(scenetest::kLeftX / 2.0, scenetest::kCentreY / 2.0), scenetest::kRed) << name;
-        EXPECT_EQ(at(scenetest::kRightX / 2.0, scenetest::kCentreY / 2.0), scenetest::kBlue) << name;
-        EXPECT_EQ(at(160, 120), scenetest::kGreen) << name << ": between the quads";
-        EXPECT_EQ(pixel(0, 0), scenetest::kGreen) << name << ": top-left corner";
-        EXPECT_EQ(pixel(right - 1, bottom - 1), scenetest::kGreen) << name << ": last pixel inside";
-        EXPECT_EQ(pixel(right, bottom - 1), scenetest::kBlack) << name << ": right of the viewport";
-        EXPECT_EQ(pixel(right - 1, bottom), scenetest::kBlack) << name << ": below the viewport";
-        EXPECT_EQ(pixel(size.width - 1, size.height - 1), scenetest::kBlack) << name;
-        EXPECT_EQ(at(scenetest::kLeftX, scenetest::kCentreY), scenetest::kBlack) << name << ": not drawn full size";
+        const int right = size.left + static_cast<int>(320 * sx);  // first column past the viewport
+        const int bottom = size.top + static_cast<int>(240 * sy);  // first row past it
+        EXPECT_EQ(at(scenetest::kLeftX / 2.0, scenetest::kCentreY / 2.0), scenetest::kRed) << label;
+        EXPECT_EQ(at(scenetest::kRightX / 2.0, scenetest::kCentreY / 2.0), scenetest::kBlue) << label;
+        EXPECT_EQ(at(160, 120), scenetest::kGreen) << label << ": between the quads";
+        EXPECT_EQ(pixel(size.left, size.top), scenetest::kGreen) << label << ": top-left corner";
+        EXPECT_EQ(pixel(right - 1, bottom - 1), scenetest::kGreen) << label << ": last pixel inside";
+        EXPECT_EQ(pixel(right, bottom - 1), scenetest::kBlack) << label << ": right of the viewport";
+        EXPECT_EQ(pixel(right - 1, bottom), scenetest::kBlack) << label << ": below the viewport";
+        EXPECT_EQ(pixel(size.width - 1, size.height - 1), scenetest::kBlack) << label;
+        EXPECT_EQ(at(scenetest::kLeftX, scenetest::kCentreY), scenetest::kBlack) << label << ": not drawn full size";
+        if (size.left > 0) {
+            EXPECT_EQ(pixel(size.left - 1, size.top), scenetest::kBlack) << label << ": the bar";
+        }
+        if (size.top > 0) {
+            EXPECT_EQ(pixel(size.left, size.top - 1), scenetest::kBlack) << label << ": the bar";
+        }
     }
 }
 

@@ -65,7 +65,7 @@ protected:
 
     // Each glyph is a unit square standing upright where its pen is: the object's position plus
     // the pen along the matrix columns 0 and 2.
-    void ExpectGlyphsOnTheObject(const std::vector<uint32_t>& frame, Vector3 position, Quaternion rotation,
+    void ExpectGlyphsOnTheObject(const std::vector<uint32_t>& frame, Vec3 position, Quaternion rotation,
                                  const std::string& why) {
         const Matrix4 object = Matrix4::FromPosRot(position, rotation);
         const auto& m = object.m;
@@ -89,7 +89,7 @@ struct TurnCase {
     const char* rotation;  // qx qy qz qw
     float angleAboutY;     // radians, the same turn
     const char* position;
-    Vector3 at;
+    Vec3 at;
 };
 
 // Turns about the camera's line of sight, so that both axes stay in the picture plane.
@@ -117,7 +117,7 @@ TEST_F(TextObjectTest, TheGlyphsFollowAnAnimatedObject) {
     LoadStage(TurnedStage("0.0 0.0 0.0", "0.0 0.0 0.0 1.0", samples));
     const struct {
         float time;
-        Vector3 at;
+        Vec3 at;
         float angle;
     } cases[] = {
         {0.0f, {-5.0f, 0.0f, 0.0f}, 0.0f},

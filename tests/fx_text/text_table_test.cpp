@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/temp_tree.h"
 #include "fx/text_table.h"
 #include "platform/base/error_box.h"
 #include "platform/base/setup_settings.h"
@@ -28,12 +29,10 @@ int CaptureMessage(const char*, const char* text) {
 class TextTableTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly_texts_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::create_directories(root_ / "data" / "texts");
-        std::filesystem::current_path(root_);
+        tree_.emplace();
+        root_ = tree_->Root();
+        tree_->MakeDirectory("data/texts");
+        tree_->Enter();
         FileSystem::Init();
         Messages().clear();
         SetMessageSink(CaptureMessage);
@@ -44,8 +43,7 @@ protected:
         TextTable::Release();
         SetMessageSink(nullptr);
         FileSystem::Shutdown();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
+        tree_.reset();
     }
 
     int LoadTexts(const std::string& text) {
@@ -53,8 +51,8 @@ protected:
         return TextTable::Load("data/texts/text.txt");
     }
 
+    std::optional<TempTree> tree_;
     std::filesystem::path root_;
-    std::filesystem::path previous_;
 };
 
 // The items of a record in a compact form: characters quoted, | for a break, #RRGGBB.

@@ -48,9 +48,9 @@ Geometry Strip() {
     return g;
 }
 
-D3DMATRIX World(Vector3 position, Quaternion rotation = {}) { return Matrix4::FromPosRot(position, rotation).ToD3D(); }
+D3DMATRIX World(Vec3 position, Quaternion rotation = {}) { return Matrix4::FromPosRot(position, rotation).ToD3D(); }
 
-Vector3 Transform(const D3DMATRIX& m, Vector3 p) {
+Vec3 Transform(const D3DMATRIX& m, Vec3 p) {
     return {p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
             p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
 }
@@ -106,7 +106,7 @@ protected:
 
     // Looking down +z from the position, 90 degrees wide: a point at distance d along the view
     // lands 320 / d pixels per unit from the centre.
-    void LookFrom(Vector3 position) {
+    void LookFrom(Vec3 position) {
         eye_ = position;
         camera_.Set(position, Quaternion{}, 90.0f, 0.75f, 1.0f, 200.0f);
         camera_.SetViewport(0.0f, 0.0f, 640.0f, 480.0f);
@@ -142,7 +142,7 @@ protected:
     }
 
     // The colour where a world point shows.
-    uint32_t AtPoint(const std::vector<uint32_t>& pixels, Vector3 p) {
+    uint32_t AtPoint(const std::vector<uint32_t>& pixels, Vec3 p) {
         const float d = p.z - eye_.z;
         const int x = static_cast<int>(std::lround(320.0f + 320.0f * (p.x - eye_.x) / d));
         const int y = static_cast<int>(std::lround(240.0f - 320.0f * (p.y - eye_.y) / d));
@@ -165,7 +165,7 @@ protected:
     }
 
     Camera camera_;
-    Vector3 eye_;
+    Vec3 eye_;
     std::deque<Geometry> held_;  // items outlive the test body, so their caches can go in TearDown
 };
 
@@ -277,7 +277,7 @@ TEST_F(VoxelDrawingTest, AStaticCacheIsDrawnWhereTheItemsWorldMatrixPutsIt) {
     const struct {
         const char* name;
         D3DMATRIX world;
-        std::vector<Vector3> empty;  // world points no cube covers
+        std::vector<Vec3> empty;  // world points no cube covers
     } cases[] = {
         {"moved to x -2 and z 20", World({-2.0f, 0.0f, 20.0f}), {{2.5f, 0.5f, 20.0f}, {-2.5f, 0.5f, 20.0f}}},
         {"moved down three units", World({-2.0f, -3.0f, 20.0f}), {{-1.5f, 0.5f, 20.0f}, {2.5f, -2.5f, 20.0f}}},
@@ -290,7 +290,7 @@ TEST_F(VoxelDrawingTest, AStaticCacheIsDrawnWhereTheItemsWorldMatrixPutsIt) {
         const auto frame = DrawFrame(item);
         EXPECT_TRUE(Cells().empty()) << c.name << ": drawn from the cache";
         fourCubesAt(frame, c.world, c.name);
-        for (const Vector3& p : c.empty) EXPECT_EQ(AtPoint(frame, p), kBackground) << c.name;
+        for (const Vec3& p : c.empty) EXPECT_EQ(AtPoint(frame, p), kBackground) << c.name;
     }
     (void)first;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "files/file_system.h"
+#include "files/temp_tree.h"
 #include "markup/markup.h"
 
 namespace {
@@ -163,16 +164,12 @@ TEST(MarkupNode, FindChildReturnsTheFirstDirectTagOfThatName) {
 class MarkupLoadFile : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/markup_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = tree_.Root().string();
         FileSystem::Init();
         FileSystem::SetRoot(dir_.c_str());  // the scratch folder is the demo
     }
     void TearDown() override {
         FileSystem::Shutdown();
-        std::string command = "rm -rf " + dir_;
-        ASSERT_EQ(system(command.c_str()), 0);
     }
     std::string Write(const char* name, const std::string& bytes) {
         const std::string path = dir_ + "/" + name;
@@ -181,6 +178,7 @@ protected:
         fclose(f);
         return path;
     }
+    TempTree tree_;
     std::string dir_;
 };
 

@@ -68,9 +68,9 @@ TEST_F(AcquireTest, AnUnknownNameBecomesATexturedShaderOfThatPicture) {
     const int32_t index = ShaderManager::Acquire("textures/Brick.tga");
     ASSERT_NE(index, -1);
     const Shader* shader = ShaderManager::Get(index);
-    EXPECT_STREQ(shader->name, "BRICK");
+    EXPECT_STREQ(shader->name.get(), "BRICK");
     ASSERT_EQ(shader->passCount, 1u);
-    EXPECT_STREQ(shader->passes[0].textureName, "textures/Brick.tga");
+    EXPECT_STREQ(shader->passes[0].textureName.get(), "textures/Brick.tga");
     EXPECT_NE(shader->passes[0].texture, -1);
     EXPECT_EQ(shader->refCount, 1);
     EXPECT_EQ(ShaderManager::Acquire("brick"), index);
@@ -90,7 +90,7 @@ TEST_F(AcquireTest, CreateMakesTheFiveKinds) {
     const int32_t sphere = ShaderManager::Create("dir/Chrome.X", ShaderKind::SphereMapped, "sky", nullptr, 0);
     const Shader* s = ShaderManager::Get(sphere);
     ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s->name, "CHROME");
+    EXPECT_STREQ(s->name.get(), "CHROME");
     EXPECT_EQ(s->passes[0].texGen, kTexGenSphereReflection);
     EXPECT_NE(s->passes[0].texture, -1);
     EXPECT_EQ(s->refCount, 1);
@@ -101,7 +101,7 @@ TEST_F(AcquireTest, CreateMakesTheFiveKinds) {
     ASSERT_EQ(b->passCount, 2u);
     EXPECT_EQ(b->passes[0].texGen, 0);
     EXPECT_EQ(b->passes[0].cullMode, D3DCULL_CW);
-    EXPECT_STREQ(b->passes[1].textureName, "sky");
+    EXPECT_STREQ(b->passes[1].textureName.get(), "sky");
     EXPECT_EQ(b->passes[1].texGen, kTexGenSphereReflection);
     EXPECT_EQ(b->passes[1].srcBlend, D3DBLEND_ZERO);
     EXPECT_EQ(b->passes[1].destBlend, D3DBLEND_ONE);

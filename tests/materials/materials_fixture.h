@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/temp_tree.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 #include "platform/reference/reference.h"
@@ -37,13 +39,11 @@ inline int AcceptEveryMode(uint32_t) { return 1; }
 class ContentFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly_materials_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::create_directories(root_ / "data" / "shaders");
-        std::filesystem::create_directories(root_ / "data" / "textures");
-        std::filesystem::current_path(root_);
+        tree_.emplace();
+        root_ = tree_->Root();
+        tree_->MakeDirectory("data/shaders");
+        tree_->MakeDirectory("data/textures");
+        tree_->Enter();
         FileSystem::Init();
         Messages().clear();
         SetMessageSink(CaptureMessage);
@@ -53,8 +53,7 @@ protected:
     void TearDown() override {
         SetMessageSink(nullptr);
         FileSystem::Shutdown();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
+        tree_.reset();
     }
 
     void WriteFile(const std::string& relative, const std::string& text) {
@@ -68,8 +67,8 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
+    std::optional<TempTree> tree_;
     std::filesystem::path root_;
-    std::filesystem::path previous_;
 };
 
 // The content directory plus an open 640x480 windowed reference device, the ResourceManager

@@ -43,7 +43,7 @@ protected:
 TEST_F(ShaderParseTest, APassWithOnlyATextureKeepsEveryStartValue) {
     const ShaderPass* pass = ParsePass("<TEXTURE>\"rock\"</TEXTURE>");
     ASSERT_NE(pass, nullptr);
-    EXPECT_STREQ(pass->textureName, "rock");
+    EXPECT_STREQ(pass->textureName.get(), "rock");
     EXPECT_EQ(pass->texture, -1);
     EXPECT_EQ(pass->colorOp, D3DTOP_MODULATE);
     EXPECT_EQ(pass->colorArg1, D3DTA_TEXTURE);
@@ -314,11 +314,11 @@ TEST_F(ShaderParseTest, PassesInFileOrderAndNamesUpperCased) {
         "<NAME>\"water/Deep\"</NAME><PASS><TEXTURE>\"a\"</TEXTURE></PASS><OTHER></OTHER>"
         "<PASS><TEXTURE>\"b\"</TEXTURE><CULL>\"CULL_NONE\"</CULL></PASS>");
     ASSERT_NE(shader, nullptr);
-    EXPECT_STREQ(shader->name, "WATER/DEEP");
+    EXPECT_STREQ(shader->name.get(), "WATER/DEEP");
     ASSERT_EQ(shader->passCount, 2u);
-    EXPECT_STREQ(shader->passes[0].textureName, "a");
+    EXPECT_STREQ(shader->passes[0].textureName.get(), "a");
     EXPECT_EQ(shader->passes[0].cullMode, D3DCULL_CW);
-    EXPECT_STREQ(shader->passes[1].textureName, "b");
+    EXPECT_STREQ(shader->passes[1].textureName.get(), "b");
     EXPECT_EQ(shader->passes[1].cullMode, D3DCULL_NONE);
     EXPECT_EQ(ShaderManager::Find("water/deep"), ShaderManager::Find("WATER/DEEP"));
     EXPECT_EQ(ShaderManager::FindByName("Water/Deep"), shader);

@@ -67,12 +67,12 @@ class ShaderReloadRefusal : public ShaderReloadTest, public testing::WithParamIn
 
 TEST_P(ShaderReloadRefusal, ChangesNothing) {
     const int32_t stone = StartWithStoneInUse();
-    const ShaderPass* passes = ShaderManager::Get(stone)->passes;
+    const ShaderPass* passes = ShaderManager::Get(stone)->passes.get();
     const int32_t shaders = ShaderManager::Find("GRASS");
     Messages().clear();
     WriteFile("data/shaders/stone.txt", GetParam().text);
     EXPECT_EQ(ShaderManager::ReloadFile("data/shaders/stone.txt"), -1);
-    EXPECT_EQ(ShaderManager::Get(stone)->passes, passes);
+    EXPECT_EQ(ShaderManager::Get(stone)->passes.get(), passes);
     EXPECT_EQ(PassTexture(stone), "rock");
     EXPECT_EQ(ShaderManager::Find("GRASS"), shaders) << "no shader of the file was added";
     EXPECT_EQ(TextureManager::Count(), 1) << "nothing loaded for the refused passes stays";

@@ -31,21 +31,16 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 class InstalledTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessaly-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = tree_.Root();
         const RunResult install = RunCommand(std::string(Quoted(TESSALY_CMAKE)) + " --install " +
                                              Quoted(TESSALY_BUILD) + " --prefix " + Quoted(Usr()));
         ASSERT_EQ(install.status, 0) << install.output;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!root_.empty()) fs::remove_all(root_, ignored);
     }
     fs::path Usr() const { return root_ / "usr"; }
     fs::path Program() const { return Usr() / "bin/tessaly"; }
     fs::path Sample() const { return Usr() / "share/tessaly/demos/sample"; }
 
+    TempTree tree_;
     fs::path root_;
 };
 

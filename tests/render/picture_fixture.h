@@ -7,29 +7,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/temp_tree.h"
 
 class PictureFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        char pattern[] = "/tmp/tessaly_image_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        tree_.emplace();
+        dir_ = tree_->Root().string();
+        tree_->Enter();
         FileSystem::Init();
     }
     void TearDown() override {
         FileSystem::Shutdown();
-        ASSERT_EQ(chdir(previous_.c_str()), 0);
-        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+        tree_.reset();
     }
 
     // A deterministic picture with many colours, as A8R8G8B8 words; alpha varies when asked.
@@ -103,5 +100,5 @@ protected:
     }
 
     std::string dir_;
-    std::string previous_;
+    std::optional<TempTree> tree_;
 };

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/temp_tree.h"
 #include "platform/base/error_box.h"
 #include "platform/reference/reference.h"
 #include "render/display_device.h"
@@ -63,14 +65,11 @@ inline int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift)
 class ScratchFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-        char pattern[] = "/tmp/tessaly_core_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        ASSERT_EQ(system("mkdir -p data/textures data/images"), 0);
+        tree_.emplace();
+        dir_ = tree_->Root().string();
+        tree_->MakeDirectory("data/textures");
+        tree_->MakeDirectory("data/images");
+        tree_->Enter();
         FileSystem::Init();
         Messages().clear();
         SetMessageSink(CaptureMessage);
@@ -79,11 +78,10 @@ protected:
     void TearDown() override {
         SetMessageSink(nullptr);
         FileSystem::Shutdown();
-        ASSERT_EQ(chdir(previous_.c_str()), 0);
-        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+        tree_.reset();
     }
 
-    std::string previous_;
+    std::optional<TempTree> tree_;
     std::string dir_;
 };
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,15 +34,14 @@ using Frame = std::vector<Rgb>;
 class SampleDemoTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/tessaly_sample_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/sample";
+        tree_.emplace();
+        dir_ = tree_->Path("sample");
         std::filesystem::copy(std::string(TESSALY_SOURCE) + "/demos/sample", dir_,
                               std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(dir_ + "/data/scenesbin");  // caches are built from the texts
     }
 
-    static void TearDownTestSuite() { std::filesystem::remove_all(std::filesystem::path(dir_).parent_path()); }
+    static void TearDownTestSuite() { tree_.reset(); }
 
     static Frame DrawFrame(const char* time) {
         const std::string png = dir_ + "/../frame_" + time + ".png";
@@ -60,9 +60,11 @@ protected:
         return frame;
     }
 
+    static std::optional<TempTree> tree_;
     static std::string dir_;
 };
 
+std::optional<TempTree> SampleDemoTest::tree_;
 std::string SampleDemoTest::dir_;
 
 int Count(const Frame& frame, int x0, int y0, int x1, int y1, const std::function<bool(const Rgb&)>& match) {

@@ -130,8 +130,8 @@ struct CameraPlace {
     const char* path;
     const char* scene;
     size_t camera;     // which of the scene's cameras
-    Vector3 position;  // in the engine's axes: the file's (x, y, z) with +Y up is (x, z, y)
-    Vector3 forward;   // the way it looks, likewise
+    Vec3 position;  // in the engine's axes: the file's (x, y, z) with +Y up is (x, z, y)
+    Vec3 forward;   // the way it looks, likewise
 };
 
 class SceneImportCameraPlace : public SceneImportModels, public testing::WithParamInterface<CameraPlace> {};
@@ -150,7 +150,7 @@ TEST_P(SceneImportCameraPlace, IsWhereTheFileSays) {
     EXPECT_NEAR(camera.position.x, c.position.x, tolerance);
     EXPECT_NEAR(camera.position.y, c.position.y, tolerance);
     EXPECT_NEAR(camera.position.z, c.position.z, tolerance);
-    const Vector3 forward = Quaternion::ToMatrix3(CameraQuarterTurn(camera.rotation)).row[2];
+    const Vec3 forward = Quaternion::ToMatrix3(CameraQuarterTurn(camera.rotation)).row[2];
     EXPECT_NEAR(forward.x, c.forward.x, 1e-4);
     EXPECT_NEAR(forward.y, c.forward.y, 1e-4);
     EXPECT_NEAR(forward.z, c.forward.z, 1e-4);

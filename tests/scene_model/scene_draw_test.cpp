@@ -188,7 +188,7 @@ TEST_F(SceneDrawTest, SphereVisibleAgainstEachPlane) {
     ASSERT_EQ(scene_.SetupCamera(&camera, 0.0f), 0);
     struct Case {
         const char* name;
-        Vector3 center;
+        Vec3 center;
         float radius;
         int expect;
     } cases[] = {
@@ -353,7 +353,7 @@ TEST_F(SceneDrawTest, DegenerateCamerasDrawSafely) {
     struct Case {
         const char* name;
         float fov, nearZ, farZ;
-        Vector3 position;
+        Vec3 position;
         Shows shows;
     } cases[] = {
         // The square stands exactly at the one depth such a lens has.

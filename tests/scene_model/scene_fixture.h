@@ -55,7 +55,7 @@ protected:
     }
 
     // One camera at (0, 0, -10) looking down +z, 90 degrees wide, clipping at 1 and 100.
-    SceneCamera& AddCamera(const char* name = "Camera01", Vector3 position = {0.0f, 0.0f, -10.0f}) {
+    SceneCamera& AddCamera(const char* name = "Camera01", Vec3 position = {0.0f, 0.0f, -10.0f}) {
         SceneCamera camera;
         camera.position = position;
         camera.rotation = LookDownZ();
@@ -67,7 +67,7 @@ protected:
         return scene_.cameras.back();
     }
 
-    Mesh* AddSquare(const char* name, Vector3 position, float half, uint32_t colour) {
+    Mesh* AddSquare(const char* name, Vec3 position, float half, uint32_t colour) {
         Mesh* mesh = scene_.AddMesh();
         MakeSquare(mesh, name, half, colour);
         mesh->position = position;

@@ -11,13 +11,13 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-Vector3 Transform(const Vector3& v, const Matrix4& m) {
+Vec3 Transform(const Vec3& v, const Matrix4& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0],
             v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2]};
 }
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f) {
+void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
@@ -82,7 +82,7 @@ TEST(SceneMath, CameraQuarterTurnLooksDownZ) {
 }
 
 TEST(SceneMath, FromPosRotPlacesAndViewUndoes) {
-    const Vector3 position{3, -4, 5};
+    const Vec3 position{3, -4, 5};
     const Quaternion rotation = Quaternion::FromAxisAngle(0.8f, {0.0f, 0.6f, 0.8f});
     const Matrix4 world = Matrix4::FromPosRot(position, rotation);
     ExpectNear(world.Row(3), position);
@@ -93,7 +93,7 @@ TEST(SceneMath, FromPosRotPlacesAndViewUndoes) {
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(both.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
     }
     const Matrix4 scaled = Matrix4::FromPosRotScaled(position, rotation, 2.0f);
-    EXPECT_NEAR(Vector3::Length(scaled.Row(0)), 2.0f, 1e-5f);
+    EXPECT_NEAR(Length(scaled.Row(0)), 2.0f, 1e-5f);
     ExpectNear(scaled.Row(3), position);
 }
 
@@ -113,7 +113,7 @@ TEST(SceneMath, ScalingAndProduct) {
     const Matrix4 t = Matrix4::FromPosRot({1, 1, 1}, {});
     ExpectNear(Transform({1, 1, 1}, Matrix4::Multiply(s, t)), {3, 4, 5});
     ExpectNear(Transform({1, 1, 1}, Matrix4::Multiply(t, s)), {4, 6, 8});
-    ExpectNear(Vector3::Cross({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
+    ExpectNear(Cross(Vec3{1, 0, 0}, Vec3{0, 1, 0}), {0, 0, 1});
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(SceneModel, GetPosRotAtUsesTheControllerOrTheStaticPose) {
     Mesh mesh;
     mesh.position = {1, 2, 3};
     mesh.rotation = Quaternion::FromAxisAngle(0.3f, {0, 1, 0});
-    Vector3 p;
+    Vec3 p;
     Quaternion q;
     mesh.GetPosRotAt(5.0f, &p, &q);
     EXPECT_EQ(p.y, 2.0f);
@@ -145,11 +145,11 @@ TEST(SceneModel, NoiseFadesAlongTheRightAxisAndEnds) {
         for (int i = 0; i < 200; ++i) {
             Camera camera;
             ASSERT_EQ(scene.SetupCamera(&camera, c.t), 0);
-            const Vector3 offset = camera.position;
+            const Vec3 offset = camera.position;
             // Only along the right axis (row 0).
-            EXPECT_NEAR(Vector3::Dot(offset, axes.row[1]), 0.0f, 1e-4f) << c.name;
-            EXPECT_NEAR(Vector3::Dot(offset, axes.row[2]), 0.0f, 1e-4f) << c.name;
-            const float along = std::fabs(Vector3::Dot(offset, axes.row[0]));
+            EXPECT_NEAR(Dot(offset, axes.row[1]), 0.0f, 1e-4f) << c.name;
+            EXPECT_NEAR(Dot(offset, axes.row[2]), 0.0f, 1e-4f) << c.name;
+            const float along = std::fabs(Dot(offset, axes.row[0]));
             EXPECT_LE(along, c.limit + 1e-4f) << c.name;
             largest = std::max(largest, along);
             if (c.limit == 0.0f) break;

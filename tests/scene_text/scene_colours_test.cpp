@@ -75,7 +75,7 @@ TEST_P(UntexturedMaterialTest, LoadsWithoutTextureInItsColour) {
     ASSERT_EQ(build_.materials.size(), 1u);
     const Shader* shader = ShaderManager::Get(build_.materials[0]);
     ASSERT_NE(shader, nullptr);
-    EXPECT_STREQ(shader->name, "STONE");
+    EXPECT_STREQ(shader->name.get(), "STONE");
     ASSERT_EQ(shader->passCount, 1u);
     EXPECT_EQ(shader->passes[0].textureName, nullptr);
     EXPECT_EQ(shader->passes[0].textureFactor, GetParam().factor);

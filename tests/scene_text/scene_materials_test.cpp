@@ -53,12 +53,12 @@ TEST_P(MaterialTest, MaterialsBecomeShadersOfTheirKind) {
     ASSERT_EQ(build_.materials.size(), 1u);
     const Shader* shader = ShaderManager::Get(build_.materials[0]);
     ASSERT_NE(shader, nullptr);
-    EXPECT_STREQ(shader->name, "STONE");
+    EXPECT_STREQ(shader->name.get(), "STONE");
     EXPECT_EQ(shader->refCount, 1);
     ASSERT_EQ(shader->passCount, c.passes);
     const ShaderPass& first = shader->passes[0];
     if (c.firstTexture) {
-        EXPECT_STREQ(first.textureName, c.firstTexture);
+        EXPECT_STREQ(first.textureName.get(), c.firstTexture);
         EXPECT_NE(first.texture, -1);
     } else {
         EXPECT_EQ(first.textureName, nullptr);
@@ -67,7 +67,7 @@ TEST_P(MaterialTest, MaterialsBecomeShadersOfTheirKind) {
     }
     EXPECT_EQ(first.texGen, c.texGen);
     if (c.passes == 2) {
-        EXPECT_STREQ(shader->passes[1].textureName, c.secondTexture);
+        EXPECT_STREQ(shader->passes[1].textureName.get(), c.secondTexture);
         EXPECT_EQ(shader->passes[1].texGen, 1);
     }
     EXPECT_EQ(build_.materialIds.Find(3), 0);
@@ -119,7 +119,7 @@ TEST_F(SceneTextTest, LoadMaterialsMakesTheSameShadersAndNothingElse) {
     EXPECT_TRUE(Messages().empty());
     const Shader* stone = ShaderManager::FindByName("STONE");
     ASSERT_NE(stone, nullptr);
-    EXPECT_STREQ(stone->passes[0].textureName, "rock");
+    EXPECT_STREQ(stone->passes[0].textureName.get(), "rock");
     const Shader* paint = ShaderManager::FindByName("PAINT");
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->passes[0].textureFactor, 0x00FF7F3Fu);

@@ -216,14 +216,14 @@ TEST_F(ScriptMusicTest, EmptyFileCannotBeRead) {
 TEST_F(ScriptMusicTest, TuneLoadReadsTheWholeFileAndReplacesOldData) {
     Tune tune;
     ASSERT_EQ(tune.Load("data/Music/tune.xm"), 0);
-    EXPECT_EQ(std::vector<uint8_t>(tune.data, tune.data + tune.size), WriteModule(ModuleFormat::Xm, kSong));
+    EXPECT_EQ(std::vector<uint8_t>(tune.data.get(), tune.data.get() + tune.size), WriteModule(ModuleFormat::Xm, kSong));
     ASSERT_EQ(tune.Load("DATA/MUSIC/SONG.MP3"), 0);
-    EXPECT_EQ(std::vector<uint8_t>(tune.data, tune.data + tune.size), Mp3Tone(kRate, 2, kRate * 4).bytes);
+    EXPECT_EQ(std::vector<uint8_t>(tune.data.get(), tune.data.get() + tune.size), Mp3Tone(kRate, 2, kRate * 4).bytes);
     EXPECT_EQ(tune.Load("data/Music/none.mp3"), -1);
-    EXPECT_EQ(tune.data, nullptr);
+    EXPECT_EQ(tune.data.get(), nullptr);
     EXPECT_EQ(messages, V{"ERROR|Error file not found data/Music/none.mp3"});
     tune.Free();
-    EXPECT_EQ(tune.data, nullptr);
+    EXPECT_EQ(tune.data.get(), nullptr);
 }
 
 TEST_F(ScriptMusicTest, UnloadStopsTheMusic) {

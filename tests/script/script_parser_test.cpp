@@ -21,8 +21,8 @@ using V = std::vector<std::string>;
 std::string Describe(const ScriptCommand& c) {
     std::string s = std::to_string(c.opcode);
     if (c.effect) s += std::string(" fx=") + c.effect->name;
-    if (c.text) s += std::string(" text=[") + c.text + "]";
-    if (c.tuneName) s += std::string(" tune=") + c.tuneName + (c.tune ? "" : "(none)");
+    if (c.text) s += std::string(" text=[") + c.text.get() + "]";
+    if (c.tuneName) s += std::string(" tune=") + c.tuneName.get() + (c.tune ? "" : "(none)");
     if (c.order != -1 || c.row != -1) s += " at=" + std::to_string(c.order) + "," + std::to_string(c.row);
     if (c.seconds != 0.0f) {
         char text[32];
@@ -166,11 +166,11 @@ TEST_F(ScriptParserTest, LoadCommandsShareTheirTune) {
     const auto commands = Commands();
     ASSERT_EQ(commands.size(), 3u);
     ASSERT_NE(commands[0]->tune, nullptr);
-    EXPECT_STREQ(commands[0]->tune->name, "A");
+    EXPECT_STREQ(commands[0]->tune->name.get(), "A");
     EXPECT_EQ(commands[1]->tune, commands[0]->tune);
     EXPECT_EQ(commands[2]->tune, commands[0]->tune);
     EXPECT_EQ(TuneList::Find("A"), commands[0]->tune);
-    EXPECT_EQ(commands[0]->tune->data, nullptr);
+    EXPECT_EQ(commands[0]->tune->data.get(), nullptr);
 }
 
 TEST_F(ScriptParserTest, UnloadDeletesCommandsTunesAndListeners) {

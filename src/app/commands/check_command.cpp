@@ -193,7 +193,7 @@ void CheckShaderScriptTextures() {
             const std::unique_ptr<Shader> shader = ShaderManager::BuildShader(child.get());
             if (!shader) continue;
             for (uint32_t p = 0; p < shader->passCount; ++p) {
-                const char* texture = shader->passes[p].textureName;
+                const char* texture = shader->passes[p].textureName.get();
                 if (!texture) continue;
                 const int index = TextureManager::Load(texture);
                 if (index != -1) TextureManager::Release(index);

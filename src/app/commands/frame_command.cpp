@@ -23,7 +23,9 @@ const char kFrameUsage[] =
     "\n"
     "  --time T       the demo time of the frame, in seconds\n"
     "  --out FILE     the PNG to write\n"
-    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n"
+    "  --size WxH     the frame's size (default 640x480); the 640x480 screen fills its largest\n"
+    "                 centred 4:3 box, black bars the rest\n"
+    "  --stretch      the screen fills the whole frame instead\n"
     TESSALY_DEVICE_OPTION_HELP;
 
 int RunFrameCommand(int argc, char** argv) {

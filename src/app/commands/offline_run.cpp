@@ -13,6 +13,7 @@
 #include "platform/base/error_box.h"
 #include "platform/reference/reference.h"
 #include "platform/disk/disk.h"
+#include "render/display_device.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
     g_height = static_cast<UINT>(options.height);
     D3DReference::SetClientSizeQuery(OfflineClientSize);
     D3DOutput::SetHeadlessSize(g_width, g_height);
+    DisplayDevice::SetStretch(options.stretch);
     D3DReference::SetPresenter(&g_presenter);
     if (SetCommandLineCopy(options.commandLine.c_str()) != 0) return -1;
     if (SmAppInit() != 0) {
@@ -61,6 +63,7 @@ void OfflineShutDown() {
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
     D3DOutput::SetHeadlessSize(0, 0);
+    DisplayDevice::SetStretch(false);
     AudioOutput::ClearSelection();
     CloseHeadlessDevice();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/commands/command.h"
@@ -204,7 +205,9 @@ const char kRenderUsage[] =
     "  --from T0      first frame's time (default 0)\n"
     "  --to T1        stop before this time (default: the end of the demo, at most 3600 s)\n"
     "  --fps N        frames per second (default 25)\n"
-    "  --size WxH     render the 640x480 screen at another size (default 640x480)\n"
+    "  --size WxH     the frames' size (default 640x480); the 640x480 screen fills their\n"
+    "                 largest centred 4:3 box, black bars the rest\n"
+    "  --stretch      the screen fills the whole frame instead\n"
     "  --crf N        video quality, 0 (lossless) to 51 (default 18: differences hard to see)\n"
     "  --preset NAME  video encoder speed: ultrafast, superfast, veryfast (default), faster,\n"
     "                 fast, medium, slow, slower, veryslow, placebo; slower ones make smaller\n"
@@ -242,9 +245,9 @@ int RunRenderCommand(int argc, char** argv) {
         wavPath = out + "/audio.wav";
     }
     const std::string videoOnly = workDirectory + "/video.mkv";
-    FfmpegSink* ffmpeg = video ? new FfmpegSink(videoOnly, options, *container) : nullptr;
-    PngDirectorySink* pngs = video ? nullptr : new PngDirectorySink(out);
-    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg) : pngs;
+    std::unique_ptr<FfmpegSink> ffmpeg = video ? std::make_unique<FfmpegSink>(videoOnly, options, *container) : nullptr;
+    std::unique_ptr<PngDirectorySink> pngs = video ? nullptr : std::make_unique<PngDirectorySink>(out);
+    FrameSink* sink = ffmpeg ? static_cast<FrameSink*>(ffmpeg.get()) : pngs.get();
     Progress progress;
 
     int status = 0;
@@ -283,7 +286,9 @@ int RunRenderCommand(int argc, char** argv) {
     }
     if (failedFrame >= 0 && status == 0) status = CommandFailed(kRender, "cannot write frame %d", failedFrame);
     if (ffmpeg && !ffmpeg->Finish() && status == 0) status = CommandFailed(kRender, "ffmpeg could not encode the frames");
-    delete sink;
+    // The encoder closes its file before the music is muxed in.
+    ffmpeg.reset();
+    pngs.reset();
     if (video && status == 0 && written > 0) {
         const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(videoOnly) + " -i " + Quoted(wavPath) +
                                     " -c:v copy " + container->audioCodec + " " + Quoted(out);

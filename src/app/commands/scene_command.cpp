@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/commands/command.h"
@@ -162,28 +163,24 @@ int Compile(const SceneArgs& args) {
     if (OpenSceneSession(args.demo.c_str(), kName) != 0) return 1;
     const std::string text = FindSceneFile(args.file, kSceneTextDirectory);
     std::string target = out;
-    Stream* stream = nullptr;
+    std::unique_ptr<Stream> stream;
     if (target.empty()) {
         target = EngineCachePath(text);
         // Made and written as the engine does: never through a link out of the demo.
         FileSystem::MakeDirectory(kSceneCacheDirectory);
-        stream = target.empty() ? nullptr : FileSystem::Open(target.c_str(), "wb");
+        if (!target.empty()) stream.reset(FileSystem::Open(target.c_str(), "wb"));
     } else {
-        auto disk = new DiskStream();
-        if (disk->Open(target.c_str(), "wb") == 0) {
-            stream = disk;
-        } else {
-            delete disk;
-        }
+        auto disk = std::make_unique<DiskStream>();
+        if (disk->Open(target.c_str(), "wb") == 0) stream = std::move(disk);
     }
     if (!stream) {
         CloseSceneSession();
         return CommandFailed(kName, "cannot write %s", target.empty() ? args.file.c_str() : target.c_str());
     }
-    const int built = SceneBuild::LoadText(text.c_str(), stream, args.textOptions);
+    const int built = SceneBuild::LoadText(text.c_str(), stream.get(), args.textOptions);
     const int32_t size = stream->Tell();
     const int closed = stream->Close();
-    delete stream;
+    stream.reset();
     if (built != 0 || closed != 0) {
         if (args.out.empty()) {
             FileSystem::Remove(target.c_str());

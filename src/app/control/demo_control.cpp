@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kDisplayWidth = static_cast<uint32_t>(DisplayDevice::kVirtualWidth);
-constexpr uint32_t kDisplayHeight = static_cast<uint32_t>(DisplayDevice::kVirtualHeight);
 constexpr uint32_t kFpsInterval = 1000;  // milliseconds between frame-rate updates
 constexpr uint32_t kPreloadClearColor = 0xFFFFFFFF;
 constexpr int kStatusX = 0;
@@ -88,13 +86,13 @@ void DemoControl::SetReloadNote(const char* note) { g_reloadNote = note ? note :
 
 int DemoControl::Init(void* window, int32_t width, int32_t height, int32_t bitsPerPixel, bool needStencil,
                       bool fullscreen, bool antialias, bool vsync, bool adjustWindow) {
-    // The display is always the 640x480 virtual screen; the chosen resolution does not pick the mode.
-    (void)width;
-    (void)height;
-    if (DisplayDevice::Open(static_cast<HWND>(window), kDisplayWidth, kDisplayHeight,
-                            static_cast<uint32_t>(bitsPerPixel), needStencil, fullscreen,
-                            DisplayDevice::AlphaTextureModeFilter, DisplayDevice::kAlphaTextureFilterName,
-                            antialias, vsync, adjustWindow) != 0) {
+    // The chosen resolution sizes the window or picks the full-screen mode; none chosen (0)
+    // keeps the window as it is, or takes the desktop's own mode.
+    const bool chosen = width > 0 && height > 0;
+    if (DisplayDevice::Open(static_cast<HWND>(window), chosen ? static_cast<uint32_t>(width) : 0,
+                            chosen ? static_cast<uint32_t>(height) : 0, static_cast<uint32_t>(bitsPerPixel),
+                            needStencil, fullscreen, DisplayDevice::AlphaTextureModeFilter,
+                            DisplayDevice::kAlphaTextureFilterName, antialias, vsync, adjustWindow) != 0) {
         ErrorBox("Error initializing display");
         return -1;
     }
@@ -171,7 +169,7 @@ int DemoControl::Preload() {
         if (command.opcode != kOpFxLoad || !command.effect) continue;
         Effect* effect = command.effect;
         const MessageOriginScope origin(command.line);
-        if (effect->Load(command.text ? command.text : "") != 0) return -1;
+        if (effect->Load(command.text ? command.text.get() : "") != 0) return -1;
         effect->Start(0.0f);
         effect->Render(0.0f);
         effect->Stop();
@@ -229,6 +227,8 @@ int DemoControl::Frame(float time) {
     g_previousPolygons = GetPolygonCount();
     ++g_frameCounter;
 
+    // Outside the 4:3 box the picture stays black, whatever an effect drew there.
+    DisplayDevice::ClearOutsideScreen();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
     EndFramePass(0, Effect::kLayerCount, time);

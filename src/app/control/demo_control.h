@@ -6,8 +6,9 @@
 
 namespace DemoControl {
 
-// Opens the display (always the 640x480 virtual screen; width and height are kept for the
-// caller's records only) and the music system. 0, or -1 after its message.
+// Opens the display and the music system. Width and height (0: none chosen) size the window or
+// choose the full-screen mode; the 640x480 virtual screen is drawn into the largest 4:3 box of
+// whatever size the display has. 0, or -1 after its message.
 int Init(void* window, int32_t width, int32_t height, int32_t bitsPerPixel, bool needStencil,
          bool fullscreen, bool antialias, bool vsync, bool adjustWindow);
 // Enters the parent of the script's directory, starts the managers and reads

@@ -18,6 +18,10 @@ bool IsAppRunning();
 void SetAppRunning(bool running);
 // Sets the main window's title when the window exists.
 void SetWindowTitle(const char* text);
+// Whether frames are presented in step with the display's refresh (the default) or as fast as
+// they are drawn (--no-vsync, for measuring). The display is opened with this choice.
+void SetVerticalSync(bool on);
+bool VerticalSync();
 
 // Keeps the command-line text for SmAppInit (copied; "" for null). -1 when it cannot be copied.
 int SetCommandLineCopy(const char* text);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 #include <cstring>
+#include <new>
 
 #include "app/shell/app_shell.h"
 #include "app/commands/command.h"
@@ -34,19 +35,24 @@ void PrintProgramHelp(FILE* out) {
           "\n"
           "Playing shows the setup dialog unless a setup option is given; a run with any\n"
           "argument but without --fullscreen is windowed. Escape ends the demo, F1 shows the\n"
-          "status line, Space traces the music position, R reloads every loose file of the demo.\n"
+          "status line, Space traces the music position, R reloads every loose file of the demo,\n"
+          "Alt+Enter switches between the window and the whole screen.\n"
           "  --start T           begin the demo at T seconds\n"
           "  --watch             reload the script, shaders, pictures, scenes and texts as they\n"
           "                      are saved, keeping the demo's time and music; the end of the\n"
           "                      script holds its last frame instead of closing\n"
           "  --loop FROM TO      play from FROM to TO seconds again and again\n"
+          "  --size WxH          draw at this size, scaled to the window (640x480: the original\n"
+          "                      look); by default the window's pixels, or the screen's\n"
+          "  --stretch           fill the window instead of the 4:3 box between black bars\n"
+          "  --no-vsync          draw frames as fast as possible instead of at the display's\n"
+          "                      refresh rate (for measuring)\n"
           "Keys for authors: P (or Pause) pauses and resumes with the music; Left / Right seek\n"
           "1 s, Page Down / Page Up 10 s, Home goes back to the start (of the loop).\n",
           out);
     fputs(kSetupOptionsHelp, out);
     fputs("drawing:\n", out);
     fputs(kDeviceOptionHelp, out);
-    fputs("  --no-vsync          present each frame at once, not at the display's refresh\n", out);
     fputs("\ncommands:\n", out);
     for (const Command* c = kCommands; c->name; ++c) fprintf(out, "  %-8s %s\n", c->name, c->summary);
     fputs("\n'tessaly COMMAND --help' describes one command.\n"
@@ -55,9 +61,7 @@ void PrintProgramHelp(FILE* out) {
           out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     LinkEffectInstances();
     D3DReference::RegisterDevice();
     D3DGl::RegisterDevice();
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
         }
     }
     PlayOptions options;
-    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop, "play", &options) != 0) return 2;
+    if (ParsePlayOptions(argc, argv, 1, kAcceptStart | kAcceptWatch | kAcceptLoop | kAcceptNoVsync | kAcceptSize, "play", &options) != 0) return 2;
     if (options.trace) SetTraceSink(StderrTraceSink);
     // The demo's files are found from its own directory.
     const std::string directory = DemoDirectory(options);
@@ -104,4 +108,17 @@ int main(int argc, char** argv) {
     }
     CheckDemoDirectory(directory.c_str(), "");
     return WinMain(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Loads that can fail on their own catch running out of memory themselves; anywhere else
+    // it ends the run with one line instead of an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fputs("tessaly: out of memory\n", stderr);
+        return 1;
+    }
 }

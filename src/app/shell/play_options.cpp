@@ -21,14 +21,15 @@ const char kSetupOptionsHelp[] =
     "                      the larger side of the 4:3 picture, at least 1024 (1024 at 640x480,\n"
     "                      2048 at 1920x1080, 4096 at 3840x2160), within the device's limit\n"
     "  --textures32        32-bit textures\n"
-    "  --resolution WxH    640x480, 800x600, 1024x768 or 1280x1024 (the display stays 640x480)\n"
+    "  --resolution WxH    the window's size, or the full-screen mode (default: the\n"
+    "                      desktop's own); the picture keeps its 4:3 shape inside\n"
     "  --trace             the demo's trace lines on stderr\n";
 
 const char kDeviceOptionHelp[] = TESSALY_DEVICE_OPTION_HELP;
 
 namespace {
 
-constexpr int32_t kMaxSize = 8192;
+constexpr int32_t kMaxSize = kMaxResolutionSide;
 constexpr int32_t kMaxFps = 1000;
 constexpr int32_t kMaxCrf = 51;
 // The H.264 encoder's presets, fastest first.
@@ -119,10 +120,10 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->anySetting = true;
         } else if (strcmp(arg, "--watch") == 0 && wants(kAcceptWatch)) {
             options->watch = true;
+        } else if (strcmp(arg, "--no-vsync") == 0 && wants(kAcceptNoVsync)) {
+            options->noVsync = true;
         } else if (strcmp(arg, "--trace") == 0) {
             options->trace = true;
-        } else if (strcmp(arg, "--no-vsync") == 0) {
-            options->noVsync = true;
         } else if (strcmp(arg, "--device") == 0 && hasValue) {
             const char* name = value();
             if (strcmp(name, DeviceName(DeviceKind::Reference)) == 0) {
@@ -144,12 +145,11 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->anySetting = true;
         } else if (strcmp(arg, "--resolution") == 0 && hasValue) {
             const char* text = value();
-            const int index = FindResolution(text);
-            if (index < 0) {
-                CommandFailed(commandName, "--resolution takes 640x480, 800x600, 1024x768 or 1280x1024, not '%s'", text);
+            if (!ParseResolution(text, &options->choice.width, &options->choice.height)) {
+                CommandFailed(commandName, "--resolution takes WIDTHxHEIGHT (1 to %d each), such as 1920x1080, not '%s'",
+                              kMaxResolutionSide, text);
                 return -1;
             }
-            options->choice.resolution = index;
             options->anySetting = true;
         } else if (strcmp(arg, "--start") == 0 && hasValue && wants(kAcceptStart)) {
             if (!ParseFloat(value(), &options->start) || options->start < 0.0f) {
@@ -171,6 +171,9 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
                 CommandFailed(commandName, "--size takes WIDTHxHEIGHT (1 to %d each), not '%s'", kMaxSize, text);
                 return -1;
             }
+            options->hasSize = true;
+        } else if (strcmp(arg, "--stretch") == 0 && wants(kAcceptSize)) {
+            options->stretch = true;
         } else if (strcmp(arg, "--time") == 0 && hasValue && wants(kAcceptTime)) {
             if (!ParseFloat(value(), &options->time)) {
                 CommandFailed(commandName, "--time takes a time in seconds");

@@ -10,13 +10,14 @@
 
 // Which options a command accepts beyond the setup ones.
 constexpr uint32_t kAcceptStart = 1u << 0;  // --start T
-constexpr uint32_t kAcceptSize = 1u << 1;   // --size WxH
+constexpr uint32_t kAcceptSize = 1u << 1;   // --size WxH, --stretch
 constexpr uint32_t kAcceptTime = 1u << 2;   // --time T
 constexpr uint32_t kAcceptOut = 1u << 3;    // --out PATH
 constexpr uint32_t kAcceptRange = 1u << 4;  // --from T0 --to T1 --fps N
 constexpr uint32_t kAcceptEncoder = 1u << 5;  // --crf N --preset NAME
 constexpr uint32_t kAcceptWatch = 1u << 6;    // --watch
 constexpr uint32_t kAcceptLoop = 1u << 7;     // --loop FROM TO
+constexpr uint32_t kAcceptNoVsync = 1u << 8;  // --no-vsync
 
 struct PlayOptions {
     SetupChoice choice;
@@ -24,13 +25,16 @@ struct PlayOptions {
     bool fullscreen = false;  // --fullscreen
     bool trace = false;
     bool watch = false;       // --watch: reload changed files while playing
+    bool noVsync = false;     // --no-vsync: draw as fast as possible instead of at the display's rate
     bool hasStart = false;
     float start = 0.0f;
     bool hasLoop = false;     // --loop FROM TO: play the stretch again and again
     float loopFrom = 0.0f;
     float loopTo = 0.0f;
-    int32_t width = 640;      // --size
+    bool hasSize = false;     // --size WxH: the drawing size (offline, the frames' size)
+    int32_t width = 640;
     int32_t height = 480;
+    bool stretch = false;     // --stretch: the picture fills the frame instead of its 4:3 box
     bool hasTime = false;
     float time = 0.0f;
     float from = 0.0f;
@@ -48,7 +52,6 @@ struct PlayOptions {
     // --device reference|gl: playing takes gl when none is given, the commands reference.
     bool deviceGiven = false;
     DeviceKind device = DeviceKind::Reference;
-    bool noVsync = false;       // --no-vsync: present as soon as a frame is drawn
 };
 
 // The post-processing target sides --detail names (besides "auto").

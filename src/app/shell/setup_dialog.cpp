@@ -3,9 +3,13 @@
 #include <cstddef>
 #include <vector>
 
+#include <cstdio>
+#include <utility>
+
 #include "app/shell/bitmap_font.h"
 #include "platform/base/virtual_keys.h"
 #include "platform/window/canvas_window.h"
+#include "platform/window/display.h"
 
 namespace {
 
@@ -62,10 +66,18 @@ const Control* FindControl(int id) {
     return nullptr;
 }
 
-Rect ListItemRect(int item) {
+// The rectangle of the open list's row (0 = the top one shown).
+Rect ListItemRect(int row) {
     const Rect combo = PixelRect(*FindControl(kIdResolution));
-    return {combo.x, combo.y + combo.h + item * kListItemUnits * kUnit, combo.w, kListItemUnits * kUnit};
+    return {combo.x, combo.y + combo.h + row * kListItemUnits * kUnit, combo.w, kListItemUnits * kUnit};
 }
+
+struct ResolutionText {
+    char text[24];
+    explicit ResolutionText(const Resolution& r) {
+        snprintf(text, sizeof text, "%dx%d", static_cast<int>(r.width), static_cast<int>(r.height));
+    }
+};
 
 // Drawing into the dialog's pixels.
 struct Canvas {
@@ -153,7 +165,8 @@ void DrawToggle(const Canvas& canvas, const Control& c, bool checked, bool focus
     if (focused) canvas.Dotted({textX - 2, textY - 2, TextWidth(c.text, kTextScale) + 4, kGlyphHeight * kTextScale + 4});
 }
 
-void DrawCombo(const Canvas& canvas, const Control& c, int selected, bool focused, bool open) {
+void DrawCombo(const Canvas& canvas, const Control& c, const std::vector<Resolution>& items, int selected, int top,
+               int rows, bool focused, bool open) {
     const Rect r = PixelRect(c);
     canvas.Fill(r, kField);
     canvas.Frame(r, kShadow, kLight);
@@ -166,21 +179,51 @@ void DrawCombo(const Canvas& canvas, const Control& c, int selected, bool focuse
     const Rect textArea{r.x + 2, r.y + 2, r.w - r.h - 3, r.h - 4};
     if (focused && !open) canvas.Fill(textArea, kHighlight);
     const uint32_t ink = focused && !open ? kLight : kInk;
-    canvas.Text(r.x + 4, r.y + (r.h - kGlyphHeight * kTextScale) / 2, kResolutions[selected].text, ink);
+    canvas.Text(r.x + 4, r.y + (r.h - kGlyphHeight * kTextScale) / 2, ResolutionText(items[selected]).text, ink);
     if (!open) return;
-    for (int item = 0; item < kResolutionCount; ++item) {
-        const Rect row = ListItemRect(item);
-        canvas.Fill(row, item == selected ? kHighlight : kField);
-        canvas.Text(row.x + 4, row.y + (row.h - kGlyphHeight * kTextScale) / 2, kResolutions[item].text,
+    for (int row = 0; row < rows; ++row) {
+        const int item = top + row;
+        const Rect line = ListItemRect(row);
+        canvas.Fill(line, item == selected ? kHighlight : kField);
+        canvas.Text(line.x + 4, line.y + (line.h - kGlyphHeight * kTextScale) / 2, ResolutionText(items[item]).text,
                     item == selected ? kLight : kInk);
     }
     const Rect first = ListItemRect(0);
-    canvas.Frame({first.x, first.y, first.w, first.h * kResolutionCount}, kInk, kInk);
+    canvas.Frame({first.x, first.y, first.w, first.h * rows}, kInk, kInk);
+    // Small marks at the right end say that more items lie above or below the rows shown.
+    if (top > 0) canvas.Fill({first.x + first.w - 8, first.y + 3, 4, 2}, kShadow);
+    if (top + rows < static_cast<int>(items.size())) {
+        const Rect last = ListItemRect(rows - 1);
+        canvas.Fill({last.x + last.w - 8, last.y + last.h - 5, 4, 2}, kShadow);
+    }
 }
 
 }  // namespace
 
-SetupDialogModel::SetupDialogModel() = default;
+SetupDialogModel::SetupDialogModel()
+    : SetupDialogModel(std::vector<Resolution>(kOriginalResolutions, kOriginalResolutions + kOriginalResolutionCount),
+                       0) {}
+
+SetupDialogModel::SetupDialogModel(std::vector<Resolution> resolutions, int selected)
+    : resolutions_(std::move(resolutions)) {
+    if (resolutions_.empty()) {
+        resolutions_.assign(kOriginalResolutions, kOriginalResolutions + kOriginalResolutionCount);
+    }
+    Select(selected >= 0 && selected < static_cast<int>(resolutions_.size()) ? selected : 0);
+}
+
+int SetupDialogModel::VisibleItems() const {
+    const int count = static_cast<int>(resolutions_.size());
+    return count < kVisibleItems ? count : kVisibleItems;
+}
+
+void SetupDialogModel::Select(int item) {
+    selected_ = item;
+    choice_.width = resolutions_[static_cast<size_t>(item)].width;
+    choice_.height = resolutions_[static_cast<size_t>(item)].height;
+    if (selected_ < listTop_) listTop_ = selected_;
+    if (selected_ >= listTop_ + VisibleItems()) listTop_ = selected_ - VisibleItems() + 1;
+}
 
 int SetupDialogModel::FocusedId() const { return kControls[focus_].id; }
 
@@ -198,8 +241,8 @@ int SetupDialogModel::ControlAt(int x, int y) const {
 }
 
 int SetupDialogModel::ListItemAt(int x, int y) const {
-    for (int item = 0; item < kResolutionCount; ++item) {
-        if (ListItemRect(item).Contains(x, y)) return item;
+    for (int row = 0; row < VisibleItems(); ++row) {
+        if (ListItemRect(row).Contains(x, y)) return listTop_ + row;
     }
     return -1;
 }
@@ -240,7 +283,7 @@ int SetupDialogModel::Activate(int id) {
 int SetupDialogModel::MouseDown(int x, int y) {
     if (listOpen_) {
         const int item = ListItemAt(x, y);
-        if (item >= 0) choice_.resolution = item;
+        if (item >= 0) Select(item);
         listOpen_ = false;
         pressed_ = -1;
         return kDialogNone;
@@ -306,8 +349,8 @@ int SetupDialogModel::Key(uint32_t virtualKey, bool shift) {
         case kKeyRight: {
             const bool forward = virtualKey == kKeyDown || virtualKey == kKeyRight;
             if (id == kIdResolution) {
-                const int next = choice_.resolution + (forward ? 1 : -1);
-                if (next >= 0 && next < kResolutionCount) choice_.resolution = next;
+                const int next = selected_ + (forward ? 1 : -1);
+                if (next >= 0 && next < static_cast<int>(resolutions_.size())) Select(next);
             } else if (id == kIdBits16 || id == kIdBits32) {
                 MoveRadio();
             } else {
@@ -350,12 +393,18 @@ void SetupDialogModel::Draw(uint32_t* pixels) const {
         }
     }
     // The combo box last, so its open list lies over the controls below it.
-    DrawCombo(canvas, *FindControl(kIdResolution), choice_.resolution, focused == kIdResolution, listOpen_);
+    DrawCombo(canvas, *FindControl(kIdResolution), resolutions_, selected_, listTop_, VisibleItems(),
+              focused == kIdResolution, listOpen_);
 }
 
 int RunSetupDialog(SetupChoice* choice) {
     if (CanvasWindow::Open("Tessaly", SetupDialogModel::kWidth, SetupDialogModel::kHeight) != 0) return -1;
-    SetupDialogModel model;
+    std::vector<Resolution> modes;
+    for (const Display::ScreenMode& m : Display::Modes()) modes.push_back({m.width, m.height});
+    const std::vector<Resolution> list = ResolutionList(modes);
+    Display::ScreenMode desktop;
+    const int selected = Display::DesktopMode(&desktop) ? FindResolution(list, desktop.width, desktop.height) : 0;
+    SetupDialogModel model(list, selected < 0 ? 0 : selected);
     std::vector<uint32_t> pixels(static_cast<size_t>(SetupDialogModel::kWidth) * SetupDialogModel::kHeight);
     int result = kDialogNone;
     while (result == kDialogNone) {

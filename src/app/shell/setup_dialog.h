@@ -3,6 +3,7 @@
 // runs. Usable with the mouse and the keyboard (Tab, Space, Return, Escape, arrow keys).
 
 #include <cstdint>
+#include <vector>
 
 #include "app/shell/setup_choice.h"
 
@@ -32,7 +33,13 @@ public:
     static constexpr int kWidth = kWidthUnits * kPixelsPerUnit;
     static constexpr int kHeight = kHeightUnits * kPixelsPerUnit;
 
+    // Offers the four original resolutions, the first one selected.
     SetupDialogModel();
+    // Offers this list (not empty), the item at `selected` selected.
+    SetupDialogModel(std::vector<Resolution> resolutions, int selected);
+
+    // The open list shows this many items at a time; the selection keeps itself in view.
+    static constexpr int kVisibleItems = 4;
 
     // Pointer and keys; each returns kDialogOk, kDialogCancel or kDialogNone.
     int MouseDown(int x, int y);
@@ -54,13 +61,19 @@ private:
     int ListItemAt(int x, int y) const;
     void MoveFocus(int step);
     void MoveRadio();
+    void Select(int item);
+    int VisibleItems() const;
 
     SetupChoice choice_;
     int focus_ = 0;      // index into the tab order
     int pressed_ = -1;   // control id under a pressed mouse button
     bool listOpen_ = false;
+    std::vector<Resolution> resolutions_;
+    int selected_ = 0;
+    int listTop_ = 0;    // the first item the open list shows
 };
 
-// Shows the dialog until the viewer confirms or cancels it. Needs a display. Returns
+// Shows the dialog until the viewer confirms or cancels it, offering the display's modes after
+// the four original resolutions, the desktop's own selected. Needs a display. Returns
 // kDialogOk with the choice filled, kDialogCancel, or -1 when no window could be opened.
 int RunSetupDialog(SetupChoice* choice);

@@ -47,7 +47,7 @@ int SmAppInit() {
     if (GetCommandLineCopy()[0] != '\0') SetupSettings.fullscreen = false;
     if (DemoControl::Init(GetMainWindow(), SetupSettings.width, SetupSettings.height,
                           SetupSettings.use16Bit ? kBits16 : kBits32, false, SetupSettings.fullscreen,
-                          SetupSettings.antialias, true, true) != 0) {
+                          SetupSettings.antialias, VerticalSync(), true) != 0) {
         ErrorBox("Failed to initialize demo control");
         return -1;
     }

@@ -3,6 +3,7 @@
 
 #include "app/shell/app_shell.h"
 #include "app/shell/author_controls.h"
+#include "app/shell/display_adapter.h"
 #include "app/control/demo_control.h"
 #include "app/control/live_reload.h"
 #include "app/shell/play_options.h"
@@ -50,6 +51,7 @@ int WinMain(const PlayOptions& options) {
         return 0;
     }
     ApplySetupChoice(choice);
+    SetVerticalSync(!options.noVsync);
     if (CreateWindowForDevice(options) != 0) return LeaveEarly();
     MainWindow::Show();
     MainWindow::HideCursor();
@@ -58,13 +60,15 @@ int WinMain(const PlayOptions& options) {
         MainWindow::Close();
         return LeaveEarly();
     }
-    ConnectWindowDevice();
+    ConnectWindowDevice(options);
     static const bool registered = std::atexit(EndAtOnceWhenExitedWhileRunning) == 0;
     (void)registered;
     g_demoRunning = true;
     if (SmAppInit() != 0) {
         MessageBox("Error", "SmAppInit() Failed");
     } else {
+        // The pointer hides over the whole screen only; a window keeps it.
+        MainWindow::ShowCursor(!DisplayDevice::IsFullScreen());
         // A loop starts at its own beginning unless --start says otherwise.
         const bool moved = options.hasStart || options.hasLoop;
         const float start = options.hasStart ? options.start : options.loopFrom;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shell/app_shell.h"
+#include "app/shell/display_adapter.h"
 #include "app/shell/play_options.h"
 #include "app/shell/window_hooks.h"
 #include "platform/gl/gl_device.h"
@@ -27,7 +28,6 @@ void SayFallBack(const std::string& why) {
 // The window with a current GL context, or -1 with the reason (the window is closed again).
 int CreateGlWindow(bool vsync, std::string* why) {
     GlWindowContext::RequestAttributes();
-    MainWindow::AllowHighDpi(true);
     if (MainWindow::Create("", MainWindowProcedure) != 0) {
         *why = "no OpenGL window";
     } else if (GlWindowContext::Create(MainWindow::Handle(), vsync, why) == 0) {
@@ -36,7 +36,6 @@ int CreateGlWindow(bool vsync, std::string* why) {
         MainWindow::Close();
         SetMainWindow(nullptr);
     }
-    MainWindow::AllowHighDpi(false);
     GlWindowContext::ResetAttributes();
     return -1;
 }
@@ -59,7 +58,12 @@ int CreateWindowForDevice(const PlayOptions& options) {
     return MainWindow::Create("", MainWindowProcedure);
 }
 
-void ConnectWindowDevice() {
+void ConnectWindowDevice(const PlayOptions& options) {
+    DescribeDisplayAdapter();
+    // --size fixes the drawing size, scaled to the window; otherwise the window's pixels are drawn.
+    DisplayDevice::SetDrawingSize(options.hasSize ? static_cast<uint32_t>(options.width) : 0,
+                                  options.hasSize ? static_cast<uint32_t>(options.height) : 0);
+    DisplayDevice::SetStretch(options.stretch);
     if (g_device == DeviceKind::Gl) {
         D3DGl::WindowContext context;
         context.user = MainWindow::Handle();
@@ -68,6 +72,8 @@ void ConnectWindowDevice() {
         context.getProcAddress = GlWindowContext::ProcAddress;
         D3DGl::UseWindowContext(context);
     } else {
+        g_presenter.SetStretch(options.stretch);
+        g_presenter.SetPacing(VerticalSync());
         g_presenter.SetWindow(static_cast<SDL_Window*>(MainWindow::Handle()));
         D3DReference::SetClientSizeQuery(D3DReference::WindowPresenter::ClientSize);
         D3DReference::SetPresenter(&g_presenter);
@@ -78,6 +84,9 @@ void ConnectWindowDevice() {
 
 void DisconnectWindowDevice() {
     DisplayDevice::SetWindow(nullptr);
+    DisplayDevice::SetDrawingSize(0, 0);
+    DisplayDevice::SetStretch(false);
+    ForgetDisplayAdapter();
     ChooseDevice(DeviceKind::Reference);
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);

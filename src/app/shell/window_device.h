@@ -11,8 +11,9 @@ struct PlayOptions;
 // reference), made again without OpenGL when no GL context can be made. 0, or -1 when no
 // window could be made at all.
 int CreateWindowForDevice(const PlayOptions& options);
-// Hands the window to the chosen device and the display: call before SmAppInit.
-void ConnectWindowDevice();
+// Hands the window to the chosen device and the display (drawing size, stretch, pacing): call
+// before SmAppInit.
+void ConnectWindowDevice(const PlayOptions& options);
 // Undoes ConnectWindowDevice and deletes the GL context: call after AppShutdown, before the
 // window closes.
 void DisconnectWindowDevice();

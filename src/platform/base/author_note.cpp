@@ -20,9 +20,8 @@ void AuthorNote(const char* meaning, const char* format, ...) {
     char text[kErrorBoxTextSize];
     va_list args;
     va_start(args, format);
-    const int written = vsnprintf(text, sizeof text, format, args);
+    FormatMessageText(text, format, args);
     va_end(args);
-    if (written < 0) text[0] = '\0';
     g_sink(text, meaning ? meaning : "");
 }
 

@@ -21,14 +21,17 @@ int StderrMessageSink(const char* caption, const char* text) {
     return 1;
 }
 
+void FormatMessageText(char (&text)[kErrorBoxTextSize], const char* format, va_list args) {
+    // vsnprintf cuts at 4095 characters and always terminates.
+    if (vsnprintf(text, sizeof text, format, args) < 0) text[0] = '\0';
+}
+
 int ErrorBox(const char* format, ...) {
     char text[kErrorBoxTextSize];
     va_list args;
     va_start(args, format);
-    // vsnprintf cuts at 4095 characters and always terminates.
-    const int written = vsnprintf(text, sizeof text, format, args);
+    FormatMessageText(text, format, args);
     va_end(args);
-    if (written < 0) text[0] = '\0';
     return GetMessageSink()("ERROR", text);
 }
 

@@ -4,9 +4,15 @@
 // when a window can show one, otherwise one line "<caption>: <text>" on stderr. The caller
 // decides whether the run goes on.
 
+#include <cstdarg>
 #include <cstddef>
 
 constexpr size_t kErrorBoxTextSize = 4096;
+
+// Formats a message into text as ErrorBox does: cut at 4095 characters, always terminated,
+// empty when the format itself fails.
+void FormatMessageText(char (&text)[kErrorBoxTextSize], const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
 
 // Shows one message; returns what the box returned (1 for OK).
 using MessageSink = int (*)(const char* caption, const char* text);

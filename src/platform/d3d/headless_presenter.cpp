@@ -1,9 +1,9 @@
 #include "platform/d3d/headless_presenter.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/d3d/png_rows.h"
 
 namespace D3DOutput {
 
@@ -21,35 +21,6 @@ void HeadlessPresenter::PresentFrame(const Frame& frame) {
     ++frames_;
 }
 
-namespace {
-
-// libpng reports errors by longjmp; everything the writer owns lives outside the jump.
-int WriteRows(FILE* file, int width, int height, const std::vector<uint8_t>& rgb) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return -1;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return -1;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return -1;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * width * 3));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return 0;
-}
-
-}  // namespace
-
 int HeadlessPresenter::WritePng(const char* path) const {
     if (frames_ == 0 || width_ <= 0 || height_ <= 0 || !path) return -1;
     std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
@@ -63,7 +34,7 @@ int HeadlessPresenter::WritePng(const char* path) const {
     });
     FILE* file = std::fopen(path, "wb");
     if (!file) return -1;
-    const int result = WriteRows(file, width_, height_, rgb);
+    const int result = WritePngRows(file, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), false, rgb.data());
     if (std::fclose(file) != 0) return -1;
     return result;
 }

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-struct ModelVec3 {
-    float x, y, z;
-};
+#include "platform/base/vec3.h"
 
 struct ModelQuat {
     float w, x, y, z;
@@ -32,8 +30,8 @@ struct ModelNode {
 struct ModelMesh {
     std::string name;
     uint32_t material = 0;
-    std::vector<ModelVec3> positions;
-    std::vector<ModelVec3> normals;  // empty, or one per position
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // empty, or one per position
     std::vector<float> uvs;          // empty, or u, v per position (v upwards, as the library gives it)
     std::vector<uint32_t> triangles;  // three position indices per triangle, front faces counter-clockwise
     uint32_t droppedPrimitives = 0;   // points and lines, which a scene cannot draw
@@ -68,9 +66,9 @@ struct ModelTexture {
 
 struct ModelCamera {
     std::string name;  // the node it hangs from
-    ModelVec3 position{0, 0, 0};
-    ModelVec3 lookAt{0, 0, -1};
-    ModelVec3 up{0, 1, 0};
+    Vec3 position{0, 0, 0};
+    Vec3 lookAt{0, 0, -1};
+    Vec3 up{0, 1, 0};
     // The whole horizontal angle, radians: what the library's glTF and COLLADA readers give,
     // whatever its header says about half angles.
     float horizontalFov = 0.785398f;
@@ -84,15 +82,15 @@ enum class ModelLightType : uint32_t { kPoint = 0, kDirectional = 1, kSpot = 2, 
 struct ModelLight {
     std::string name;  // the node it hangs from
     ModelLightType type = ModelLightType::kPoint;
-    ModelVec3 position{0, 0, 0};
-    ModelVec3 direction{0, 0, -1};
+    Vec3 position{0, 0, 0};
+    Vec3 direction{0, 0, -1};
     float color[3] = {1.0f, 1.0f, 1.0f};
     uint8_t hasFalloff = 0;  // linear or quadratic attenuation
 };
 
 struct ModelVecKey {
     double time;
-    ModelVec3 value;
+    Vec3 value;
 };
 
 struct ModelQuatKey {

@@ -37,7 +37,7 @@ int CheckModelFile(const char* path, std::string* why) {
     return CheckGlbLayout(in, size, why);
 }
 
-ModelVec3 Vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+Vec3 Vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 
 // Whether the library's glTF 2.0 reader made the scene (it names itself in the scene's metadata).
 bool ReadByGltfReader(const aiScene* scene) {
@@ -242,7 +242,7 @@ private:
         out.name = camera->mName.C_Str();
         // A glTF camera sits at its node's origin; the library's glTF reader also copies the node's
         // translation into the camera, which would place it twice as far out.
-        out.position = gltf_ ? ModelVec3{0, 0, 0} : Vec(camera->mPosition);
+        out.position = gltf_ ? Vec3{0, 0, 0} : Vec(camera->mPosition);
         out.lookAt = Vec(camera->mLookAt);
         out.up = Vec(camera->mUp);
         out.horizontalFov = camera->mHorizontalFOV;

@@ -29,6 +29,28 @@ bool Display::Available() {
     return g_state == VideoState::Up;
 }
 
+std::vector<Display::ScreenMode> Display::Modes() {
+    std::vector<ScreenMode> modes;
+    if (g_state != VideoState::Up) return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+            modes.push_back({mode.w, mode.h, mode.refresh_rate});
+        }
+    }
+    return modes;
+}
+
+bool Display::DesktopMode(ScreenMode* mode) {
+    SDL_DisplayMode desktop{};
+    if (g_state != VideoState::Up || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+        return false;
+    }
+    *mode = {desktop.w, desktop.h, desktop.refresh_rate};
+    return true;
+}
+
 void Display::Release() {
     if (g_state == VideoState::Up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_state = VideoState::Unknown;

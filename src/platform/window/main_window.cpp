@@ -6,7 +6,6 @@ namespace {
 
 SDL_Window* g_window = nullptr;
 WindowProcedure g_procedure = nullptr;
-bool g_highDpi = false;
 uint32_t g_style = MainWindow::kStyleCaption | MainWindow::kStyleSysMenu;
 
 void Deliver(WindowMessage message, uint32_t wParam) {
@@ -43,6 +42,9 @@ void DeliverWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_CLOSE:
             Deliver(WindowMessage::Destroy, 0);
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Deliver(WindowMessage::Size, 0);
+            break;
         default:
             Deliver(WindowMessage::Other, 0);
             break;
@@ -75,14 +77,13 @@ void DeliverEvent(const SDL_Event& event) {
 
 }  // namespace
 
-void MainWindow::AllowHighDpi(bool allow) { g_highDpi = allow; }
-
 int MainWindow::Create(const char* title, WindowProcedure procedure) {
     if (g_window) return -1;
     g_procedure = procedure;
     // Made ready for an OpenGL renderer at once: otherwise the first renderer makes the window
     // again, losing its place and size. Without OpenGL a plain window takes a software renderer.
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (g_highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    // High-resolution screens give the window its pixels: the demo draws at that size.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
                                 kDefaultHeight, flags | SDL_WINDOW_OPENGL);
     if (!g_window) {
@@ -118,6 +119,8 @@ void MainWindow::SetIcon(const uint32_t* pixels, int width, int height) {
 
 void MainWindow::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
+void MainWindow::ShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
 void MainWindow::SetTitle(const char* text) {
     if (g_window) SDL_SetWindowTitle(g_window, text);
 }
@@ -148,6 +151,12 @@ void MainWindow::GetClientSize(int* width, int* height) {
     *width = kDefaultWidth;
     *height = kDefaultHeight;
     if (g_window) SDL_GetWindowSize(g_window, width, height);
+}
+
+void MainWindow::GetDrawableSize(int* width, int* height) {
+    *width = kDefaultWidth;
+    *height = kDefaultHeight;
+    if (g_window) SDL_GetWindowSizeInPixels(g_window, width, height);
 }
 
 void MainWindow::GetScreenSize(int* width, int* height) {

@@ -16,6 +16,7 @@ enum class WindowMessage : uint8_t {
     SysKeyDown,      // a key with Alt held (or Alt, F10 themselves)
     SysKeyUp,
     SysCommand,      // wParam: one of the system commands below
+    Size,            // the client area changed size (MainWindow::GetDrawableSize has the new one)
     Other,
 };
 
@@ -31,9 +32,6 @@ namespace MainWindow {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-// The next Create asks for a drawable of the display's full pixel count on high-DPI screens
-// (the GL device draws at SDL_GL_GetDrawableSize).
-void AllowHighDpi(bool allow);
 // Creates the hidden main window (resizable, initial client area 640x480) and sends it Create.
 // Needs Display::Available(). 0, or -1 when no window could be made.
 int Create(const char* title, WindowProcedure procedure);
@@ -41,6 +39,8 @@ int Create(const char* title, WindowProcedure procedure);
 void Show();
 // Hides the mouse cursor over the window for the rest of the run.
 void HideCursor();
+// Shows or hides the mouse cursor over the window.
+void ShowCursor(bool shown);
 void SetTitle(const char* text);
 // The window's icon: ARGB pixels, rows top to bottom (copied).
 void SetIcon(const uint32_t* pixels, int width, int height);
@@ -57,6 +57,8 @@ void SetStyle(uint32_t style);
 // Outer position and size on the screen, client size.
 void GetFrame(int* x, int* y, int* width, int* height);
 void GetClientSize(int* width, int* height);
+// The client area in pixels, which a high-resolution screen makes larger than its size.
+void GetDrawableSize(int* width, int* height);
 void GetScreenSize(int* width, int* height);
 // Moves and sizes the outer frame; topmost keeps it above other windows.
 void SetFrame(int x, int y, int width, int height, bool topmost);

@@ -1,7 +1,8 @@
 #pragma once
-// The worker threads that share a draw's rows. A job is split into parts by row bands, so each
-// pixel is always drawn by exactly one part in primitive order and the image never depends on
-// the number of threads.
+// The worker threads that share a draw. Triangles are drawn by screen tile, the tiles handed out
+// one at a time to whichever thread asks next; clears, copies and presents are split into row
+// bands. Either way each pixel is drawn by exactly one thread, in primitive order, so the image
+// never depends on the number of threads.
 
 #include <cstddef>
 #include <functional>

@@ -4,22 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/vec3.h"
+
 namespace D3DReference {
 namespace {
-
-struct Vec3 {
-    float x, y, z;
-};
-
-inline Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 Scale(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Normalize(Vec3 a) {
-    const float len2 = Dot(a, a);
-    if (len2 <= 0.0f) return a;
-    return Scale(a, 1.0f / std::sqrt(len2));
-}
 
 void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, float out[4][4]) {
     for (int i = 0; i < 4; ++i) {
@@ -96,7 +84,7 @@ int PrepareLights(const DeviceState& state, PreparedLight* out) {
         p.specular = FromValue(l.Specular);
         p.ambient = FromValue(l.Ambient);
         p.position = TransformPoint({l.Position.x, l.Position.y, l.Position.z}, state.view);
-        p.direction = Normalize(TransformDirection({l.Direction.x, l.Direction.y, l.Direction.z}, state.view));
+        p.direction = Normalized(TransformDirection({l.Direction.x, l.Direction.y, l.Direction.z}, state.view));
         p.range = l.Range;
         p.falloff = l.Falloff;
         p.att0 = l.Attenuation0;
@@ -148,8 +136,8 @@ void Light(const LightingInputs& in, Vec3 position, Vec3 normal, const Color* ve
     const Color ma = PickSource(in.source[1], in.material[1], vertexDiffuse, vertexSpecular, in.colorVertex);
     const Color ms = PickSource(in.source[2], in.material[2], vertexDiffuse, vertexSpecular, in.colorVertex);
     const Color me = PickSource(in.source[3], in.material[3], vertexDiffuse, vertexSpecular, in.colorVertex);
-    if (in.normalize) normal = Normalize(normal);
-    const Vec3 toEye = in.localViewer ? Normalize(Scale(position, -1.0f)) : Vec3{0.0f, 0.0f, -1.0f};
+    if (in.normalize) normal = Normalized(normal);
+    const Vec3 toEye = in.localViewer ? Normalized(position * -1.0f) : Vec3{0.0f, 0.0f, -1.0f};
 
     Color amb = in.globalAmbient, dif{0, 0, 0, 0}, spe{0, 0, 0, 0};
     for (int i = 0; i < in.lightCount; ++i) {
@@ -157,12 +145,12 @@ void Light(const LightingInputs& in, Vec3 position, Vec3 normal, const Color* ve
         Vec3 toLight;
         float atten = 1.0f;
         if (l.type == D3DLIGHT_DIRECTIONAL) {
-            toLight = Scale(l.direction, -1.0f);
+            toLight = l.direction * -1.0f;
         } else {
-            const Vec3 d = Sub(l.position, position);
+            const Vec3 d = l.position - position;
             const float dist = std::sqrt(Dot(d, d));
             if (dist > l.range) continue;
-            toLight = dist > 0.0f ? Scale(d, 1.0f / dist) : Vec3{0.0f, 0.0f, 0.0f};
+            toLight = dist > 0.0f ? d * (1.0f / dist) : Vec3{0.0f, 0.0f, 0.0f};
             const float den = l.att0 + l.att1 * dist + l.att2 * dist * dist;
             atten = den > 0.0f ? 1.0f / den : 1.0f;
             if (l.type == D3DLIGHT_SPOT) {
@@ -185,7 +173,7 @@ void Light(const LightingInputs& in, Vec3 position, Vec3 normal, const Color* ve
         dif.g += l.diffuse.g * kd;
         dif.b += l.diffuse.b * kd;
         if (in.specularOn) {
-            const float ndoth = Dot(normal, Normalize(Add(toLight, toEye)));
+            const float ndoth = Dot(normal, Normalized(toLight + toEye));
             if (ndoth > 0.0f) {
                 const float ks = std::pow(ndoth, in.power) * atten;
                 spe.r += l.specular.r * ks;
@@ -387,14 +375,14 @@ void ProcessVertices(const DeviceState& state, const VertexSetup& setup, const V
             if (texIndex < layout.texCount) std::memcpy(t, v + layout.tex0 + 8 * texIndex, 8);
         } else {
             Vec3 g{0, 0, 0};
-            Vec3 normal = normalizeNormals ? Normalize(cameraNormal) : cameraNormal;
+            Vec3 normal = normalizeNormals ? Normalized(cameraNormal) : cameraNormal;
             if (generator == D3DTSS_TCI_CAMERASPACENORMAL) {
                 g = normal;
             } else if (generator == D3DTSS_TCI_CAMERASPACEPOSITION) {
                 g = cameraPos;
             } else if (generator == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
-                const Vec3 e = localViewer ? Normalize(Scale(cameraPos, -1.0f)) : Vec3{0.0f, 0.0f, -1.0f};
-                g = Sub(Scale(normal, 2.0f * Dot(e, normal)), e);
+                const Vec3 e = localViewer ? Normalized(cameraPos * -1.0f) : Vec3{0.0f, 0.0f, -1.0f};
+                g = normal * (2.0f * Dot(e, normal)) - e;
             }
             t[0] = g.x;
             t[1] = g.y;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/reference/pipeline/raster_threads.h"
 
@@ -26,7 +27,32 @@ FitRect FitKeepingAspect(int frameWidth, int frameHeight, int clientWidth, int c
     return r;
 }
 
+namespace {
+// A display that does not say its rate is taken to refresh 60 times a second.
+constexpr int kDefaultRefreshRate = 60;
+}  // namespace
+
+std::chrono::steady_clock::time_point NextRefreshTick(std::chrono::steady_clock::time_point lastTick,
+                                                      std::chrono::steady_clock::time_point now,
+                                                      std::chrono::steady_clock::duration period) {
+    const auto next = lastTick + period;
+    if (next + period < now || lastTick == std::chrono::steady_clock::time_point{}) return now + period;
+    return next;
+}
+
 WindowPresenter::~WindowPresenter() { DropRenderer(); }
+
+void WindowPresenter::WaitForRefresh() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                         ? mode.refresh_rate
+                         : kDefaultRefreshRate;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / rate;
+    nextTick_ = NextRefreshTick(nextTick_, std::chrono::steady_clock::now(), period);
+    // The demo's clock runs on its own: waiting only spaces the frames out.
+    std::this_thread::sleep_until(nextTick_);
+}
 
 void WindowPresenter::DropRenderer() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -45,7 +71,8 @@ void WindowPresenter::SetWindow(SDL_Window* window) {
 bool WindowPresenter::ClientSize(HWND window, UINT* width, UINT* height) {
     if (!window || !width || !height) return false;
     int w = 0, h = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
+    // Pixels, not window units: a high-resolution screen has more of them.
+    SDL_GetWindowSizeInPixels(static_cast<SDL_Window*>(window), &w, &h);
     if (w <= 0 || h <= 0) return false;
     *width = static_cast<UINT>(w);
     *height = static_cast<UINT>(h);
@@ -88,12 +115,14 @@ void WindowPresenter::PresentFrame(const Frame& frame) {
     CopyIntoTexture(frame);
     int clientWidth = 0, clientHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &clientWidth, &clientHeight);
-    const FitRect fit = FitKeepingAspect(frame.width, frame.height, clientWidth, clientHeight);
+    const FitRect fit = stretch_ ? FitRect{0, 0, clientWidth, clientHeight}
+                                 : FitKeepingAspect(frame.width, frame.height, clientWidth, clientHeight);
     const SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    if (pacing_) WaitForRefresh();
 }
 
 }  // namespace D3DReference

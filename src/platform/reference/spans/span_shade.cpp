@@ -1,8 +1,12 @@
 // The shading stage: one row span of a set-up triangle through depth, colours, texture, the
 // stage-0 combine, specular, fog, alpha and stencil tests. The kernels are instances of one
-// template, chosen once per draw from the states, so no stage that is off costs a test per pixel.
+// template, chosen once per draw from the states: perspective, texturing, the depth stage and
+// the late stages (specular, fog, alpha test, stencil, depth write) are compiled out when off.
+// Within the depth and late stages each state is still tested in the span loops (a test the
+// same for every pixel of the draw), and the combine is chosen once per span.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -82,6 +86,12 @@ inline uint32_t PackChannels(int32_t r, int32_t g, int32_t b, int32_t a) {
 }
 
 // Per-span working arrays, one set per thread, with room for four-pixel steps past the end.
+// The packed loops step four pixels at a time over n pixels, so they read and write up to three
+// pixels past a span's end: the span buffers (these, and the caller's src and live) carry
+// kSpanPadding spare pixels for them.
+constexpr int kPixelStep = 4;
+static_assert(kSpanPadding >= kPixelStep - 1, "a four-pixel step at a span's end must stay in its padding");
+
 struct SpanScratch {
     std::vector<uint32_t> depth;
     std::vector<float> z;
@@ -510,6 +520,7 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     if (n <= 0) return 0;
     thread_local SpanScratch scratch;
     scratch.Reserve(static_cast<size_t>(n));
+    assert(scratch.spare.size() >= static_cast<size_t>(n) + kSpanPadding && "the scratch holds the span's padding");
     const float fy = static_cast<float>(y) - t.refY;
     // Pixel xl + i sits at fx0 + (skip + i) from the reference point, the same float sum
     // whichever tile draws it.

@@ -4,6 +4,7 @@
 // time (packed_simd.h), giving exactly the bytes of the per-pixel sampler.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -30,6 +31,10 @@ constexpr int kBlock = 4;
 #endif
 // Pixels in one SSE2 register.
 constexpr int kLanes = 4;
+// A block of lanes may start at any pixel of a span and so read kLanes - 1 coordinates (and
+// blend kLanes - 1 pixels) past its end, into the padding every span buffer carries.
+static_assert(kSpanPadding >= kLanes - 1, "a lane block at a span's end must stay in its padding");
+static_assert(kBlock % kLanes == 0 && kBlock >= kLanes, "a block is whole registers");
 
 // The texels and 8-bit weights of four bilinear samples, built in registers: gathered through
 // memory, each vector load would wait on a failed store-to-load forward.
@@ -444,6 +449,8 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
         second.resize(static_cast<size_t>(n) + kBlock);
         fractions.resize(static_cast<size_t>(n) + kBlock);
     }
+    // The blend below loads whole registers of both, up to kLanes - 1 past the run.
+    assert(fractions.size() >= static_cast<size_t>(n) + kLanes - 1);
     // Runs of pixels that read the same level(s) with the same filter share one kernel call;
     // the blend between two levels takes each pixel's own fraction.
     int i = 0;

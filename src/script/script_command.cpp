@@ -1,6 +1,0 @@
-#include "script/script_command.h"
-
-ScriptCommand::~ScriptCommand() {
-    delete[] text;
-    delete[] tuneName;
-}
