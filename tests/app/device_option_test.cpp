@@ -71,7 +71,8 @@ TEST(DeviceOption, GlFrameIsTheSizeAskedFor) {
                                    demo.Path());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(RunCommand("identify -format '%wx%h' " + png).output, "96x40");
-    EXPECT_EQ(RunCommand("convert " + png + " -format '%[hex:p{10,10}]' info:").output.substr(0, 6), "FF7F00");
+    // The middle of the 4:3 box (black bars left and right of it).
+    EXPECT_EQ(RunCommand("convert " + png + " -format '%[hex:p{48,20}]' info:").output.substr(0, 6), "FF7F00");
 }
 
 }  // namespace
