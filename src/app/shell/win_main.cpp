@@ -9,6 +9,8 @@
 #include "app/shell/setup_dialog.h"
 #include "app/shell/window_device.h"
 #include "platform/base/error_box.h"
+#include "platform/base/trace.h"
+#include "platform/gl/gl_device.h"
 #include "platform/window/display.h"
 #include "platform/window/message_box.h"
 #include "render/display_device.h"
@@ -73,7 +75,12 @@ int WinMain(const PlayOptions& options) {
         LiveReload::Begin(options.watch);
         AuthorControls::Begin({options.watch, options.hasLoop, options.loopFrom, options.loopTo});
         SetAppRunning(true);
+        // A program the GL device compiles while playing is a hitch: --trace counts them.
+        const int programsAtStart = D3DGl::ProgramsCompiled();
         while (IsAppRunning() && MainLoopStep() != 0) {
+        }
+        if (WindowDevice() == DeviceKind::Gl) {
+            Trace("GL programs compiled after the preload: %d\n", D3DGl::ProgramsCompiled() - programsAtStart);
         }
     }
     g_demoRunning = false;
