@@ -187,9 +187,6 @@ GlDevice::~GlDevice() {
     if (HasContext()) {
         GlFunctions& gl = Gl();
         for (const FramebufferEntry& e : framebuffers_) gl.DeleteFramebuffers(1, &e.framebuffer);
-        for (GLuint& s : samplers_) {
-            if (s) gl.DeleteSamplers(1, &s);
-        }
         gl.DeleteFramebuffers(1, &readFramebuffer_);
         gl.DeleteBuffers(1, &streamVertices_);
         gl.DeleteBuffers(1, &streamIndices_);

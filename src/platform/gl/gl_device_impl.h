@@ -32,8 +32,6 @@ constexpr UINT kDefaultClientHeight = 480;
 constexpr GLsizeiptr kStreamBytes = 4 << 20;
 // Framebuffer objects kept for (colour, depth) pairs; the oldest goes when more are needed.
 constexpr size_t kMaxFramebuffers = 64;
-// Sampler objects: one per (mag, min, mip filter, address u, address v).
-constexpr int kSamplerSlots = 3 * 3 * 3 * 6 * 6;
 
 struct LightSlot {
     D3DLIGHT8 light{};
@@ -174,11 +172,10 @@ private:
     bool BindTarget();
     // Binds a surface for reading (resolving a multisampled one); 0 when it cannot be read.
     GLuint BindForRead(GlSurface* surface);
-    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source, UINT vertexCount);
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source);
     bool ApplyDrawState(const VertexLayout& layout, Program*& program);
     void SendUniforms(Program& program, const VertexLayout& layout);
     void BindVertices(const VertexLayout& layout, const DrawSource& source);
-    GLuint SamplerFor(DWORD mag, DWORD min, DWORD mip, DWORD u, DWORD v);
     // Copies user memory into the stream ring; the offset of the copy, or -1.
     GLintptr Stream(GLuint buffer, GLenum target, GLintptr& head, const void* data, size_t bytes);
     void PresentToWindow(GLuint readFramebuffer);
@@ -207,7 +204,6 @@ private:
     GLuint readFramebuffer_ = 0;
     std::vector<FramebufferEntry> framebuffers_;
     uint64_t framebufferClock_ = 0;
-    GLuint samplers_[kSamplerSlots] = {};
     // Generations of the state groups, so programs are sent only what changed since. They come
     // from one counter for all devices: programs outlive devices.
     uint64_t vertexGeneration_ = NextGeneration(), lightGeneration_ = NextGeneration(),

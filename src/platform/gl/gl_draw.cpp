@@ -114,33 +114,7 @@ void ColorOf(D3DCOLOR c, float scale, float out[4]) {
     out[3] = static_cast<float>(c >> 24) * scale;
 }
 
-int FilterIndex(DWORD filter) { return filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? 0 : 1; }
-int MipIndex(DWORD filter) { return filter == D3DTEXF_NONE ? 0 : (filter == D3DTEXF_POINT ? 1 : 2); }
-// Only wrap, mirror and clamp are honoured; the rest wrap, as on the reference device.
-GLenum AddressOf(DWORD mode) {
-    if (mode == D3DTADDRESS_MIRROR) return GL_MIRRORED_REPEAT;
-    if (mode == D3DTADDRESS_CLAMP) return GL_CLAMP_TO_EDGE;
-    return GL_REPEAT;
-}
-int AddressIndex(DWORD mode) { return mode == D3DTADDRESS_MIRROR ? 1 : (mode == D3DTADDRESS_CLAMP ? 2 : 0); }
-
 }  // namespace
-
-GLuint GlDevice::SamplerFor(DWORD mag, DWORD min, DWORD mip, DWORD u, DWORD v) {
-    const int slot = (((FilterIndex(mag) * 3 + FilterIndex(min)) * 3 + MipIndex(mip)) * 6 + AddressIndex(u)) * 6 +
-                     AddressIndex(v);
-    GLuint& sampler = samplers_[slot];
-    if (sampler) return sampler;
-    GlFunctions& gl = Gl();
-    gl.GenSamplers(1, &sampler);
-    static const GLenum kMin[2][3] = {{GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
-                                      {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
-    gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, FilterIndex(mag) ? GL_LINEAR : GL_NEAREST);
-    gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(kMin[FilterIndex(min)][MipIndex(mip)]));
-    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressOf(u)));
-    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressOf(v)));
-    return sampler;
-}
 
 bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
     const DeviceState& s = state_;
@@ -161,9 +135,7 @@ bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
             Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
             texture->baseLevel = base;
         }
-        const DWORD mip = levels > 1 ? s.Ts(0, D3DTSS_MIPFILTER) : static_cast<DWORD>(D3DTEXF_NONE);
-        cache_.BindSampler(SamplerFor(s.Ts(0, D3DTSS_MAGFILTER), s.Ts(0, D3DTSS_MINFILTER), mip,
-                                      s.Ts(0, D3DTSS_ADDRESSU), s.Ts(0, D3DTSS_ADDRESSV)));
+        // Filtering and addressing happen in the fragment program, on fetched texels.
     }
 
     // Scissor: the viewport within the target, and within the depth surface when depth is used.
@@ -439,7 +411,7 @@ GLintptr GlDevice::Stream(GLuint buffer, GLenum target, GLintptr& head, const vo
     return offset;
 }
 
-HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source, UINT vertexCount) {
+HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source) {
     const VertexLayout layout = LayoutOf(state_.fvf);
     if (!BindTarget()) return D3D_OK;
     Program* program = nullptr;
@@ -454,7 +426,6 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSou
     } else {
         gl.DrawArrays(ModeOf(type), 0, count);
     }
-    (void)vertexCount;
     return D3D_OK;
 }
 
@@ -496,7 +467,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex
     source.vertexBuffer = stream_->Store().Buffer();
     source.vertexOffset = static_cast<GLintptr>(StartVertex) * streamStride_;
     source.stride = streamStride_;
-    return Draw(PrimitiveType, PrimitiveCount, source, static_cast<UINT>(n));
+    return Draw(PrimitiveType, PrimitiveCount, source);
 }
 
 HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT, UINT, UINT StartIndex,
@@ -526,7 +497,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT, UIN
     source.indexBuffer = indices_->Store().Buffer();
     source.indexOffset = static_cast<GLintptr>(StartIndex * indexSize);
     source.index32 = index32;
-    return Draw(PrimitiveType, PrimitiveCount, source, hi + 1);
+    return Draw(PrimitiveType, PrimitiveCount, source);
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
@@ -547,7 +518,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
         source.stride = VertexStreamZeroStride;
         source.vertexOffset =
             Stream(streamVertices_, GL_ARRAY_BUFFER, streamVertexHead_, pVertexStreamZeroData, n * VertexStreamZeroStride);
-        hr = source.vertexOffset < 0 ? D3DERR_INVALIDCALL : Draw(PrimitiveType, PrimitiveCount, source, static_cast<UINT>(n));
+        hr = source.vertexOffset < 0 ? D3DERR_INVALIDCALL : Draw(PrimitiveType, PrimitiveCount, source);
     }
     // Drawing from user memory unbinds stream 0, as the platform does.
     Rebind<GlVertexBuffer>(stream_, nullptr);
@@ -609,7 +580,7 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Mi
             source.indexBuffer = streamIndices_;
             source.indexOffset = indexAt;
             source.index32 = index32;
-            hr = at < 0 || indexAt < 0 ? D3DERR_INVALIDCALL : Draw(PrimitiveType, PrimitiveCount, source, hi + 1);
+            hr = at < 0 || indexAt < 0 ? D3DERR_INVALIDCALL : Draw(PrimitiveType, PrimitiveCount, source);
         }
     }
     // Drawing from user memory unbinds stream 0 and the index buffer, as the platform does.

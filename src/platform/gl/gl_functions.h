@@ -46,10 +46,6 @@ constexpr GLenum kGlContextLost = 0x0507;
     X(PFNGLTEXIMAGE2DPROC, TexImage2D, "glTexImage2D")                                           \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D, "glTexSubImage2D")                                  \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri, "glTexParameteri")                                  \
-    X(PFNGLGENSAMPLERSPROC, GenSamplers, "glGenSamplers")                                        \
-    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers, "glDeleteSamplers")                               \
-    X(PFNGLBINDSAMPLERPROC, BindSampler, "glBindSampler")                                        \
-    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri, "glSamplerParameteri")                      \
     X(PFNGLGENBUFFERSPROC, GenBuffers, "glGenBuffers")                                           \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers, "glDeleteBuffers")                                  \
     X(PFNGLBINDBUFFERPROC, BindBuffer, "glBindBuffer")                                           \

@@ -183,12 +183,9 @@ public:
     D3DPOOL Pool() const { return pool_; }
     const std::shared_ptr<DeviceLink>& Link() const { return link_; }
 
-  private:
+private:
     void Bind(GlDevice& device) const;
 
-  public:
-
-private:
     std::shared_ptr<DeviceLink> link_;
     DWORD usage_;
     D3DPOOL pool_;

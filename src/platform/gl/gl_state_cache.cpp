@@ -43,7 +43,7 @@ void StateCache::Invalidate() {
     gl.Disable(GL_SCISSOR_TEST);
     scissor_ = RectState{};
     viewport_ = RectState{};
-    program_ = texture_ = sampler_ = ~0u;
+    program_ = texture_ = ~0u;
     drawFramebuffer_ = arrayBuffer_ = elementBuffer_ = ~0u;
 }
 
@@ -113,11 +113,6 @@ void StateCache::UseProgram(GLuint program) {
 void StateCache::BindTexture(GLuint texture) {
     if (texture != texture_) Gl().BindTexture(GL_TEXTURE_2D, texture);
     texture_ = texture;
-}
-
-void StateCache::BindSampler(GLuint sampler) {
-    if (sampler != sampler_) Gl().BindSampler(0, sampler);
-    sampler_ = sampler;
 }
 
 void StateCache::BindDrawFramebuffer(GLuint framebuffer) {

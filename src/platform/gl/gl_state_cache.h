@@ -47,7 +47,6 @@ public:
     void Viewport(const RectState& r);
     void UseProgram(GLuint program);
     void BindTexture(GLuint texture);
-    void BindSampler(GLuint sampler);
     void BindDrawFramebuffer(GLuint framebuffer);
     void BindArrayBuffer(GLuint buffer);
     void BindElementBuffer(GLuint buffer);
@@ -67,7 +66,6 @@ private:
     RectState viewport_;
     GLuint program_ = 0;
     GLuint texture_ = 0;
-    GLuint sampler_ = 0;
     GLuint drawFramebuffer_ = 0;
     GLuint arrayBuffer_ = 0;
     GLuint elementBuffer_ = 0;
