@@ -21,6 +21,9 @@ packages=(
   ffmpeg
   # the llvmpipe peer benchmark (scripts/bench.sh peer)
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  # the GPU device: OpenGL ES 3 headers for its one source of both targets (it loads every entry
+  # point through EGL); its tests run on the same llvmpipe
+  libgles-dev
   # fast compression of the PNG frames of 'tessaly render'
   libdeflate-dev
   # 'tessaly scene import' reads models through the Open Asset Import Library; its tests use

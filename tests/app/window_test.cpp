@@ -193,6 +193,35 @@ TEST_F(WindowTest, OpensDrawsAndEndsOnEscape) {
     EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
 }
 
+// The GL device in the window's own OpenGL context (Xvfb's GLX on Mesa): a drawn frame, no
+// fall-back, and the status line (F1) on it.
+TEST_F(WindowTest, DrawsWithTheGlDevice) {
+    TestDemo demo(kScript);
+    StartPlayer("--windowed --device gl " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window\n" << ReadLog();
+    EXPECT_GT(Brightness(window), 0.5) << "the frames are not drawn";
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+    EXPECT_EQ(ReadLog().find("drawing with the reference device"), std::string::npos) << ReadLog();
+}
+
+// Where no OpenGL 3.3 context can be made (Mesa told to offer 3.0 at most) the player says so
+// once and draws with the reference device.
+TEST_F(WindowTest, FallsBackToTheReferenceDeviceWithoutOpenGl33) {
+    TestDemo demo(kScript);
+    environment_ = {{"MESA_GL_VERSION_OVERRIDE", "3.0"}};
+    StartPlayer("--windowed " + demo.Path());
+    const std::string window = WaitForDemoWindow();
+    ASSERT_FALSE(window.empty()) << "no demo window\n" << ReadLog();
+    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+    const std::string log = ReadLog();
+    const std::string said = "; drawing with the reference device\n";
+    const size_t first = log.find(said);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(said, first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("tessaly: no OpenGL 3.3 context ("), std::string::npos) << log;
+}
+
 // Without a sound card the sound library's own lines stay off the terminal; the player says it
 // once and plays on.
 TEST_F(WindowTest, NoSoundDeviceIsSaidOnceInOurWords) {
@@ -363,7 +392,9 @@ TEST_F(WideScreenTest, FullScreenDrawsAtTheScreensSize) {
     const std::string small = demo.Path() + "/small.png";
     ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --size 1440x1080 --out " + native + " " + demo.Path()).status, 0);
     ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --out " + small + " " + demo.Path()).status, 0);
-    StartPlayer("--fullscreen " + demo.Path());
+    // The display's modes reach the reference device's adapter only; the GL device's full screen
+    // still takes its own 640x480 mode list.
+    StartPlayer("--fullscreen --device reference " + demo.Path());
     const std::string window = WaitForDemoWindow();
     ASSERT_FALSE(window.empty()) << "no demo window";
     const std::string shot = demo.Path() + "/shot.png";

@@ -315,7 +315,8 @@ const char kCheckUsage[] =
     "found, 0 with \"passed\" when nothing was.\n"
     "\n"
     "  --json         the problems on stdout as a JSON array of {file, line, message, meaning}\n"
-    "                 (line 0 when not known)\n";
+    "                 (line 0 when not known)\n"
+    TESSALY_DEVICE_OPTION_HELP;
 
 int RunCheckCommand(int argc, char** argv) {
     bool json = false;

@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"frame", "write one frame of a demo at a given time as PNG", kFrameUsage, RunFrameCommand},
     {"render", "render a demo offline to a video or numbered PNGs with its music", kRenderUsage, RunRenderCommand},
     {"bench", "run a demo as render does, writing nothing, and show where the time goes", kBenchUsage, RunBenchCommand},
+    {"compare", "draw the same frames through the reference device and the GL device and compare them", kCompareUsage, RunCompareCommand},
     {"check", "lint a demo: start it, walk its time line and report each problem with file and line", kCheckUsage, RunCheckCommand},
     {"pack", "list, read and build zip packages (data.dat)", kPackUsage, RunPackCommand},
     {"image", "decode a picture as the engine does and write it as PNG", kImageUsage, RunImageCommand},

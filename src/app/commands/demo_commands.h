@@ -6,8 +6,10 @@ int RunFrameCommand(int argc, char** argv);
 int RunCheckCommand(int argc, char** argv);
 int RunRenderCommand(int argc, char** argv);
 int RunBenchCommand(int argc, char** argv);
+int RunCompareCommand(int argc, char** argv);
 
 extern const char kFrameUsage[];
 extern const char kCheckUsage[];
 extern const char kRenderUsage[];
 extern const char kBenchUsage[];
+extern const char kCompareUsage[];

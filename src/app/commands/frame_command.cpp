@@ -25,7 +25,8 @@ const char kFrameUsage[] =
     "  --out FILE     the PNG to write\n"
     "  --size WxH     the frame's size (default 640x480); the 640x480 screen fills its largest\n"
     "                 centred 4:3 box, black bars the rest\n"
-    "  --stretch      the screen fills the whole frame instead\n";
+    "  --stretch      the screen fills the whole frame instead\n"
+    TESSALY_DEVICE_OPTION_HELP;
 
 int RunFrameCommand(int argc, char** argv) {
     PlayOptions options;

@@ -6,6 +6,7 @@
 
 #include "app/shell/app_shell.h"
 #include "app/commands/command.h"
+#include "app/commands/headless_device.h"
 #include "app/control/demo_directory_check.h"
 #include "app/shell/play_options.h"
 #include "app/shell/setup_choice.h"
@@ -40,10 +41,12 @@ int OfflineStartUp(const PlayOptions& options, const char* commandName, AudioOut
     SetupChoice choice = options.choice;
     choice.windowed = true;  // there is no screen to fill
     ApplySetupChoice(choice);
+    if (OpenHeadlessDevice(options.device, commandName) != 0) return -1;
     AudioOutput::Select(audio, wavPath);
     g_width = static_cast<UINT>(options.width);
     g_height = static_cast<UINT>(options.height);
     D3DReference::SetClientSizeQuery(OfflineClientSize);
+    D3DOutput::SetHeadlessSize(g_width, g_height);
     DisplayDevice::SetStretch(options.stretch);
     D3DReference::SetPresenter(&g_presenter);
     if (SetCommandLineCopy(options.commandLine.c_str()) != 0) return -1;
@@ -59,8 +62,10 @@ void OfflineShutDown() {
     FreeCommandLineCopy();
     D3DReference::SetPresenter(nullptr);
     D3DReference::SetClientSizeQuery(nullptr);
+    D3DOutput::SetHeadlessSize(0, 0);
     DisplayDevice::SetStretch(false);
     AudioOutput::ClearSelection();
+    CloseHeadlessDevice();
 }
 
 double OfflineEndTime(const PlayOptions& options) {

@@ -216,7 +216,8 @@ const char kRenderUsage[] =
     "  --crf N        video quality, 0 (lossless) to 51 (default 18: differences hard to see)\n"
     "  --preset NAME  video encoder speed: ultrafast, superfast, veryfast (default), faster,\n"
     "                 fast, medium, slow, slower, veryslow, placebo; slower ones make smaller\n"
-    "                 files of the same quality\n";
+    "                 files of the same quality\n"
+    TESSALY_DEVICE_OPTION_HELP;
 
 int RunRenderCommand(int argc, char** argv) {
     PlayOptions options;

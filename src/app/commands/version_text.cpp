@@ -5,6 +5,7 @@
 
 #include "files/library_versions.h"
 #include "platform/audio/library_versions.h"
+#include "platform/d3d/device_choice.h"
 #include "platform/reference/reference.h"
 #include "platform/model/library_versions.h"
 #include "platform/window/library_versions.h"
@@ -19,6 +20,9 @@ void PrintVersion(FILE* out) {
             "graphics devices:\n"
             "  reference  software device, span kernels SSE2 and AVX2 (%s on this processor)\n",
             inUse == D3DReference::KernelInstructionSet::kAvx2 ? "AVX2" : "SSE2");
+    if (IsDeviceAvailable(DeviceKind::Gl)) {
+        fputs("  gl         OpenGL 3.3 core: in the window's context, headless through EGL (--device gl)\n", out);
+    }
     std::vector<std::string> libraries;
     AppendWindowLibraryVersions(&libraries);
     AppendAudioLibraryVersions(&libraries);

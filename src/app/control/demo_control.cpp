@@ -1,6 +1,5 @@
 #include "app/control/demo_control.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "fx/effect.h"
 #include "fx/frame_passes.h"
 #include "music/music_player.h"
+#include "platform/d3d/device_choice.h"
 #include "platform/base/demo_time.h"
 #include "platform/base/error_box.h"
 #include "platform/base/message_origin.h"
@@ -69,9 +69,9 @@ void UpdateFramesPerSecond() {
 }
 
 void DrawStatusLine(float time, int32_t polygons) {
-    // Shown upper-cased by the debug font: "TIME: 1.50 60 FPS / POLIS 120".
-    DebugText::Printf(kStatusX, kStatusY, "Time: %.2f %.0f fps / Polis %i", static_cast<double>(time),
-                      static_cast<double>(g_framesPerSecond), polygons);
+    // Shown upper-cased by the debug font: "TIME: 1.50 60 FPS / POLIS 120 / GL", the device last.
+    DebugText::Printf(kStatusX, kStatusY, "Time: %.2f %.0f fps / Polis %i / %s", static_cast<double>(time),
+                      static_cast<double>(g_framesPerSecond), polygons, DeviceName(ChosenDevice()));
     int y = kStatusY + kStatusLineHeight;
     for (const ActiveNode* node = ActiveList::Program().First(); node; node = node->next) {
         DebugText::Printf(kStatusX, y, "%s Layer: %i", node->effect->name, node->effect->layer);

@@ -12,6 +12,7 @@
 #include "fx/effect_instances.h"
 #include "platform/base/trace.h"
 #include "platform/disk/disk.h"
+#include "platform/gl/gl_device.h"
 #include "platform/reference/reference.h"
 
 namespace {
@@ -50,6 +51,8 @@ void PrintProgramHelp(FILE* out) {
           "1 s, Page Down / Page Up 10 s, Home goes back to the start (of the loop).\n",
           out);
     fputs(kSetupOptionsHelp, out);
+    fputs("drawing:\n", out);
+    fputs(kDeviceOptionHelp, out);
     fputs("\ncommands:\n", out);
     for (const Command* c = kCommands; c->name; ++c) fprintf(out, "  %-8s %s\n", c->name, c->summary);
     fputs("\n'tessaly COMMAND --help' describes one command.\n"
@@ -61,6 +64,7 @@ void PrintProgramHelp(FILE* out) {
 int Run(int argc, char** argv) {
     LinkEffectInstances();
     D3DReference::RegisterDevice();
+    D3DGl::RegisterDevice();
     int first = 1;
     while (first < argc && strcmp(argv[first], "--trace") == 0) {
         SetTraceSink(StderrTraceSink);

@@ -25,6 +25,8 @@ const char kSetupOptionsHelp[] =
     "                      desktop's own); the picture keeps its 4:3 shape inside\n"
     "  --trace             the demo's trace lines on stderr\n";
 
+const char kDeviceOptionHelp[] = TESSALY_DEVICE_OPTION_HELP;
+
 namespace {
 
 constexpr int32_t kMaxSize = kMaxResolutionSide;
@@ -59,14 +61,14 @@ bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* value) {
     return true;
 }
 
-bool ParseSize(const char* text, int32_t* width, int32_t* height) {
+}  // namespace
+
+bool ParseFrameSize(const char* text, int32_t* width, int32_t* height) {
     const char* x = strchr(text, 'x');
     if (!x) return false;
     const std::string w(text, static_cast<size_t>(x - text));
     return ParseInt(w.c_str(), 1, kMaxSize, width) && ParseInt(x + 1, 1, kMaxSize, height);
 }
-
-}  // namespace
 
 int ParseDetail(const char* text, int32_t* detail) {
     if (strcmp(text, "auto") == 0) {
@@ -122,6 +124,17 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->noVsync = true;
         } else if (strcmp(arg, "--trace") == 0) {
             options->trace = true;
+        } else if (strcmp(arg, "--device") == 0 && hasValue) {
+            const char* name = value();
+            if (strcmp(name, DeviceName(DeviceKind::Reference)) == 0) {
+                options->device = DeviceKind::Reference;
+            } else if (strcmp(name, DeviceName(DeviceKind::Gl)) == 0) {
+                options->device = DeviceKind::Gl;
+            } else {
+                CommandFailed(commandName, "--device takes reference or gl, not '%s'", name);
+                return -1;
+            }
+            options->deviceGiven = true;
         } else if (strcmp(arg, "--bits") == 0 && hasValue) {
             const char* bits = value();
             if (strcmp(bits, "16") != 0 && strcmp(bits, "32") != 0) {
@@ -154,7 +167,7 @@ int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const 
             options->hasLoop = true;
         } else if (strcmp(arg, "--size") == 0 && hasValue && wants(kAcceptSize)) {
             const char* text = value();
-            if (!ParseSize(text, &options->width, &options->height)) {
+            if (!ParseFrameSize(text, &options->width, &options->height)) {
                 CommandFailed(commandName, "--size takes WIDTHxHEIGHT (1 to %d each), not '%s'", kMaxSize, text);
                 return -1;
             }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell/setup_choice.h"
+#include "platform/d3d/device_choice.h"
 
 // Which options a command accepts beyond the setup ones.
 constexpr uint32_t kAcceptStart = 1u << 0;  // --start T
@@ -48,6 +49,9 @@ struct PlayOptions {
     std::string out;
     std::string demoDirectory;  // empty: none given
     std::string commandLine;    // the arguments as one text
+    // --device reference|gl: playing takes gl when none is given, the commands reference.
+    bool deviceGiven = false;
+    DeviceKind device = DeviceKind::Reference;
 };
 
 // The post-processing target sides --detail names (besides "auto").
@@ -57,10 +61,20 @@ int ParseDetail(const char* text, int32_t* detail);
 
 // The setup options' help lines.
 extern const char kSetupOptionsHelp[];
+// The --device help lines, shared by playing and every command that draws (a literal, so that
+// the commands' usage texts can take it in).
+#define TESSALY_DEVICE_OPTION_HELP                                                          \
+    "  --device reference|gl  draw with the software reference device or with OpenGL 3.3\n" \
+    "                 (playing takes gl when a context can be made; a command takes\n"        \
+    "                 reference unless told, and fails when gl has no context)\n"
+extern const char kDeviceOptionHelp[];
 
 // Reads argv[first..argc). 0, or -1 after a "tessaly <command>: ..." message on stderr.
 int ParsePlayOptions(int argc, char** argv, int first, uint32_t accepted, const char* commandName,
                      PlayOptions* options);
+
+// "WxH" with each side 1 to the largest size --size takes: true with the sides.
+bool ParseFrameSize(const char* text, int32_t* width, int32_t* height);
 
 // The demo directory to enter: the given one, or else the bundled sample demo.
 std::string DemoDirectory(const PlayOptions& options);

@@ -8,33 +8,16 @@
 #include "app/control/live_reload.h"
 #include "app/shell/play_options.h"
 #include "app/shell/setup_dialog.h"
-#include "app/shell/window_hooks.h"
+#include "app/shell/window_device.h"
 #include "platform/base/error_box.h"
-#include "platform/reference/reference.h"
-#include "platform/reference/present/window_presenter.h"
+#include "platform/base/trace.h"
+#include "platform/gl/gl_device.h"
 #include "platform/window/display.h"
 #include "platform/window/main_loop.h"
 #include "platform/window/message_box.h"
 #include "render/display_device.h"
 
 namespace {
-
-// Shows the presented frames in the main window, scaled with the aspect kept.
-D3DReference::WindowPresenter g_presenter;
-
-void ConnectDisplay(const PlayOptions& options) {
-    DescribeDisplayAdapter();
-    // --size fixes the drawing size, scaled to the window; otherwise the window's pixels are drawn.
-    DisplayDevice::SetDrawingSize(options.hasSize ? static_cast<uint32_t>(options.width) : 0,
-                                  options.hasSize ? static_cast<uint32_t>(options.height) : 0);
-    DisplayDevice::SetStretch(options.stretch);
-    g_presenter.SetStretch(options.stretch);
-    g_presenter.SetPacing(VerticalSync());
-    g_presenter.SetWindow(static_cast<SDL_Window*>(MainWindow::Handle()));
-    D3DReference::SetClientSizeQuery(D3DReference::WindowPresenter::ClientSize);
-    D3DReference::SetPresenter(&g_presenter);
-    DisplayDevice::SetWindow(MainDisplayWindow());
-}
 
 // Set from start-up to shutdown. A library that ends the process meanwhile (Xlib does when the
 // display connection is lost) would run the static effects' destructors, and they release into
@@ -54,23 +37,19 @@ int LeaveEarly() {
     return -1;
 }
 
-void DisconnectDisplay() {
-    DisplayDevice::SetWindow(nullptr);
-    DisplayDevice::SetDrawingSize(0, 0);
-    DisplayDevice::SetStretch(false);
-    ForgetDisplayAdapter();
-    D3DReference::SetPresenter(nullptr);
-    D3DReference::SetClientSizeQuery(nullptr);
-    g_presenter.SetWindow(nullptr);
-}
+// A program the GL device compiles while playing is a hitch: --trace counts them.
+int g_programsAtStart = 0;
 
 int PlayStep() { return IsAppRunning() && MainLoopStep() != 0 ? 1 : 0; }
 
 void EndPlay() {
+    if (WindowDevice() == DeviceKind::Gl) {
+        Trace("GL programs compiled after the preload: %d\n", D3DGl::ProgramsCompiled() - g_programsAtStart);
+    }
     g_demoRunning = false;
     AuthorControls::End();
     AppShutdown();
-    DisconnectDisplay();
+    DisconnectWindowDevice();
     FreeCommandLineCopy();
     MainWindow::Close();
     SetMainWindow(nullptr);
@@ -94,7 +73,7 @@ int WinMain(const PlayOptions& options) {
     }
     ApplySetupChoice(choice);
     SetVerticalSync(!options.noVsync);
-    if (MainWindow::Create("", MainWindowProcedure) != 0) return LeaveEarly();
+    if (CreateWindowForDevice(options) != 0) return LeaveEarly();
     MainWindow::Show();
     MainWindow::HideCursor();
     // --fullscreen is the one option that does not make the demo windowed.
@@ -102,7 +81,7 @@ int WinMain(const PlayOptions& options) {
         MainWindow::Close();
         return LeaveEarly();
     }
-    ConnectDisplay(options);
+    ConnectWindowDevice(options);
     static const bool registered = std::atexit(EndAtOnceWhenExitedWhileRunning) == 0;
     (void)registered;
     g_demoRunning = true;
@@ -122,6 +101,7 @@ int WinMain(const PlayOptions& options) {
         LiveReload::Begin(options.watch);
         AuthorControls::Begin({options.watch, options.hasLoop, options.loopFrom, options.loopTo});
         SetAppRunning(true);
+        g_programsAtStart = D3DGl::ProgramsCompiled();
         // In a browser page this returns while the demo plays on, from the page's frames.
         MainLoop::Run(PlayStep, EndPlay);
     }

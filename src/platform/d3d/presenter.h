@@ -29,6 +29,12 @@ protected:
 void SetPresenter(Presenter* presenter);
 Presenter* GetPresenter();
 
+// The back-buffer size a windowed device created with size 0 takes when no window says (runs
+// without a window: the size of their frames). 0 x 0, the default, leaves it to the device.
+void SetHeadlessSize(unsigned width, unsigned height);
+// False when no size was set.
+bool GetHeadlessSize(unsigned* width, unsigned* height);
+
 // Runs job(begin, end) over bands covering rows [0, rows) once; `pixels` is the work, so that a
 // runner can keep small jobs on the caller's thread. A device with worker threads installs its
 // own; without one every job runs whole on the calling thread.

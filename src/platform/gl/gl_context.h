@@ -1,0 +1,19 @@
+#pragma once
+// The context the GPU device draws in: a headless EGL one (Mesa's surfaceless platform) or a
+// window's, handed over by the window code. One at a time, current on the drawing thread.
+
+#include <string>
+
+#include "platform/gl/gl_device.h"
+#include "platform/gl/gl_functions.h"
+
+namespace D3DGl {
+
+// True when OpenHeadlessContext or UseWindowContext made a context ready and loaded Gl().
+bool HasContext();
+// The window's presentation hooks, or null when headless.
+const WindowContext* CurrentWindow();
+// True for OpenGL ES 3.0 (the browser and ES builds), false for desktop 3.3 core.
+bool IsEs();
+
+}  // namespace D3DGl
