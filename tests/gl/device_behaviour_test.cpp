@@ -44,6 +44,9 @@ void* operator new[](std::size_t size, std::align_val_t align) {
     if (void* p = CountedAligned(size, align)) return p;
     throw std::bad_alloc();
 }
+// The replaced new is malloc underneath; GCC sees only the standard pairing when it inlines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -54,6 +57,7 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace gltest {
 namespace {
@@ -83,8 +87,12 @@ protected:
 
     void TearDown() override {
         D3DOutput::SetPresenter(nullptr);
-        if (device_) EXPECT_EQ(device_->Release(), 0u);
-        if (d3d_) EXPECT_EQ(d3d_->Release(), 0u);
+        if (device_) {
+            EXPECT_EQ(device_->Release(), 0u);
+        }
+        if (d3d_) {
+            EXPECT_EQ(d3d_->Release(), 0u);
+        }
     }
 
     uint32_t PresentedPixel(int x, int y) {
