@@ -199,8 +199,16 @@
     }
   }
 
+  // ?device=reference|gl chooses the device; without it the GL device (WebGL 2) draws, and the
+  // engine falls back to the reference device when its context cannot be made.
+  function deviceArguments() {
+    const asked = params.get('device');
+    if (asked === 'reference' || asked === 'gl') return ['--device', asked];
+    return hasWebGL2() ? [] : ['--device', 'reference'];
+  }
+
   function setupArguments() {
-    const args = ['--bits', '32'];
+    const args = ['--bits', '32'].concat(deviceArguments());
     if (el('antialias').checked) args.push('--antialias');
     if (el('high-detail').checked) args.push('--high-detail');
     if (el('textures32').checked) args.push('--textures32');
@@ -307,6 +315,8 @@
   // The test mode: the frame command's one frame at ?frame=T, as the desktop program draws it.
   function drawTestFrame() {
     const args = ['frame', '--time', params.get('frame'), '--out', FRAME_PATH];
+    const asked = params.get('device');
+    args.push('--device', asked === 'reference' ? 'reference' : (hasWebGL2() || asked === 'gl' ? 'gl' : 'reference'));
     if (params.has('size')) args.push('--size', params.get('size'));
     for (const flag of ['antialias', 'high-detail', 'textures32']) if (params.has(flag)) args.push('--' + flag);
     if (params.has('bits')) args.push('--bits', params.get('bits'));

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL 3.3 core context of the main window, for the GL device: asked for before the
+// The OpenGL 3.3 core context (in the page: WebGL 2, OpenGL ES 3.0) of the main window, for the GL device: asked for before the
 // window is made, made current on the drawing thread, presented by swapping.
 
 #include <string>
