@@ -199,12 +199,11 @@
     }
   }
 
-  // ?device=reference|gl chooses the device; without it the GL device (WebGL 2) draws, and the
-  // engine falls back to the reference device when its context cannot be made.
+  // ?device=reference|gl chooses the device. Without it the GL device draws (WebGL 2), and the
+  // engine falls back to the reference device when the GL device cannot start.
   function deviceArguments() {
     const asked = params.get('device');
-    if (asked === 'reference' || asked === 'gl') return ['--device', asked];
-    return hasWebGL2() ? [] : ['--device', 'reference'];
+    return asked === 'reference' || asked === 'gl' ? ['--device', asked] : [];
   }
 
   function setupArguments() {
@@ -315,8 +314,8 @@
   // The test mode: the frame command's one frame at ?frame=T, as the desktop program draws it.
   function drawTestFrame() {
     const args = ['frame', '--time', params.get('frame'), '--out', FRAME_PATH];
-    const asked = params.get('device');
-    args.push('--device', asked === 'reference' ? 'reference' : (hasWebGL2() || asked === 'gl' ? 'gl' : 'reference'));
+    // The test mode draws with the device asked for, the GL device by default, and no other.
+    args.push('--device', params.get('device') === 'reference' ? 'reference' : 'gl');
     if (params.has('size')) args.push('--size', params.get('size'));
     for (const flag of ['antialias', 'high-detail', 'textures32']) if (params.has(flag)) args.push('--' + flag);
     if (params.has('bits')) args.push('--bits', params.get('bits'));
