@@ -56,22 +56,14 @@ void ReleaseSlot(int32_t& slot) {
     slot = -1;
 }
 
-// The side automatic detail gives on the back buffer of the open device.
+// The side automatic detail gives on the screen of the open device (the back buffer's box).
 int32_t CurrentTargetSide() {
-    int32_t width = static_cast<int32_t>(DisplayDevice::kVirtualWidth);
-    int32_t height = static_cast<int32_t>(DisplayDevice::kVirtualHeight);
-    IDirect3DDevice8* device = DisplayDevice::GetDevice();
-    IDirect3DSurface8* back = nullptr;
-    if (device && SUCCEEDED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-        D3DSURFACE_DESC desc{};
-        if (SUCCEEDED(back->GetDesc(&desc))) {
-            width = static_cast<int32_t>(desc.Width);
-            height = static_cast<int32_t>(desc.Height);
-        }
-        back->Release();
-    }
+    auto width = static_cast<uint32_t>(DisplayDevice::kVirtualWidth);
+    auto height = static_cast<uint32_t>(DisplayDevice::kVirtualHeight);
+    DisplayDevice::GetScreenSize(&width, &height);
     const uint32_t maxSide = std::min(ResourceManager::GetMaxTextureWidth(), ResourceManager::GetMaxTextureHeight());
-    return PostTargetSide(RenderTargetDetail, width, height, DisplayDevice::GetStretch(), maxSide);
+    return PostTargetSide(RenderTargetDetail, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                          DisplayDevice::GetStretch(), maxSide);
 }
 
 // Clears the target just pushed; a slot without texture left the previous target current,

@@ -197,9 +197,7 @@ void FilterEffect::NoisePass(float time) {
     PostQuads::SetTextureStage(texture, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP);
     ModulateTexture(D3DTA_DIFFUSE);
     Blend(false);
-    PostQuads::DrawRowStrips(static_cast<float>(DisplayDevice::GetTargetLeft()),
-                             static_cast<float>(DisplayDevice::GetTargetTop()), rows, rowHeight,
-                             DisplayDevice::GetTargetWidth(), offsets.data());
+    PostQuads::DrawRowStrips(0.0f, 0.0f, rows, rowHeight, DisplayDevice::GetTargetWidth(), offsets.data());
 }
 
 void FilterEffect::GridPass(int kind, float time) {

@@ -81,9 +81,7 @@ void DrawQuad(float x0, float y0, float x1, float y1) {
 }
 
 void DrawScreenQuad() {
-    const auto left = static_cast<float>(DisplayDevice::GetTargetLeft());
-    const auto top = static_cast<float>(DisplayDevice::GetTargetTop());
-    DrawQuad(left, top, left + DisplayDevice::GetTargetWidth(), top + DisplayDevice::GetTargetHeight());
+    DrawQuad(0.0f, 0.0f, DisplayDevice::GetTargetWidth(), DisplayDevice::GetTargetHeight());
 }
 
 void DrawRowStrips(float left, float top, int32_t h, float rowHeight, float w, const float* offsets) {

@@ -18,6 +18,7 @@ bool DepthUsable(IDirect3D8* d3d, UINT adapter, D3DFORMAT backBuffer, D3DFORMAT 
 }
 
 void ReleaseDevice(State& state) {
+    ReleaseScreen(state);
     if (state.device) {
         state.device->Release();
         state.device = nullptr;
@@ -208,6 +209,7 @@ int CheckDevice() {
     }
 
     UnbindResources(state.device);
+    ReleaseScreen(state);
     for (DeviceResource* resource : state.resources) {
         if (resource->Invalidate() != 0) return -1;
     }

@@ -96,31 +96,32 @@ DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
 // Rewrites every render state and texture stage state with the defaults.
 void ApplyDefaultStates();
 
-// Measures the current render target and where the virtual screen lies on it: all of a
-// texture target, the centred 4:3 box of the back buffer (all of it with SetStretch).
-// 0, or -1 without a device or target.
+// Measures the current render target: the virtual screen covers all of it (the screen surface
+// stands in for a back buffer with bars). 0, or -1 without a device or target.
 int UpdateTargetSize();
-// The virtual screen's size in pixels of the measured target, and its top-left corner.
+// The virtual screen's size in pixels of the measured target.
 float GetTargetWidth();
 float GetTargetHeight();
-int32_t GetTargetLeft();
-int32_t GetTargetTop();
-// Virtual 640x480 lengths to pixels of the measured target.
+// Virtual 640x480 lengths and positions to pixels of the measured target.
 float ToPixelsX(float x);
 float ToPixelsY(float y);
-// Virtual 640x480 positions to pixel positions on the measured target (the box's corner added):
-// for vertices given in pixels, which no viewport moves.
-float ToScreenX(float x);
-float ToScreenY(float y);
-// A viewport given in virtual coordinates, inside the box; the device's result.
+// A viewport given in virtual coordinates, inside the target; the device's result.
 int SetViewport(float x, float y, float w, float h);
-// The viewport to the whole virtual screen of the current render target: all of a texture
-// target, the box of the back buffer. A Clear and a full-screen quad reach only the viewport,
-// and a scene effect leaves its own one set.
+// The viewport to the whole current render target. A Clear and a full-screen quad reach only
+// the viewport, and a scene effect leaves its own one set.
 int SetWholeTargetViewport();
-// Paints the back buffer black outside the box (nothing on another target, or stretched); the
-// viewport is left as it was. 0, or -1 without a device or when the clear failed.
-int ClearOutsideScreen();
+// At a frame's start, after CheckDevice: a back buffer with bars (not stretched) gets the
+// box-sized screen surface set as the target in its place, so that everything drawn to the
+// back buffer lands there. 0, or -1 when it could not be made (the frame then fills the back
+// buffer).
+int BeginScreen();
+// Before Present: the screen surface is copied into the back buffer's box, the bars are painted
+// black and the back buffer is the target again. Nothing without a screen surface. 0, or -1 when
+// the copy failed.
+int FinishScreen();
+// The size of the virtual screen on the back buffer: its 4:3 box, or all of it when stretched.
+// False without a device.
+bool GetScreenSize(uint32_t* width, uint32_t* height);
 // Whether the virtual screen fills the whole back buffer instead of its 4:3 box.
 void SetStretch(bool stretch);
 bool GetStretch();

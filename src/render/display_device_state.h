@@ -22,12 +22,15 @@ struct State {
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
     std::vector<DisplayMode> modes;
-    // The virtual screen's box on the measured target: the whole of a texture target, the
-    // centred 4:3 box of the back buffer (or all of it when stretched).
+    // The measured target's size: the virtual screen covers all of it.
     float targetWidth = 0.0f;
     float targetHeight = 0.0f;
-    int32_t targetLeft = 0;
-    int32_t targetTop = 0;
+    // The box-sized surface a back buffer with bars is drawn through (null without bars), and
+    // the back buffer's colour and depth while it stands in for them.
+    IDirect3DSurface8* screen = nullptr;
+    IDirect3DSurface8* screenDepth = nullptr;
+    IDirect3DSurface8* savedBack = nullptr;
+    IDirect3DSurface8* savedBackDepth = nullptr;
     bool stretch = false;
     DisplayWindow* windowHooks = nullptr;
     bool restorePending = false;  // a reset went through but a resource is still missing
@@ -63,5 +66,8 @@ D3DFORMAT ChooseDepthFormat(IDirect3D8* d3d, UINT adapter, D3DFORMAT backBuffer,
 void AdjustWindow(State& state, bool fullScreen);
 // The size of the device's back buffer now; false without one.
 bool BackBufferSize(const State& state, uint32_t* width, uint32_t* height);
+// Gives the back buffer back as the target and releases the screen surface (before a reset or
+// when the device goes); the next BeginScreen makes it again.
+void ReleaseScreen(State& state);
 
 }  // namespace DisplayDevice

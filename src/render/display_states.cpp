@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <iterator>
 
 #include "render/display_device.h"
 #include "render/display_device_state.h"
@@ -12,8 +11,6 @@ namespace {
 
 constexpr DWORD kAllBits = 0xFFFFFFFFu;
 constexpr DWORD kColourWriteAll = 0x0F;
-// Outside the virtual screen's box the back buffer stays black.
-constexpr D3DCOLOR kBarColour = 0xFF000000;
 
 DWORD FloatBits(float value) {
     DWORD bits;
@@ -203,90 +200,54 @@ void ApplyDefaultStates() {
 
 namespace {
 
-// The surface drawing goes to now and where the virtual screen lies on it: the back buffer
-// keeps the 4:3 box (bars beside or above it), any other target maps the screen to all of it.
-struct TargetScreen {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    ScreenBox box;
-};
-
-bool IsBackBuffer(IDirect3DDevice8* device, IDirect3DSurface8* target) {
-    IDirect3DSurface8* back = nullptr;
-    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) return false;
-    back->Release();
-    return back == target;
-}
-
 // False without a device or target.
-bool DescribeCurrentTarget(const State& s, TargetScreen* screen) {
+bool CurrentTargetSize(const State& s, uint32_t* width, uint32_t* height) {
     IDirect3DSurface8* target = nullptr;
     if (!s.device || FAILED(s.device->GetRenderTarget(&target)) || !target) return false;
     D3DSURFACE_DESC desc{};
     const HRESULT hr = target->GetDesc(&desc);
-    const bool back = SUCCEEDED(hr) && IsBackBuffer(s.device, target);
     target->Release();
     if (FAILED(hr)) return false;
-    screen->width = desc.Width;
-    screen->height = desc.Height;
-    const int w = static_cast<int>(std::min<uint32_t>(desc.Width, INT32_MAX));
-    const int h = static_cast<int>(std::min<uint32_t>(desc.Height, INT32_MAX));
-    screen->box = back ? FitVirtualScreen(w, h, s.stretch) : ScreenBox{0, 0, w, h};
+    *width = std::min<uint32_t>(desc.Width, INT32_MAX);
+    *height = std::min<uint32_t>(desc.Height, INT32_MAX);
     return true;
-}
-
-D3DVIEWPORT8 BoxViewport(const ScreenBox& box) {
-    D3DVIEWPORT8 viewport{};
-    viewport.X = static_cast<DWORD>(box.x);
-    viewport.Y = static_cast<DWORD>(box.y);
-    viewport.Width = static_cast<DWORD>(box.width);
-    viewport.Height = static_cast<DWORD>(box.height);
-    viewport.MinZ = 0.0f;
-    viewport.MaxZ = 1.0f;
-    return viewport;
 }
 
 }  // namespace
 
 int UpdateTargetSize() {
     State& s = GetState();
-    TargetScreen screen;
-    if (!DescribeCurrentTarget(s, &screen)) return -1;
-    s.targetWidth = static_cast<float>(screen.box.width);
-    s.targetHeight = static_cast<float>(screen.box.height);
-    s.targetLeft = screen.box.x;
-    s.targetTop = screen.box.y;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!CurrentTargetSize(s, &width, &height)) return -1;
+    s.targetWidth = static_cast<float>(width);
+    s.targetHeight = static_cast<float>(height);
     return 0;
 }
 
 float GetTargetWidth() { return GetState().targetWidth; }
 float GetTargetHeight() { return GetState().targetHeight; }
-int32_t GetTargetLeft() { return GetState().targetLeft; }
-int32_t GetTargetTop() { return GetState().targetTop; }
 // Dividing rather than multiplying by a rounded reciprocal keeps the virtual screen's edges
-// exactly on the box's edges.
+// exactly on the target's edges.
 float ToPixelsX(float x) { return x * GetState().targetWidth / kVirtualWidth; }
 float ToPixelsY(float y) { return y * GetState().targetHeight / kVirtualHeight; }
-float ToScreenX(float x) { return static_cast<float>(GetState().targetLeft) + ToPixelsX(x); }
-float ToScreenY(float y) { return static_cast<float>(GetState().targetTop) + ToPixelsY(y); }
 
 int SetViewport(float x, float y, float w, float h) {
     State& s = GetState();
     if (!s.device) return -1;
-    // Saturating conversion, then clipped into the box: any float (NaN, infinite, negative,
-    // past the screen) gives a viewport the device accepts. The box's corner is added in
-    // integers, so a viewport lands on the same pixels of the box wherever the box lies.
-    const auto clip = [](float start, float size, int32_t origin, float extent, DWORD* outStart, DWORD* outSize) {
+    // Saturating conversion, then clipped into the target: any float (NaN, infinite, negative,
+    // past the screen) gives a viewport the device accepts.
+    const auto clip = [](float start, float size, float extent, DWORD* outStart, DWORD* outSize) {
         const int64_t last = TruncateToInt32(extent);
         const int64_t first = TruncateToInt32(start);
         const int64_t a = std::clamp<int64_t>(first, 0, last);
         const int64_t b = std::clamp<int64_t>(first + TruncateToInt32(size), a, last);
-        *outStart = static_cast<DWORD>(origin + a);
+        *outStart = static_cast<DWORD>(a);
         *outSize = static_cast<DWORD>(b - a);
     };
     D3DVIEWPORT8 viewport{};
-    clip(ToPixelsX(x), ToPixelsX(w), s.targetLeft, s.targetWidth, &viewport.X, &viewport.Width);
-    clip(ToPixelsY(y), ToPixelsY(h), s.targetTop, s.targetHeight, &viewport.Y, &viewport.Height);
+    clip(ToPixelsX(x), ToPixelsX(w), s.targetWidth, &viewport.X, &viewport.Width);
+    clip(ToPixelsY(y), ToPixelsY(h), s.targetHeight, &viewport.Y, &viewport.Height);
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
     return s.device->SetViewport(&viewport);
@@ -294,40 +255,27 @@ int SetViewport(float x, float y, float w, float h) {
 
 int SetWholeTargetViewport() {
     State& s = GetState();
-    TargetScreen screen;
-    if (!DescribeCurrentTarget(s, &screen)) return -1;
-    const D3DVIEWPORT8 viewport = BoxViewport(screen.box);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!CurrentTargetSize(s, &width, &height)) return -1;
+    D3DVIEWPORT8 viewport{};
+    viewport.Width = width;
+    viewport.Height = height;
+    viewport.MinZ = 0.0f;
+    viewport.MaxZ = 1.0f;
     return s.device->SetViewport(&viewport);
 }
 
-int ClearOutsideScreen() {
-    State& s = GetState();
-    TargetScreen screen;
-    if (!DescribeCurrentTarget(s, &screen)) return -1;
-    const ScreenBox& b = screen.box;
-    const auto right = static_cast<LONG>(screen.width);
-    const auto bottom = static_cast<LONG>(screen.height);
-    // Left and right bars, or top and bottom ones; only those that are there are cleared.
-    const D3DRECT candidates[] = {
-        {0, 0, b.x, bottom},
-        {b.x + b.width, 0, right, bottom},
-        {b.x, 0, b.x + b.width, b.y},
-        {b.x, b.y + b.height, b.x + b.width, bottom},
-    };
-    D3DRECT bars[std::size(candidates)];
-    DWORD count = 0;
-    for (const D3DRECT& r : candidates) {
-        if (r.x1 < r.x2 && r.y1 < r.y2) bars[count++] = r;
-    }
-    if (count == 0) return 0;
-    // A clear reaches only the viewport: the whole surface for the bars, then back as it was.
-    D3DVIEWPORT8 saved{};
-    s.device->GetViewport(&saved);
-    const D3DVIEWPORT8 whole = BoxViewport(ScreenBox{0, 0, static_cast<int>(right), static_cast<int>(bottom)});
-    s.device->SetViewport(&whole);
-    const HRESULT hr = s.device->Clear(count, bars, D3DCLEAR_TARGET, kBarColour, 1.0f, 0);
-    s.device->SetViewport(&saved);
-    return FAILED(hr) ? -1 : 0;
+bool GetScreenSize(uint32_t* width, uint32_t* height) {
+    const State& s = GetState();
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (!BackBufferSize(s, &w, &h)) return false;
+    const ScreenBox box = FitVirtualScreen(static_cast<int>(std::min<uint32_t>(w, INT32_MAX)),
+                                           static_cast<int>(std::min<uint32_t>(h, INT32_MAX)), s.stretch);
+    *width = static_cast<uint32_t>(box.width);
+    *height = static_cast<uint32_t>(box.height);
+    return true;
 }
 
 void SetStretch(bool stretch) { GetState().stretch = stretch; }

@@ -282,8 +282,8 @@ int Draw(int index, float x, float y, int blendMode, uint32_t colour) {
             ScreenVertex quad[kQuadVertices];
             TileQuad(*image, i, j, x, y, quad);
             for (ScreenVertex& v : quad) {
-                v.x = DisplayDevice::ToScreenX(v.x);
-                v.y = DisplayDevice::ToScreenY(v.y);
+                v.x = DisplayDevice::ToPixelsX(v.x);
+                v.y = DisplayDevice::ToPixelsY(v.y);
             }
             device->SetTexture(0, ResourceManager::GetTexture(image->tiles[j * image->tilesX + i]));
             device->SetVertexShader(kScreenVertexFvf);

@@ -34,8 +34,8 @@ DWORD FloatBits(float value) {
 // Sets the depth inside the viewport to the far value (and paints it black with clearColor),
 // leaving the rest of the frame as earlier layers drew it.
 void ResetViewportDepth(IDirect3DDevice8* device, const ScreenRect& rect, bool clearColor) {
-    const float x0 = DisplayDevice::ToScreenX(rect.x);
-    const float y0 = DisplayDevice::ToScreenY(rect.y);
+    const float x0 = DisplayDevice::ToPixelsX(rect.x);
+    const float y0 = DisplayDevice::ToPixelsY(rect.y);
     const float x1 = x0 + DisplayDevice::ToPixelsX(rect.w);
     const float y1 = y0 + DisplayDevice::ToPixelsY(rect.h);
     const ScreenVertex quad[4] = {{x0, y0, 1.0f, 1.0f, 0xFF000000u, 0.0f, 0.0f},

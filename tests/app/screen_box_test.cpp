@@ -41,24 +41,37 @@ std::string Frame(const std::string& demo, const std::string& time, const std::s
     return png;
 }
 
-// The sample demo at 16:9 is its 4:3 frame between two black bars: the same picture, not a
-// stretched one. Each channel may differ by one step where a vertex lies past 1024 pixels in
-// one frame and not in the other (float positions keep one bit less there).
-TEST(ScreenBox, AWideFrameIsTheFourThirdsFrameBetweenBlackBars) {
+// The sample demo on a wide or a tall surface is its 4:3 frame between two black bars, to the
+// byte: the same picture, not a stretched one nor one moved by the bars' width; antialiased too.
+TEST(ScreenBox, AFrameWithBarsIsTheFourThirdsFrameBetweenThem) {
     const TestDemo demo("");
     ASSERT_EQ(RunCommand("cp -r '" TESSALY_SOURCE_DIR "/demos/sample/.' '" + demo.Path() + "'").status, 0);
-    for (const char* time : {"12", "30", "46"}) {
-        const std::string wide = Frame(demo.Path(), time, "1920x1080");
-        const std::string box = Frame(demo.Path(), time, "1440x1080");
+    const struct {
+        const char* time;
+        const char* size;
+        const char* box;
+        const char* where;  // the box on the larger frame
+        const char* bars[2];
+        const char* extra;
+    } cases[] = {
+        {"12", "1920x1080", "1440x1080", "1440x1080+240+0", {"240x1080+0+0", "240x1080+1680+0"}, ""},
+        {"30", "1920x1080", "1440x1080", "1440x1080+240+0", {"240x1080+0+0", "240x1080+1680+0"}, ""},
+        {"46", "1920x1080", "1440x1080", "1440x1080+240+0", {"240x1080+0+0", "240x1080+1680+0"}, ""},
+        {"30", "640x700", "640x480", "640x480+0+110", {"640x110+0+0", "640x110+0+590"}, ""},
+        {"30", "960x480", "640x480", "640x480+160+0", {"160x480+0+0", "160x480+800+0"}, "--antialias"},
+    };
+    for (const auto& c : cases) {
+        const std::string framed = Frame(demo.Path(), c.time, c.size, c.extra);
+        const std::string box = Frame(demo.Path(), c.time, c.box, c.extra);
         const std::string middle = demo.Path() + "/middle.png";
-        ASSERT_EQ(RunCommand("convert " + wide + " -crop 1440x1080+240+0 +repage " + middle).status, 0);
-        const RunResult differing =
-            RunCommand("compare -metric AE -fuzz 0.5% " + middle + " " + box + " null: 2>&1");
-        EXPECT_EQ(atoi(differing.output.c_str()), 0) << time << " s: pixels that differ by more than a step";
-        const RunResult any = RunCommand("compare -metric AE " + middle + " " + box + " null: 2>&1");
-        EXPECT_LT(atoi(any.output.c_str()), 1440 * 1080 / 200) << time << " s: pixels that differ at all";
-        EXPECT_EQ(Brightest(wide, "240x1080+0+0"), 0.0) << time << " s: the left bar";
-        EXPECT_EQ(Brightest(wide, "240x1080+1680+0"), 0.0) << time << " s: the right bar";
+        ASSERT_EQ(RunCommand("convert " + framed + " -crop " + c.where + " +repage " + middle).status, 0);
+        const RunResult differing = RunCommand("compare -metric AE " + middle + " " + box + " null: 2>&1");
+        EXPECT_EQ(differing.output.substr(0, 1), "0") << c.size << " " << c.extra << " at " << c.time
+                                                      << " s: pixels that differ: " << differing.output;
+        EXPECT_EQ(atoi(differing.output.c_str()), 0) << differing.output;
+        for (const char* bar : c.bars) {
+            EXPECT_EQ(Brightest(framed, bar), 0.0) << c.size << " at " << c.time << " s: bar " << bar;
+        }
     }
 }
 

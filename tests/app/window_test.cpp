@@ -383,40 +383,41 @@ protected:
 };
 
 // Full screen on a 1920x1080 screen draws the 1440x1080 picture between bars, the one
-// 'frame --size 1440x1080' makes, not the 640x480 one magnified.
+// 'frame --size 1440x1080' makes, not the 640x480 one magnified, on either device.
 TEST_F(WideScreenTest, FullScreenDrawsAtTheScreensSize) {
-    TestDemo demo("FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nFXLOAD ESCENA_00 STILL.TXT\r\n"
-                  "FXCOMMAND ESCENA_00 LAYER 2\r\nFXSTART ESCENA_00\r\nSYNCTIME 600\r\n");
-    demo.Write("data/scenes/still.txt", StillScene());
-    const std::string native = demo.Path() + "/native.png";
-    const std::string small = demo.Path() + "/small.png";
-    ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --size 1440x1080 --out " + native + " " + demo.Path()).status, 0);
-    ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --out " + small + " " + demo.Path()).status, 0);
-    // The display's modes reach the reference device's adapter only; the GL device's full screen
-    // still takes its own 640x480 mode list.
-    StartPlayer("--fullscreen --device reference " + demo.Path());
-    const std::string window = WaitForDemoWindow();
-    ASSERT_FALSE(window.empty()) << "no demo window";
-    const std::string shot = demo.Path() + "/shot.png";
-    const std::string box = demo.Path() + "/box.png";
-    const auto error = [&](const std::string& a, const std::string& b) {
-        const RunResult r = RunCommand("compare -metric RMSE " + a + " " + b + " null: 2>&1");
-        const size_t open = r.output.find('(');
-        return open == std::string::npos ? 1.0 : atof(r.output.c_str() + open + 1);
-    };
-    const std::string magnified = demo.Path() + "/magnified.png";
-    ASSERT_EQ(RunCommand("convert " + small + " -resize 1440x1080! " + magnified).status, 0);
-    double native_error = 1.0;
-    EXPECT_TRUE(WaitUntil([&] {
-        if (RunCommand(Env() + "import -window " + window + " " + shot).status != 0) return false;
-        if (RunCommand("convert " + shot + " -crop 1440x1080+240+0 +repage -alpha off " + box).status != 0) return false;
-        native_error = error(box, native);
-        return native_error < 0.01;
-    })) << "the full-screen picture is not the 1440x1080 frame: " << native_error;
-    EXPECT_GT(error(box, magnified), 2.0 * native_error + 0.001) << "it is the 640x480 frame magnified";
-    EXPECT_EQ(RegionMean(Env(), window, "240x1080+0+0"), 0.0) << "the left bar";
-    EXPECT_EQ(RegionMean(Env(), window, "240x1080+1680+0"), 0.0) << "the right bar";
-    EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+    for (const char* device : {"reference", "gl"}) {
+        SCOPED_TRACE(device);
+        TestDemo demo("FXLOAD FILTER NORENDERTARGET\r\nFXCOMMAND FILTER BACKGROUND 1 1 1\r\nFXLOAD ESCENA_00 STILL.TXT\r\n"
+                      "FXCOMMAND ESCENA_00 LAYER 2\r\nFXSTART ESCENA_00\r\nSYNCTIME 600\r\n");
+        demo.Write("data/scenes/still.txt", StillScene());
+        const std::string native = demo.Path() + "/native.png";
+        const std::string small = demo.Path() + "/small.png";
+        ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --size 1440x1080 --out " + native + " " + demo.Path()).status, 0);
+        ASSERT_EQ(RunCommand(TessalyBinary() + " frame --time 1 --out " + small + " " + demo.Path()).status, 0);
+        StartPlayer(std::string("--fullscreen --device ") + device + " " + demo.Path());
+        const std::string window = WaitForDemoWindow();
+        ASSERT_FALSE(window.empty()) << "no demo window";
+        const std::string shot = demo.Path() + "/shot.png";
+        const std::string box = demo.Path() + "/box.png";
+        const auto error = [&](const std::string& a, const std::string& b) {
+            const RunResult r = RunCommand("compare -metric RMSE " + a + " " + b + " null: 2>&1");
+            const size_t open = r.output.find('(');
+            return open == std::string::npos ? 1.0 : atof(r.output.c_str() + open + 1);
+        };
+        const std::string magnified = demo.Path() + "/magnified.png";
+        ASSERT_EQ(RunCommand("convert " + small + " -resize 1440x1080! " + magnified).status, 0);
+        double native_error = 1.0;
+        EXPECT_TRUE(WaitUntil([&] {
+            if (RunCommand(Env() + "import -window " + window + " " + shot).status != 0) return false;
+            if (RunCommand("convert " + shot + " -crop 1440x1080+240+0 +repage -alpha off " + box).status != 0) return false;
+            native_error = error(box, native);
+            return native_error < 0.01;
+        })) << "the full-screen picture is not the 1440x1080 frame: " << native_error;
+        EXPECT_GT(error(box, magnified), 2.0 * native_error + 0.001) << "it is the 640x480 frame magnified";
+        EXPECT_EQ(RegionMean(Env(), window, "240x1080+0+0"), 0.0) << "the left bar";
+        EXPECT_EQ(RegionMean(Env(), window, "240x1080+1680+0"), 0.0) << "the right bar";
+        EXPECT_EQ(KeyUntilExit(window, "Escape"), 0);
+    }
 }
 
 // The keys for authors, through the real window: each leaves its trace line in the log.

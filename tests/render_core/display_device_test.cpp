@@ -560,4 +560,72 @@ TEST_F(DisplayTest, LostDeviceSkipsFramesThenResetsAroundTheRegistry) {
     DisplayDevice::UnregisterResource(&b);
 }
 
+// A back buffer with bars is drawn through a surface of its box's size, copied into the box at
+// the frame's end; a back buffer that is the box, or stretched, is drawn into itself.
+TEST_F(DisplayTest, ABackBufferWithBarsIsDrawnThroughAScreenOfTheBoxsSize) {
+    const struct {
+        uint32_t width, height;
+        bool stretch;
+        bool antialias;
+        uint32_t screenWidth, screenHeight;  // the target between the two calls
+        bool throughScreen;
+    } cases[] = {
+        {640, 480, false, false, 640, 480, false},   {1440, 1080, false, false, 1440, 1080, false},
+        {800, 300, true, false, 800, 300, false},    {800, 300, false, false, 400, 300, true},
+        {300, 800, false, false, 300, 225, true},    {192, 108, false, true, 144, 108, true},
+    };
+    for (const auto& c : cases) {
+        Start(D3DReference::DefaultAdapter());
+        DisplayDevice::SetDrawingSize(c.width, c.height);
+        DisplayDevice::SetStretch(c.stretch);
+        ASSERT_EQ(OpenWindowed(32, false, c.antialias), 0);
+        IDirect3DDevice8* device = DisplayDevice::GetDevice();
+        IDirect3DSurface8* back = nullptr;
+        ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        // Twice: the second frame takes the surface the first one made.
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_EQ(DisplayDevice::BeginScreen(), 0);
+            IDirect3DSurface8* target = nullptr;
+            IDirect3DSurface8* depth = nullptr;
+            ASSERT_EQ(device->GetRenderTarget(&target), D3D_OK);
+            ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+            D3DSURFACE_DESC desc{};
+            D3DSURFACE_DESC depthDesc{};
+            target->GetDesc(&desc);
+            depth->GetDesc(&depthDesc);
+            EXPECT_EQ(target != back, c.throughScreen) << c.width << "x" << c.height;
+            EXPECT_EQ(desc.Width, c.screenWidth) << c.width << "x" << c.height;
+            EXPECT_EQ(desc.Height, c.screenHeight) << c.width << "x" << c.height;
+            EXPECT_EQ(desc.MultiSampleType, DisplayDevice::GetPresentParameters().MultiSampleType);
+            EXPECT_EQ(depthDesc.Format, DisplayDevice::GetPresentParameters().AutoDepthStencilFormat);
+            EXPECT_GE(depthDesc.Width, desc.Width);
+            uint32_t w = 0;
+            uint32_t h = 0;
+            ASSERT_TRUE(DisplayDevice::GetScreenSize(&w, &h));
+            EXPECT_EQ(w, c.screenWidth);
+            EXPECT_EQ(h, c.screenHeight);
+            ASSERT_EQ(DisplayDevice::UpdateTargetSize(), 0);
+            EXPECT_EQ(DisplayDevice::GetTargetWidth(), static_cast<float>(c.screenWidth));
+            target->Release();
+            depth->Release();
+            EXPECT_EQ(DisplayDevice::FinishScreen(), 0);
+            ASSERT_EQ(device->GetRenderTarget(&target), D3D_OK);
+            EXPECT_EQ(target, back) << "the back buffer is the target again";
+            target->Release();
+        }
+        back->Release();
+        // The screen surface is a default-pool one: a reset goes through with it made.
+        ASSERT_EQ(DisplayDevice::BeginScreen(), 0);
+        D3DReference::LoseDevice(device, 1);
+        EXPECT_EQ(DisplayDevice::CheckDevice(), -1);
+        EXPECT_EQ(DisplayDevice::CheckDevice(), 0) << c.width << "x" << c.height;
+        ASSERT_EQ(DisplayDevice::BeginScreen(), 0);
+        EXPECT_EQ(DisplayDevice::FinishScreen(), 0);
+        DisplayDevice::SetDrawingSize(0, 0);
+        DisplayDevice::SetStretch(false);
+        DisplayDevice::Close();
+        DisplayDevice::Shutdown();
+    }
+}
+
 }  // namespace

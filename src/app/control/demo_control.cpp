@@ -190,6 +190,7 @@ int DemoControl::Frame(float time) {
     BeginFramePass(0, Effect::kLayerCount, time);
     if (DisplayDevice::CheckDevice() != 0) return 1;
     IDirect3DDevice8* device = DisplayDevice::GetDevice();
+    DisplayDevice::BeginScreen();
     DisplayDevice::UpdateTargetSize();
     DisplayDevice::SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     DisplayDevice::SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
@@ -227,8 +228,8 @@ int DemoControl::Frame(float time) {
     g_previousPolygons = GetPolygonCount();
     ++g_frameCounter;
 
-    // Outside the 4:3 box the picture stays black, whatever an effect drew there.
-    DisplayDevice::ClearOutsideScreen();
+    // The box-sized screen goes into the back buffer between black bars.
+    DisplayDevice::FinishScreen();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
     EndFramePass(0, Effect::kLayerCount, time);

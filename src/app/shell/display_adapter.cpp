@@ -1,6 +1,7 @@
 #include "app/shell/display_adapter.h"
 
 #include "app/shell/setup_choice.h"
+#include "platform/gl/gl_device.h"
 #include "platform/reference/reference.h"
 #include "platform/window/display.h"
 
@@ -34,6 +35,10 @@ void DescribeDisplayAdapter() {
     a.desktop = D3DDISPLAYMODE{static_cast<UINT>(desktop.width), static_cast<UINT>(desktop.height),
                                static_cast<UINT>(desktop.refreshRate), D3DFMT_X8R8G8B8};
     D3DReference::SetAdapter(a);
+    D3DGl::SetDisplayModes(a.modes, a.desktop);
 }
 
-void ForgetDisplayAdapter() { D3DReference::SetAdapter(D3DReference::DefaultAdapter()); }
+void ForgetDisplayAdapter() {
+    D3DReference::SetAdapter(D3DReference::DefaultAdapter());
+    D3DGl::SetDisplayModes({}, D3DDISPLAYMODE{});
+}

@@ -4,6 +4,7 @@
 // a headless EGL context or in a window's context handed over by the caller.
 
 #include <string>
+#include <vector>
 
 #include "platform/d3d/d3d8.h"
 
@@ -28,6 +29,11 @@ struct WindowContext {
     void* (*getProcAddress)(const char* name) = nullptr;
 };
 void UseWindowContext(const WindowContext& context);
+
+// The modes the display offers and its desktop mode, for the Direct3D objects made after the
+// call (the window's display reports them); an empty list goes back to the built-in four 4:3
+// modes and a 1024x768 desktop.
+void SetDisplayModes(const std::vector<D3DDISPLAYMODE>& modes, const D3DDISPLAYMODE& desktop);
 
 // Programs compiled so far (bench reports how many were compiled after the first frame).
 int ProgramsCompiled();

@@ -12,7 +12,9 @@ namespace D3DGl {
 namespace {
 
 constexpr UINT kRefreshRate = 60;
-constexpr DWORD kMaxTextureSize = 2048;
+// As the reference device: a 4096 post-processing target for a 4K picture, and supersampled
+// surfaces, fit; picture textures stay bounded by the engine's texture budget.
+constexpr DWORD kMaxTextureSize = 8192;
 constexpr DWORD kMaxTextureStages = 8;
 constexpr DWORD kMaxStreamStride = 256;
 constexpr UINT kModeSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
@@ -68,9 +70,21 @@ IDirect3D8* CreateGlDirect3D(UINT sdkVersion) {
 
 }  // namespace
 
-const AdapterInfo& GetAdapter() {
-    static const AdapterInfo adapter = MakeAdapter();
+AdapterInfo& MutableAdapter() {
+    static AdapterInfo adapter = MakeAdapter();
     return adapter;
+}
+
+const AdapterInfo& GetAdapter() { return MutableAdapter(); }
+
+void SetDisplayModes(const std::vector<D3DDISPLAYMODE>& modes, const D3DDISPLAYMODE& desktop) {
+    AdapterInfo& adapter = MutableAdapter();
+    if (modes.empty()) {
+        adapter = MakeAdapter();
+        return;
+    }
+    adapter.modes = modes;
+    adapter.desktop = desktop;
 }
 
 bool Contains(const std::vector<D3DFORMAT>& list, D3DFORMAT format) {
