@@ -70,23 +70,25 @@ pass() { passed=$((passed + 1)); echo "test-web: ok   $1  $2"; }
 fail() { failed=$((failed + 1)); echo "test-web: FAIL $1  $2"; }
 
 # name | demo time | setup options (as the frame command takes them) | demo URL (empty: the
-# built-in sample)
+# built-in sample) | the page's device (gl: WebGL 2; the desktop frame is always the reference
+# device's)
 cases=(
-  "sample-start|1||"
-  "sample-additive|10||"
-  "sample-subtractive|18||"
-  "sample-scene-multiply|26||"
-  "sample-invert|34||"
-  "sample-text|42||"
-  "sample-scene2|46||"
-  "sample-antialias-high-detail|26|--antialias --high-detail --textures32|"
-  "sample-small|42|--size 320x240|"
-  "sample-by-url|26||fixtures/sample.zip"
+  "sample-start|1|||gl"
+  "sample-additive|10|||gl"
+  "sample-subtractive|18|||gl"
+  "sample-scene-multiply|26|||gl"
+  "sample-invert|34|||gl"
+  "sample-text|42|||gl"
+  "sample-scene2|46|||gl"
+  "sample-antialias-high-detail|26|--antialias --high-detail --textures32||gl"
+  "sample-small|42|--size 320x240||gl"
+  "sample-by-url|26||fixtures/sample.zip|gl"
+  "sample-reference-device|26|||reference"
 )
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r name time options url <<< "$row"
-  query="frame=$time"
+  IFS='|' read -r name time options url device <<< "$row"
+  query="frame=$time&device=$device"
   read -r -a opts <<< "$options"
   i=0
   while [ $i -lt ${#opts[@]} ]; do
@@ -106,7 +108,7 @@ for row in "${cases[@]}"; do
     continue
   fi
   if result=$(python3 tools/web/frame_diff.py "$work/$name.native.png" "$work/$name.page.txt"); then
-    pass "$name" "$result"
+    pass "$name" "$device: $result"
   else
     fail "$name" "$result"
   fi
@@ -137,6 +139,7 @@ done
 # name | query | what the page's DOM must hold (an extended regular expression)
 plays=(
   "play-first-frame|autostart=1|data-first-frame-ms=\"[0-9]+\""
+  "play-first-frame-reference|autostart=1&device=reference|data-first-frame-ms=\"[0-9]+\""
   "play-sound|autostart=1&audiocheck=1|data-audio-peak=\"(0\.0*[1-9]|[1-9])"
   "play-display-lost|autostart=1&losedisplay=1|The display was lost"
 )

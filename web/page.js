@@ -199,8 +199,15 @@
     }
   }
 
+  // ?device=reference|gl chooses the device. Without it the GL device draws (WebGL 2), and the
+  // engine falls back to the reference device when the GL device cannot start.
+  function deviceArguments() {
+    const asked = params.get('device');
+    return asked === 'reference' || asked === 'gl' ? ['--device', asked] : [];
+  }
+
   function setupArguments() {
-    const args = ['--bits', '32'];
+    const args = ['--bits', '32'].concat(deviceArguments());
     if (el('antialias').checked) args.push('--antialias');
     if (el('high-detail').checked) args.push('--high-detail');
     if (el('textures32').checked) args.push('--textures32');
@@ -307,6 +314,8 @@
   // The test mode: the frame command's one frame at ?frame=T, as the desktop program draws it.
   function drawTestFrame() {
     const args = ['frame', '--time', params.get('frame'), '--out', FRAME_PATH];
+    // The test mode draws with the device asked for, the GL device by default, and no other.
+    args.push('--device', params.get('device') === 'reference' ? 'reference' : 'gl');
     if (params.has('size')) args.push('--size', params.get('size'));
     for (const flag of ['antialias', 'high-detail', 'textures32']) if (params.has(flag)) args.push('--' + flag);
     if (params.has('bits')) args.push('--bits', params.get('bits'));

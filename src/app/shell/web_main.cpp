@@ -14,11 +14,13 @@
 #include "fx/effect_instances.h"
 #include "platform/base/trace.h"
 #include "platform/disk/disk.h"
+#include "platform/gl/gl_device.h"
 #include "platform/reference/reference.h"
 
 int main(int argc, char** argv) {
     LinkEffectInstances();
     D3DReference::RegisterDevice();
+    D3DGl::RegisterDevice();
     int first = 1;
     while (first < argc && strcmp(argv[first], "--trace") == 0) {
         SetTraceSink(StderrTraceSink);

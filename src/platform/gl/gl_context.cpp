@@ -1,16 +1,24 @@
 #include "platform/gl/gl_context.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#else
 #define EGL_NO_X11
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#endif
 
 
 namespace D3DGl {
 namespace {
 
 struct ContextState {
+#if defined(__EMSCRIPTEN__)
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl = 0;
+#else
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+#endif
     bool ready = false;
     bool window = false;
     WindowContext windowContext;
@@ -21,7 +29,11 @@ ContextState& State() {
     return state;
 }
 
+#if defined(__EMSCRIPTEN__)
+void* WebGlProc(const char* name) { return emscripten_webgl_get_proc_address(name); }
+#else
 void* EglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+#endif
 
 bool Fail(std::string* error, const char* why) {
     if (error) *error = why;
@@ -39,6 +51,51 @@ bool IsEs() {
 #endif
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the page there is no surfaceless context: a WebGL 2 context on the page's canvas stands in,
+// drawn through framebuffer objects as headless, its default framebuffer never shown.
+bool OpenHeadlessContext(std::string* error) {
+    ContextState& s = State();
+    if (s.ready && !s.window) return true;
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = false;
+    attributes.depth = false;
+    attributes.stencil = false;
+    attributes.antialias = false;
+    s.webgl = emscripten_webgl_create_context("#canvas", &attributes);
+    if (s.webgl <= 0) {
+        s.webgl = 0;
+        return Fail(error, "the browser cannot make a WebGL 2 context");
+    }
+    if (emscripten_webgl_make_context_current(s.webgl) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return Fail(error, "the browser cannot make its WebGL 2 context current");
+    }
+    const char* missing = nullptr;
+    if (!LoadGlFunctions(WebGlProc, &Gl(), &missing)) {
+        if (error) *error = std::string("the WebGL 2 context lacks ") + (missing ? missing : "an entry point");
+        CloseHeadlessContext();
+        return false;
+    }
+    s.ready = true;
+    s.window = false;
+    return true;
+}
+
+void CloseHeadlessContext() {
+    ContextState& s = State();
+    if (s.window) return;
+    if (s.webgl) {
+        emscripten_webgl_make_context_current(0);
+        emscripten_webgl_destroy_context(s.webgl);
+    }
+    s.webgl = 0;
+    s.ready = false;
+    Gl() = GlFunctions{};
+}
+#else
 bool OpenHeadlessContext(std::string* error) {
     ContextState& s = State();
     if (s.ready && !s.window) return true;
@@ -87,6 +144,8 @@ void CloseHeadlessContext() {
     s.ready = false;
     Gl() = GlFunctions{};
 }
+
+#endif
 
 void UseWindowContext(const WindowContext& context) {
     ContextState& s = State();

@@ -4,8 +4,16 @@
 
 namespace {
 
+// The page's WebGL 2 is OpenGL ES 3.0; the desktop asks for 3.3 core.
+#if defined(__EMSCRIPTEN__)
+constexpr int kGlMajor = 3;
+constexpr int kGlMinor = 0;
+constexpr int kGlProfile = SDL_GL_CONTEXT_PROFILE_ES;
+#else
 constexpr int kGlMajor = 3;
 constexpr int kGlMinor = 3;
+constexpr int kGlProfile = SDL_GL_CONTEXT_PROFILE_CORE;
+#endif
 constexpr int kColourBits = 8;
 
 SDL_GLContext g_context = nullptr;
@@ -15,7 +23,7 @@ SDL_GLContext g_context = nullptr;
 void GlWindowContext::RequestAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlMajor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlMinor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kGlProfile);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, kColourBits);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, kColourBits);

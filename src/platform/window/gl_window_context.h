@@ -1,6 +1,7 @@
 #pragma once
-// The OpenGL 3.3 core context of the main window, for the GL device: asked for before the
-// window is made, made current on the drawing thread, presented by swapping.
+// The OpenGL 3.3 core context of the main window (in the page: OpenGL ES 3.0, which is WebGL 2),
+// for the GL device: asked for before the window is made, made current on the drawing thread,
+// presented by swapping.
 
 #include <string>
 
