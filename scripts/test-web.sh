@@ -5,6 +5,8 @@
 # the pixels within 8 levels on every channel, and a mean difference of at most 1.5 a channel.
 #
 # TESSALY_NATIVE names the desktop program to compare with (default: the test build's).
+# TESSALY_FIXTURE_WRITER names the program that writes the drawing tests' small demos (default:
+# the test build's write_fixture_demos; without it those cases are skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -113,6 +115,41 @@ for row in "${cases[@]}"; do
     fail "$name" "$result"
   fi
 done
+
+# The drawing tests' small demos (scenes, texts, picture flip-books, voxels, post-processing),
+# written by the test build's write_fixture_demos, each served as a zip made by zip(1) and drawn
+# with the page's GPU device at the times the cross-check draws them.
+writer=${TESSALY_FIXTURE_WRITER:-$root/build/test/tests/cross_check/write_fixture_demos}
+if [ -x "$writer" ]; then
+  if ! "$writer" "$work/fixture-demos" > "$work/writer.log" 2>&1; then
+    fail "fixture-demos" "the fixtures were not written: $(tail -1 "$work/writer.log")"
+  else
+    while IFS='|' read -r -u 3 fixture times; do
+      [ -n "$fixture" ] || continue
+      (cd "$work/fixture-demos/$fixture" && zip -q -r -X "$work/fixtures/$fixture.zip" data)
+      IFS=',' read -r -a fixture_times <<< "$times"
+      for time in "${fixture_times[@]}"; do
+        name="fixture-$fixture-$time"
+        if ! "$native" frame --time "$time" --out "$work/$name.native.png" "$work/fixture-demos/$fixture" \
+             > "$work/native.log" 2>&1; then
+          fail "$name" "the desktop program drew no frame: $(tail -1 "$work/native.log")"
+          continue
+        fi
+        if ! page_frame "$work/$name.page.txt" "frame=$time&device=gl&demo=fixtures/$fixture.zip"; then
+          fail "$name" "the page drew no frame ($(grep -o '<title>[^<]*' "$work/dom.html" | head -1 | cut -c8-))"
+          continue
+        fi
+        if result=$(python3 tools/web/frame_diff.py "$work/$name.native.png" "$work/$name.page.txt"); then
+          pass "$name" "gl: $result"
+        else
+          fail "$name" "$result"
+        fi
+      done
+    done 3< "$work/fixture-demos/cases.txt"
+  fi
+else
+  echo "test-web: skip the fixture demos: no $writer (build the tests, or set TESSALY_FIXTURE_WRITER)"
+fi
 
 # A demo URL that is no package, that is not there, or a package without a demo ends the test
 # mode with its message instead of a frame of another demo or a hang.
