@@ -122,7 +122,6 @@ done
 writer=${TESSALY_FIXTURE_WRITER:-$root/build/test/tests/cross_check/write_fixture_demos}
 # fixture-time | why the page cannot draw it yet (a limit of the browser build)
 fixture_skips=(
-  "filter_blur_and_fade-1|WebGL 2 refuses the GPU device's mip-chain build (level i drawn from level i-1 of the same texture: \"feedback loop\"), so a part-strength blur reads black levels"
 )
 if [ -x "$writer" ]; then
   if ! "$writer" "$work/fixture-demos" > "$work/writer.log" 2>&1; then

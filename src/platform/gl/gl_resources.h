@@ -156,8 +156,10 @@ public:
     D3DFORMAT Format() const { return format_; }
     GLuint Texture() const { return texture_; }
     bool InGl() const { return pool_ != D3DPOOL_SYSTEMMEM; }
-    // The base level last set on the GL texture, so a draw sets it only when it changes.
+    // The base and last levels last set on the GL texture, so a draw sets them only when they
+    // change (-1: not known, set at the next draw).
     int baseLevel = 0;
+    int maxLevel = -1;
 
 private:
     std::shared_ptr<DeviceLink> link_;
