@@ -21,6 +21,7 @@ struct ContextState {
 #endif
     bool ready = false;
     bool window = false;
+    bool lostForTest = false;
     WindowContext windowContext;
 };
 
@@ -157,6 +158,30 @@ void UseWindowContext(const WindowContext& context) {
 }
 
 bool HasContext() { return State().ready; }
+
+const char* ContextName() {
+#if defined(__EMSCRIPTEN__)
+    return "WebGL 2";
+#else
+    return "OpenGL 3.3";
+#endif
+}
+
+bool ContextLost() {
+    const ContextState& s = State();
+    if (s.lostForTest) return true;
+    if (!s.ready) return false;
+#if defined(__EMSCRIPTEN__)
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE current = emscripten_webgl_get_current_context();
+    return current > 0 && emscripten_is_webgl_context_lost(current);
+#else
+    GlFunctions& gl = Gl();
+    GetGraphicsResetStatusFn status = gl.GetGraphicsResetStatus ? gl.GetGraphicsResetStatus : gl.GetGraphicsResetStatusKHR;
+    return status && status() != kGlNoError;
+#endif
+}
+
+void SetContextLostForTest(bool lost) { State().lostForTest = lost; }
 
 const WindowContext* CurrentWindow() {
     const ContextState& s = State();

@@ -13,6 +13,11 @@ namespace D3DGl {
 bool HasContext();
 // The window's presentation hooks, or null when headless.
 const WindowContext* CurrentWindow();
+// True while the context and every object in it are gone: the browser lost the WebGL context
+// (until it is restored), or the driver reports a reset in progress; also while a test says so.
+bool ContextLost();
+// Tests: a loss the driver never reports.
+void SetContextLostForTest(bool lost);
 // True for OpenGL ES 3.0 (the browser and ES builds), false for desktop 3.3 core.
 bool IsEs();
 
