@@ -1,6 +1,7 @@
 #include "platform/gl/gl_context.h"
 
 #if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #else
 #define EGL_NO_X11
@@ -155,6 +156,20 @@ void UseWindowContext(const WindowContext& context) {
     s.window = true;
     const char* missing = nullptr;
     s.ready = context.getProcAddress && LoadGlFunctions(context.getProcAddress, &Gl(), &missing);
+#if defined(__EMSCRIPTEN__)
+    // The page keeps a lost canvas restorable only for this device: it remakes what it drew with.
+    if (s.ready) {
+        EM_ASM({ Module["restorableDisplay"] = true; });
+    }
+#endif
+}
+
+void NoteFramePresented() {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({
+        if (Module["onFramePresented"]) Module["onFramePresented"]();
+    });
+#endif
 }
 
 bool HasContext() { return State().ready; }

@@ -18,6 +18,8 @@ const WindowContext* CurrentWindow();
 bool ContextLost();
 // Tests: a loss the driver never reports.
 void SetContextLostForTest(bool lost);
+// A frame reached the window: the page counts them (it cannot see them on a restored canvas).
+void NoteFramePresented();
 // True for OpenGL ES 3.0 (the browser and ES builds), false for desktop 3.3 core.
 bool IsEs();
 

@@ -860,6 +860,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     if (!read) return D3D_OK;
     if (CurrentWindow()) {
         PresentToWindow(read);
+        NoteFramePresented();
         return D3D_OK;
     }
     D3DOutput::Presenter* presenter = D3DOutput::GetPresenter();
