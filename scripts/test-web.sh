@@ -183,13 +183,15 @@ done
 
 # Playing, as after a click on Start (?autostart; the browser is told to allow sound without
 # one): the demo's frames reach the page, the music reaches the sound output (a sample above
-# silence), and a lost WebGL context stops the demo with its message.
+# silence), a lost WebGL context stops the reference device's demo with its message, and the GL
+# device's demo draws again once the context is restored.
 # name | query | what the page's DOM must hold (an extended regular expression)
 plays=(
   "play-first-frame|autostart=1|data-first-frame-ms=\"[0-9]+\""
   "play-first-frame-reference|autostart=1&device=reference|data-first-frame-ms=\"[0-9]+\""
   "play-sound|autostart=1&audiocheck=1|data-audio-peak=\"(0\.0*[1-9]|[1-9])"
-  "play-display-lost|autostart=1&losedisplay=1|The display was lost"
+  "play-display-lost-reference|autostart=1&device=reference&losedisplay=1|The display was lost"
+  "play-display-restored|autostart=1&losedisplay=1&restoredisplay=0.5|data-frames-after-restore=\"[1-9][0-9]*\""
 )
 for row in "${plays[@]}"; do
   IFS='|' read -r name query words <<< "$row"

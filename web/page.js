@@ -227,14 +227,18 @@
   }
 
   // ?losedisplay=S (a test of the page): the WebGL context is lost S seconds into the demo, as
-  // a browser does after a GPU reset.
+  // a browser does after a GPU reset; with &restoredisplay=R it is given back R seconds later.
   function scheduleDisplayLoss() {
     const seconds = Number(params.get('losedisplay'));
     if (!(seconds >= 0)) return;
     setTimeout(() => {
-      const gl = el('canvas').getContext('webgl2');
+      const canvas = el('canvas');
+      const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
       const lose = gl && gl.getExtension('WEBGL_lose_context');
-      if (lose) lose.loseContext();
+      if (!lose) return;
+      lose.loseContext();
+      const restore = Number(params.get('restoredisplay'));
+      if (params.has('restoredisplay') && restore >= 0) setTimeout(() => lose.restoreContext(), restore * 1000);
     }, seconds * 1000);
   }
 
@@ -273,6 +277,15 @@
     const ms = Math.round(performance.now() - startedAt);
     document.body.dataset.firstFrameMs = String(ms);
     report({ firstFrameMs: ms, sinceNavigationMs: Math.round(performance.now()) });
+  }
+
+  // Frames the GL device handed to the canvas, and how many since the context came back.
+  let framesPresented = 0;
+  let framesAtRestore = -1;
+  function framePresented() {
+    framesPresented += 1;
+    document.body.dataset.framesPresented = String(framesPresented);
+    if (framesAtRestore >= 0) document.body.dataset.framesAfterRestore = String(framesPresented - framesAtRestore);
   }
 
   function demoEnded() {
@@ -340,6 +353,7 @@
     print: (text) => console.log(text),
     printErr: (text) => { engineLog.push(text); console.warn(text); },
     postMainLoop: afterFrame,
+    onFramePresented: framePresented,
     onDemoEnd: demoEnded,
     onAbort: (what) => {
       playing = false;
@@ -358,14 +372,26 @@
 
   // A lost WebGL context is a lost display. The picture cannot be brought back in place (what
   // the presenter had on the GPU is gone with it), so the page says so and offers a new start.
+  // With the GL device the canvas is kept restorable: the demo's clock runs on, its frames are
+  // skipped while the context is gone, and it draws again once the browser gives it back.
   el('canvas').addEventListener('webglcontextlost', (event) => {
     event.preventDefault();
     if (!playing) return;
+    if (Module.restorableDisplay) {
+      document.body.dataset.displayLost = '1';
+      return;
+    }
     showMessage('The display was lost',
       'The browser took the page\'s WebGL context away (a GPU reset, or too many pages using it). ' +
       'Start again to play the demo from its beginning.', false);
     el('again').hidden = false;
     setStatus('');
+  });
+
+  el('canvas').addEventListener('webglcontextrestored', () => {
+    if (!playing || !Module.restorableDisplay) return;
+    framesAtRestore = framesPresented;
+    document.body.dataset.displayRestored = '1';
   });
 
   el('start').addEventListener('click', start);

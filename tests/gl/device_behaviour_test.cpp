@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "gl/gl_compare.h"
 #include "gl/gl_scenes.h"
@@ -124,6 +126,66 @@ TEST_F(GlDeviceTest, ALostContextAnswersLostThenNotResetUntilReset) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0);
     device_->EndScene();
     EXPECT_EQ(PresentedPixel(5, 5), 0xFF123456u);
+}
+
+// A real loss takes every GL object with it: after Reset the device makes its programs, ring and
+// arrays again and sends the managed texture and buffer from its memory copies.
+TEST_F(GlDeviceTest, AfterARealContextLossResetDrawsTheSamePixels) {
+    IDirect3DTexture8* texture = MakeTexture(device_, 16, D3DFMT_A8R8G8B8, 0, Pattern);
+    ASSERT_NE(texture, nullptr);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(TLVertex), 0, kTLVertexFvf, D3DPOOL_MANAGED, &vb), D3D_OK);
+    const TLVertex quad[4] = {{2, 2, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {30, 4, 0.5f, 1, 0xC0FF8040u, 1, 0},
+                              {3, 29, 0.5f, 1, 0x80FFFFFFu, 0, 1}, {28, 30, 0.5f, 1, 0xFF40FF80u, 1, 1}};
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    vb->Unlock();
+    auto frame = [&] {
+        std::vector<uint32_t> pixels;
+        device_->BeginScene();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0);
+        States2D(device_);
+        ModulateTexture(device_);
+        device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device_->SetTexture(0, texture);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device_->SetStreamSource(0, vb, sizeof(TLVertex));
+        device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        const DWORD corners[4] = {0x80FF0000u, 0x8000FF00u, 0x800000FFu, 0x80FFFFFFu};
+        Quad(device_, 8.0f, 8.0f, 24.0f, 24.0f, corners, 0.25f, 0.25f, 0.75f, 0.75f);
+        device_->EndScene();
+        device_->SetTexture(0, nullptr);
+        device_->SetStreamSource(0, nullptr, 0);
+        if (device_->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK) pixels = presenter_.Pixels();
+        return pixels;
+    };
+    const std::vector<uint32_t> before = frame();
+    ASSERT_EQ(before.size(), 32u * 32u);
+
+    D3DGl::DestroyContextForTest(device_);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_TRUE(frame().empty());  // frames are skipped while lost
+    D3DPRESENT_PARAMETERS pp = params_;
+    EXPECT_EQ(device_->Reset(&pp), D3DERR_DEVICELOST);
+    D3DGl::RestoreContextForTest();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    pp = params_;
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+    const int compiled = D3DGl::ProgramsCompiled();
+    const std::vector<uint32_t> after = frame();
+    EXPECT_EQ(D3DGl::ProgramsCompiled(), compiled);  // all made again at Reset
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+    EXPECT_EQ(differing, 0);
+    vb->Release();
+    texture->Release();
 }
 
 TEST_F(GlDeviceTest, ResetIsRefusedWhileDefaultPoolResourcesLive) {

@@ -16,7 +16,7 @@ int OpenHeadlessDevice(DeviceKind kind, const char* commandName) {
     }
     std::string why;
     if (!D3DGl::OpenHeadlessContext(&why)) {
-        CommandFailed(commandName, "--device gl: no OpenGL 3.3 context (%s)", why.c_str());
+        CommandFailed(commandName, "--device gl: no %s context (%s)", D3DGl::ContextName(), why.c_str());
         return -1;
     }
     ChooseDevice(kind);

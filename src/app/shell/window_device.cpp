@@ -21,7 +21,8 @@ D3DReference::WindowPresenter g_presenter;
 DeviceKind g_device = DeviceKind::Reference;
 
 void SayFallBack(const std::string& why) {
-    fprintf(stderr, "tessaly: no OpenGL 3.3 context (%s); drawing with the reference device\n", why.c_str());
+    fprintf(stderr, "tessaly: no %s context (%s); drawing with the reference device\n", D3DGl::ContextName(),
+            why.c_str());
     fflush(stderr);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gl/gl_context.h"
 
 #if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #else
 #define EGL_NO_X11
@@ -21,6 +22,7 @@ struct ContextState {
 #endif
     bool ready = false;
     bool window = false;
+    bool lostForTest = false;
     WindowContext windowContext;
 };
 
@@ -154,9 +156,47 @@ void UseWindowContext(const WindowContext& context) {
     s.window = true;
     const char* missing = nullptr;
     s.ready = context.getProcAddress && LoadGlFunctions(context.getProcAddress, &Gl(), &missing);
+#if defined(__EMSCRIPTEN__)
+    // The page keeps a lost canvas restorable only for this device: it remakes what it drew with.
+    if (s.ready) {
+        EM_ASM({ Module["restorableDisplay"] = true; });
+    }
+#endif
+}
+
+void NoteFramePresented() {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({
+        if (Module["onFramePresented"]) Module["onFramePresented"]();
+    });
+#endif
 }
 
 bool HasContext() { return State().ready; }
+
+const char* ContextName() {
+#if defined(__EMSCRIPTEN__)
+    return "WebGL 2";
+#else
+    return "OpenGL 3.3";
+#endif
+}
+
+bool ContextLost() {
+    const ContextState& s = State();
+    if (s.lostForTest) return true;
+    if (!s.ready) return false;
+#if defined(__EMSCRIPTEN__)
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE current = emscripten_webgl_get_current_context();
+    return current > 0 && emscripten_is_webgl_context_lost(current);
+#else
+    GlFunctions& gl = Gl();
+    GetGraphicsResetStatusFn status = gl.GetGraphicsResetStatus ? gl.GetGraphicsResetStatus : gl.GetGraphicsResetStatusKHR;
+    return status && status() != kGlNoError;
+#endif
+}
+
+void SetContextLostForTest(bool lost) { State().lostForTest = lost; }
 
 const WindowContext* CurrentWindow() {
     const ContextState& s = State();

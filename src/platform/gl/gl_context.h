@@ -13,6 +13,13 @@ namespace D3DGl {
 bool HasContext();
 // The window's presentation hooks, or null when headless.
 const WindowContext* CurrentWindow();
+// True while the context and every object in it are gone: the browser lost the WebGL context
+// (until it is restored), or the driver reports a reset in progress; also while a test says so.
+bool ContextLost();
+// Tests: a loss the driver never reports.
+void SetContextLostForTest(bool lost);
+// A frame reached the window: the page counts them (it cannot see them on a restored canvas).
+void NoteFramePresented();
 // True for OpenGL ES 3.0 (the browser and ES builds), false for desktop 3.3 core.
 bool IsEs();
 

@@ -157,8 +157,14 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND window) : link_(std::make_shared<Device
     link_->device = this;
     d3d_->AddRef();
     ApplyPlatformDefaults(state_, false);
+    MakeContextObjects();
+}
+
+void GlDevice::MakeContextObjects() {
     GlFunctions& gl = Gl();
     cache_.Invalidate();
+    boundVertices_ = BoundVertices{};
+    streamVertexHead_ = streamIndexHead_ = 0;
     gl.GenVertexArrays(1, &vertexArray_);
     gl.BindVertexArray(vertexArray_);
     gl.GenBuffers(1, &streamVertices_);
@@ -176,6 +182,53 @@ GlDevice::GlDevice(GlDirect3D* d3d, HWND window) : link_(std::make_shared<Device
     // Every program is made now, so no frame waits for a compile.
     CompileAllPrograms();
     cache_.Invalidate();
+}
+
+void GlDevice::DropContextObjects() {
+    // The names died with the context; deleting them could free objects of the next one.
+    ReleasePrograms(false);
+    vertexArray_ = streamVertices_ = streamIndices_ = readFramebuffer_ = 0;
+    framebuffers_.clear();
+    for (GlSurface* surface : link_->surfaces) surface->ForgetGl();
+    for (GlTexture* texture : link_->textures) texture->ForgetGl();
+    for (GlBuffer* buffer : link_->buffers) buffer->ForgetGl();
+    cache_.Invalidate();
+    boundVertices_ = BoundVertices{};
+    contextDead_ = true;
+}
+
+bool GlDevice::RemakeContextObjects() {
+    MakeContextObjects();
+    bool ok = vertexArray_ != 0;
+    for (GlTexture* texture : link_->textures) ok = texture->RemakeGl() && ok;
+    for (GlBuffer* buffer : link_->buffers) ok = buffer->RemakeGl() && ok;
+    cache_.Invalidate();
+    return ok;
+}
+
+void GlDevice::DestroyContextObjectsForTest() {
+    GlFunctions& gl = Gl();
+    ReleasePrograms(true);
+    gl.BindVertexArray(0);
+    gl.DeleteVertexArrays(1, &vertexArray_);
+    gl.DeleteBuffers(1, &streamVertices_);
+    gl.DeleteBuffers(1, &streamIndices_);
+    gl.DeleteFramebuffers(1, &readFramebuffer_);
+    for (const FramebufferEntry& e : framebuffers_) gl.DeleteFramebuffers(1, &e.framebuffer);
+    for (GlSurface* surface : link_->surfaces) {
+        const GLuint names[2] = {surface->Renderbuffer(), surface->ResolveRenderbuffer()};
+        for (GLuint name : names) {
+            if (name) gl.DeleteRenderbuffers(1, &name);
+        }
+    }
+    for (GlTexture* texture : link_->textures) {
+        const GLuint name = texture->Texture();
+        if (name) gl.DeleteTextures(1, &name);
+    }
+    for (GlBuffer* buffer : link_->buffers) {
+        const GLuint name = buffer->Buffer();
+        if (name) gl.DeleteBuffers(1, &name);
+    }
 }
 
 GlDevice::~GlDevice() {
@@ -301,14 +354,16 @@ void GlDevice::Lose(int lostFrames) {
     needsReset_ = true;
 }
 
-void GlDevice::CheckContext() {
-    GlFunctions& gl = Gl();
-    GetGraphicsResetStatusFn status = gl.GetGraphicsResetStatus ? gl.GetGraphicsResetStatus : gl.GetGraphicsResetStatusKHR;
-    // A context reset by the driver (or the browser) is a lost device to the engine.
-    if (status && status() != kGlNoError) Lose(0);
+bool GlDevice::CheckContext() {
+    // A context reset by the driver or lost by the browser is a lost device to the engine.
+    if (!ContextLost()) return false;
+    if (!contextDead_) DropContextObjects();
+    Lose(0);
+    return true;
 }
 
 HRESULT GlDevice::TestCooperativeLevel() {
+    if (CheckContext()) return D3DERR_DEVICELOST;
     if (lostFrames_ > 0) {
         --lostFrames_;
         return D3DERR_DEVICELOST;
@@ -336,13 +391,24 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* pMode) {
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     if (!pPresentationParameters) return D3DERR_INVALIDCALL;
-    if (lostFrames_ > 0) return D3DERR_DEVICELOST;
+    if (lostFrames_ > 0 || CheckContext()) return D3DERR_DEVICELOST;
     // The platform refuses to reset while default-pool resources exist.
     if (link_->defaultPoolResources > 0) {
         needsReset_ = true;
         return D3DERR_INVALIDCALL;
     }
     ReleaseBindings();
+    if (contextDead_) {
+        // The context is usable again but empty: programs, ring, arrays and the managed
+        // textures and buffers are made again from what the device keeps in memory.
+        const bool remade = RemakeContextObjects();
+        contextDead_ = false;
+        if (!remade) {
+            DropContextObjects();
+            needsReset_ = true;
+            return D3DERR_DEVICELOST;
+        }
+    }
     const D3DPRESENT_PARAMETERS old = params_;
     needsReset_ = false;  // the new surfaces are cleared as they are made
     const HRESULT hr = Initialize(*pPresentationParameters);
@@ -794,6 +860,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     if (!read) return D3D_OK;
     if (CurrentWindow()) {
         PresentToWindow(read);
+        NoteFramePresented();
         return D3D_OK;
     }
     D3DOutput::Presenter* presenter = D3DOutput::GetPresenter();

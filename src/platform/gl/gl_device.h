@@ -35,10 +35,18 @@ void UseWindowContext(const WindowContext& context);
 // modes and a 1024x768 desktop.
 void SetDisplayModes(const std::vector<D3DDISPLAYMODE>& modes, const D3DDISPLAYMODE& desktop);
 
+// The context the device needs, as messages name it: "WebGL 2" in the browser, else "OpenGL 3.3".
+const char* ContextName();
+
 // Programs compiled so far (bench reports how many were compiled after the first frame).
 int ProgramsCompiled();
 
 // Simulated context loss, as D3DReference::LoseDevice does for the reference device.
 void LoseContext(IDirect3DDevice8* device, int lostFrames);
+
+// Tests: a real loss as far as one can be made here. Deletes every GL object of the device
+// behind its back and reports the context lost until RestoreContextForTest.
+void DestroyContextForTest(IDirect3DDevice8* device);
+void RestoreContextForTest();
 
 }  // namespace D3DGl

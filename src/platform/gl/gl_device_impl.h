@@ -147,6 +147,8 @@ public:
     // Reads a GL surface whole as ARGB rows (multisampled ones resolved first).
     bool ReadSurface(GlSurface* surface, uint32_t* argb);
     void Lose(int lostFrames);
+    // Tests: deletes every GL object behind the device's back, as a lost context does.
+    void DestroyContextObjectsForTest();
 
 private:
     // Where a draw's vertices and indices come from.
@@ -164,7 +166,11 @@ private:
     void ReleaseBindings();
     void ResetViewportToTarget();
     bool Lost() const { return lostFrames_ > 0 || needsReset_; }
-    void CheckContext();
+    // True when the context is lost now; its objects are dropped the first time.
+    bool CheckContext();
+    void MakeContextObjects();
+    void DropContextObjects();
+    bool RemakeContextObjects();
     // The framebuffer of a (colour, depth) pair, made on first use; 0 when GL refuses it.
     GLuint FramebufferOf(const GlSurface* color, const GlSurface* depth);
     void AttachColor(const GlSurface* color, GLenum target);
@@ -197,6 +203,8 @@ private:
     bool inScene_ = false;
     int lostFrames_ = 0;
     bool needsReset_ = false;
+    // The context went away: every GL name held is forgotten until Reset remakes them.
+    bool contextDead_ = false;
 
     StateCache cache_;
     GLuint vertexArray_ = 0;

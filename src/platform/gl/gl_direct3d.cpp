@@ -195,4 +195,12 @@ void LoseContext(IDirect3DDevice8* device, int lostFrames) {
     if (device) static_cast<GlDevice*>(device)->Lose(lostFrames);
 }
 
+void DestroyContextForTest(IDirect3DDevice8* device) {
+    if (!device) return;
+    static_cast<GlDevice*>(device)->DestroyContextObjectsForTest();
+    SetContextLostForTest(true);
+}
+
+void RestoreContextForTest() { SetContextLostForTest(false); }
+
 }  // namespace D3DGl

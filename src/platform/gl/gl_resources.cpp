@@ -156,6 +156,7 @@ GlSurface::GlSurface(std::shared_ptr<DeviceLink> link, GlTexture* container, int
                           (store == SurfaceStore::kTexture && !(usage & D3DUSAGE_RENDERTARGET));
     // Colour starts opaque black where the format has no alpha, transparent black otherwise.
     if (inMemory) pixels_.assign(static_cast<size_t>(width) * height, FormatHasAlpha(format) ? 0u : 0xFF000000u);
+    if (!container_) Track(link_->surfaces, this);
     if (countsForReset_) CountDefault(link_, pool_, +1);
 }
 
@@ -165,6 +166,7 @@ GlSurface::~GlSurface() {
         if (renderbuffer_) Gl().DeleteRenderbuffers(1, &renderbuffer_);
         if (resolve_) Gl().DeleteRenderbuffers(1, &resolve_);
     }
+    if (!container_) Untrack(link_->surfaces, this);
     if (countsForReset_) CountDefault(link_, pool_, -1);
 }
 
@@ -336,6 +338,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
     }
+    Track(link_->textures, this);
     CountDefault(link_, pool_, +1);
 }
 
@@ -345,7 +348,17 @@ GlTexture::~GlTexture() {
         device->ForgetTexture(this);
         if (texture_) Gl().DeleteTextures(1, &texture_);
     }
+    Untrack(link_->textures, this);
     CountDefault(link_, pool_, -1);
+}
+
+bool GlTexture::RemakeGl() {
+    texture_ = 0;
+    baseLevel = 0;
+    if (!InGl()) return true;
+    if (!CreateGl()) return false;
+    for (const std::unique_ptr<GlSurface>& level : levels_) level->Upload(0, level->Height());
+    return Gl().GetError() == GL_NO_ERROR;
 }
 
 bool GlTexture::CreateGl() {
@@ -404,6 +417,7 @@ HRESULT GlTexture::UnlockRect(UINT Level) {
 
 GlBuffer::GlBuffer(std::shared_ptr<DeviceLink> link, UINT length, DWORD usage, D3DPOOL pool, bool index)
     : link_(std::move(link)), usage_(usage), pool_(pool), length_(length), index_(index) {
+    Track(link_->buffers, this);
     CountDefault(link_, pool_, +1);
 }
 
@@ -412,7 +426,21 @@ GlBuffer::~GlBuffer() {
         device->ForgetBuffer(buffer_);
         if (buffer_) Gl().DeleteBuffers(1, &buffer_);
     }
+    Untrack(link_->buffers, this);
     CountDefault(link_, pool_, -1);
+}
+
+bool GlBuffer::RemakeGl() {
+    buffer_ = 0;
+    GlDevice* device = link_->device;
+    if (!device || bytes_.empty()) return true;
+    GlFunctions& gl = Gl();
+    DrainErrors();
+    gl.GenBuffers(1, &buffer_);
+    Bind(*device);
+    gl.BufferData(index_ ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes_.size()),
+                  bytes_.data(), (usage_ & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    return gl.GetError() == GL_NO_ERROR;
 }
 
 void GlBuffer::Bind(GlDevice& device) const {

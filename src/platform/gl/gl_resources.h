@@ -16,6 +16,8 @@ namespace D3DGl {
 
 class GlDevice;
 class GlTexture;
+class GlSurface;
+class GlBuffer;
 
 // Samples per pixel along each axis of a multisampled surface: 2x2 holds the four samples the
 // adapter offers.
@@ -26,7 +28,28 @@ struct DeviceLink {
     GlDevice* device = nullptr;
     // Default-pool resources alive: Reset is refused while any exist.
     int defaultPoolResources = 0;
+    // Every resource holding a GL name, so a lost context's names can be dropped and the
+    // memory copies sent again to the new objects.
+    std::vector<GlSurface*> surfaces;
+    std::vector<GlTexture*> textures;
+    std::vector<GlBuffer*> buffers;
 };
+
+// Adds or removes a resource in its link's list (adding may throw std::bad_alloc).
+template <class T>
+void Track(std::vector<T*>& list, T* resource) {
+    list.push_back(resource);
+}
+template <class T>
+void Untrack(std::vector<T*>& list, T* resource) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == resource) {
+            list[i] = list.back();
+            list.pop_back();
+            return;
+        }
+    }
+}
 
 template <class I>
 class GlRefCounted : public I {
@@ -88,6 +111,8 @@ public:
 
     // Makes the GL object; false when GL refuses (out of memory).
     bool CreateGl();
+    // The context went away with its objects: the names are forgotten, never deleted.
+    void ForgetGl() { renderbuffer_ = resolve_ = 0; }
 
     int Width() const { return static_cast<int>(width_); }
     int Height() const { return static_cast<int>(height_); }
@@ -151,6 +176,9 @@ public:
     HRESULT UnlockRect(UINT Level) override;
 
     bool CreateGl();
+    void ForgetGl() { texture_ = 0; }
+    // A new GL texture in a new context, filled again from the levels' memory copies.
+    bool RemakeGl();
     int LevelCount() const { return static_cast<int>(levels_.size()); }
     GlSurface* LevelSurface(int i) const { return levels_[static_cast<size_t>(i)].get(); }
     D3DFORMAT Format() const { return format_; }
@@ -176,6 +204,9 @@ public:
     ~GlBuffer();
 
     bool Allocate();
+    void ForgetGl() { buffer_ = 0; }
+    // A new GL buffer in a new context, filled again from the memory copy.
+    bool RemakeGl();
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags);
     HRESULT Unlock();
     const uint8_t* Data() const { return bytes_.data(); }
