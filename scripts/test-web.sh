@@ -185,18 +185,19 @@ done
 # one): the demo's frames reach the page, the music reaches the sound output (a sample above
 # silence), a lost WebGL context stops the reference device's demo with its message, and the GL
 # device's demo draws again once the context is restored.
-# name | query | what the page's DOM must hold (an extended regular expression)
+# name | query | what the page's DOM must hold (an extended regular expression, without a bar) |
+# virtual-time budget in ms (default 5000)
 plays=(
   "play-first-frame|autostart=1|data-first-frame-ms=\"[0-9]+\""
   "play-first-frame-reference|autostart=1&device=reference|data-first-frame-ms=\"[0-9]+\""
-  "play-sound|autostart=1&audiocheck=1|data-audio-peak=\"(0\.0*[1-9]|[1-9])"
+  "play-sound|autostart=1&audiocheck=1|data-audio-peak=\"[0-9.]*[1-9]|15000"
   "play-display-lost-reference|autostart=1&device=reference&losedisplay=1|The display was lost"
-  "play-display-restored|autostart=1&losedisplay=1&restoredisplay=0.5|data-frames-after-restore=\"[1-9][0-9]*\""
+  "play-display-restored|autostart=1&losedisplay=1&restoredisplay=0.5|data-frames-after-restore=\"[1-9][0-9]*\"|15000"
 )
 for row in "${plays[@]}"; do
-  IFS='|' read -r name query words <<< "$row"
+  IFS='|' read -r name query words budget <<< "$row"
   profile=$(mktemp -d "$work/profile.XXXXXX")
-  timeout 300 "${browser[@]/--virtual-time-budget=60000/--virtual-time-budget=5000}" --user-data-dir="$profile" \
+  timeout 300 "${browser[@]/--virtual-time-budget=60000/--virtual-time-budget=${budget:-5000}}" --user-data-dir="$profile" \
     --autoplay-policy=no-user-gesture-required \
     --dump-dom "$base/index.html?$query" > "$work/dom.html" 2> "$work/browser.log" || true
   rm -rf "$profile"

@@ -180,7 +180,6 @@ private:
     GLuint BindForRead(GlSurface* surface);
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source);
     bool ApplyDrawState(const VertexLayout& layout, Program*& program);
-    int SampledTopLevel(const GlTexture& texture, int base) const;
     void SendUniforms(Program& program, const VertexLayout& layout);
     void BindVertices(const VertexLayout& layout, const DrawSource& source);
     // Copies user memory into the stream ring; the offset of the copy, or -1.

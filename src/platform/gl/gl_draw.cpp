@@ -116,13 +116,6 @@ void ColorOf(D3DCOLOR c, float scale, float out[4]) {
 
 }  // namespace
 
-// The last level a draw may sample. A draw into one of the texture's own levels (a mip chain
-// built level from level) must leave that level out: WebGL refuses such a feedback loop.
-int GlDevice::SampledTopLevel(const GlTexture& texture, int base) const {
-    const int target = renderTarget_ && renderTarget_->Container() == &texture ? renderTarget_->Level() : -1;
-    return target > base ? target - 1 : texture.LevelCount() - 1;
-}
-
 bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
     const DeviceState& s = state_;
     GlTexture* texture = s.textures[0];
@@ -142,10 +135,13 @@ bool GlDevice::ApplyDrawState(const VertexLayout& layout, Program*& program) {
             Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
             texture->baseLevel = base;
         }
-        const int top = SampledTopLevel(*texture, base);
-        if (texture->maxLevel != top) {
-            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, top);
-            texture->maxLevel = top;
+        // A draw into one of the texture's own levels (a mip chain built level from level) may
+        // only sample the base level: WebGL refuses the feedback loop a mipmapped filter makes.
+        // The fragment program fetches texels itself, so the filter changes nothing else.
+        const bool baseOnly = renderTarget_ && renderTarget_->Container() == texture;
+        if (texture->baseOnly != baseOnly) {
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, baseOnly ? GL_NEAREST : GL_NEAREST_MIPMAP_LINEAR);
+            texture->baseOnly = baseOnly;
         }
         // Filtering and addressing happen in the fragment program, on fetched texels.
     }
@@ -362,7 +358,7 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
         if (const GlTexture* texture = s.textures[0]) {
             const int levels = texture->LevelCount();
             const GLint base = static_cast<GLint>(std::min<DWORD>(s.Ts(0, D3DTSS_MAXMIPLEVEL), static_cast<DWORD>(levels - 1)));
-            const GLint info[4] = {SampledTopLevel(*texture, base) + 1, base, static_cast<GLint>(s.Ts(0, D3DTSS_MAGFILTER)),
+            const GLint info[4] = {levels, base, static_cast<GLint>(s.Ts(0, D3DTSS_MAGFILTER)),
                                    static_cast<GLint>(s.Ts(0, D3DTSS_MINFILTER))};
             const GLint modes[4] = {levels > 1 ? static_cast<GLint>(s.Ts(0, D3DTSS_MIPFILTER)) : 0,
                                     static_cast<GLint>(s.Ts(0, D3DTSS_ADDRESSU)), static_cast<GLint>(s.Ts(0, D3DTSS_ADDRESSV)), 0};

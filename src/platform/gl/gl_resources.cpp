@@ -355,7 +355,7 @@ GlTexture::~GlTexture() {
 bool GlTexture::RemakeGl() {
     texture_ = 0;
     baseLevel = 0;
-    maxLevel = -1;
+    baseOnly = false;
     if (!InGl()) return true;
     if (!CreateGl()) return false;
     for (const std::unique_ptr<GlSurface>& level : levels_) level->Upload(0, level->Height());

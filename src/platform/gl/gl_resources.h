@@ -184,10 +184,10 @@ public:
     D3DFORMAT Format() const { return format_; }
     GLuint Texture() const { return texture_; }
     bool InGl() const { return pool_ != D3DPOOL_SYSTEMMEM; }
-    // The base and last levels last set on the GL texture, so a draw sets them only when they
-    // change (-1: not known, set at the next draw).
+    // The base level and filter last set on the GL texture, so a draw sets them only when they
+    // change (the filter: base level only, or GL's default mipmapped one).
     int baseLevel = 0;
-    int maxLevel = -1;
+    bool baseOnly = false;
 
 private:
     std::shared_ptr<DeviceLink> link_;
