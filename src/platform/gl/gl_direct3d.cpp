@@ -187,7 +187,12 @@ HRESULT GlDirect3D::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
     return D3D_OK;
 }
 
-void RegisterDevice() { RegisterDirect3DFactory(DeviceKind::Gl, CreateGlDirect3D); }
+void RegisterDevice() {
+    RegisterDirect3DFactory(DeviceKind::Gl, CreateGlDirect3D);
+    RegisterDeviceFinisher(DeviceKind::Gl, [] {
+        if (HasContext() && !ContextLost()) Gl().Finish();
+    });
+}
 
 int ProgramsCompiled() { return ProgramsCompiledCount(); }
 

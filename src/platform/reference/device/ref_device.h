@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/reference/pipeline/draw_batch.h"
 #include "platform/reference/device/device_state.h"
 #include "platform/reference/device/ref_object.h"
 #include "platform/reference/device/ref_resources.h"
@@ -88,6 +89,12 @@ public:
 
     std::string Describe() const override;
 
+    // Draws what waits in the batch; called before anything reads or changes pixels, a
+    // resource's memory or the target.
+    void FinishDraws() { batch_.Fill(); }
+    // FinishDraws of every device alive (devices are made and used on one thread).
+    static void FinishEveryDevice();
+
     // Controls reached through reference.h.
     void Lose(int lostFrames);
     void EnableLog(bool enable) { logging_ = enable; }
@@ -124,6 +131,7 @@ private:
     bool logging_ = false;
     std::vector<std::string> log_;
     std::vector<uint32_t> resolved_;  // the presented picture of a multisampled back buffer
+    DrawBatch batch_;                  // draws and clears into the current target, not yet drawn
 };
 
 }  // namespace D3DReference

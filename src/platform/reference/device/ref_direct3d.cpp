@@ -144,6 +144,7 @@ IDirect3D8* CreateReferenceDirect3D(UINT SDKVersion) {
 
 void RegisterDevice() {
     RegisterDirect3DFactory(DeviceKind::Reference, CreateReferenceDirect3D);
+    RegisterDeviceFinisher(DeviceKind::Reference, RefDevice::FinishEveryDevice);
     // Presenters copy frames over the raster threads too.
     D3DOutput::SetBandRunner(RasterThreads::ForBands);
 }

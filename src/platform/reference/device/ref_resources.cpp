@@ -19,6 +19,11 @@ HRESULT ReturnDevice(const std::shared_ptr<DeviceLink>& link, IDirect3DDevice8**
     return D3D_OK;
 }
 
+// Waiting draws may read or write a resource's memory: they are drawn before it is locked or freed.
+void FinishDraws(const std::shared_ptr<DeviceLink>& link) {
+    if (link && link->device) link->device->FinishDraws();
+}
+
 void CountDefault(const std::shared_ptr<DeviceLink>& link, D3DPOOL pool, int delta) {
     if (link && pool == D3DPOOL_DEFAULT) link->defaultPoolResources += delta;
 }
@@ -71,6 +76,8 @@ RefSurface::RefSurface(std::shared_ptr<DeviceLink> link, RefTexture* container, 
 }
 
 RefSurface::~RefSurface() {
+    // A texture's levels go with it, and it has drawn already.
+    if (!container_) FinishDeviceDraws();
     if (countsForReset_) CountDefault(link_, pool_, -1);
 }
 
@@ -88,6 +95,8 @@ ULONG RefSurface::Release() {
 
 HRESULT RefSurface::GetDevice(IDirect3DDevice8** ppDevice) { return ReturnDevice(link_, ppDevice); }
 
+void RefSurface::FinishDeviceDraws() const { FinishDraws(link_); }
+
 HRESULT RefSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
     if (!pDesc) return D3DERR_INVALIDCALL;
     pDesc->Format = format_;
@@ -103,6 +112,7 @@ HRESULT RefSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
 
 HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
     if (!pLockedRect || locked_ || !lockable_) return D3DERR_INVALIDCALL;
+    FinishDeviceDraws();  // the lock reads or writes what waiting draws may touch
     // Depth samples have no one value per pixel to hand out.
     if (scale_ != 1 && !info_->colour) return D3DERR_INVALIDCALL;
     RECT r{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
@@ -236,6 +246,7 @@ RefTexture::RefTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height
 }
 
 RefTexture::~RefTexture() {
+    FinishDraws(link_);  // waiting draws may sample it
     levels_.clear();
     CountDefault(link_, pool_, -1);
 }

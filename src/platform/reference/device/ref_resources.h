@@ -40,6 +40,9 @@ public:
 
     std::string Describe() const override;
 
+    // Draws what waits in the device's batch, before the pixels are read behind its back.
+    void FinishDeviceDraws() const;
+
     // The size callers see; a multisampled surface stores Scale() x Scale() samples per pixel.
     int Width() const { return static_cast<int>(width_); }
     int Height() const { return static_cast<int>(height_); }
