@@ -394,12 +394,12 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     const PolygonSource source{state_.viewport, samplesPerPixel, layout.pretransformed, scratch.triangles.data(),
                                processed, screen, lo};
     if (ps.fill != D3DFILL_SOLID) {
-        batch_.Fill();
+        FinishDraws();
         DrawOutlines(ps, source, triangleCount);
         return D3D_OK;
     }
-    if (batch_.Full()) batch_.Fill();
-    BinnedTriangles* chunks = batch_.TakeRuns(parts);
+    if (Batch().Full()) HandOverDraws();
+    BinnedTriangles* chunks = Batch().TakeRuns(parts);
     auto setupPart = [&](int part) {
         const size_t begin = triangleCount * static_cast<size_t>(part) / static_cast<size_t>(parts);
         const size_t end = triangleCount * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
@@ -419,7 +419,7 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     if (readsTarget) {
         // Reads its own writes: drawn whole triangle after whole triangle, as submitted, once
         // everything before it is drawn.
-        batch_.Fill();
+        FinishDraws();
         for (int part = 0; part < parts; ++part) {
             const size_t n = chunks[part].setups.size();
             scratch.order.resize(n);
@@ -428,7 +428,7 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
         }
         return D3D_OK;
     }
-    batch_.AddDraw(ps, renderTarget_->StoreWidth());
+    Batch().AddDraw(ps, renderTarget_->StoreWidth());
     return D3D_OK;
 }
 

@@ -64,6 +64,20 @@ namespace {
 std::vector<RefDevice*> g_devices;  // alive, for FinishEveryDevice
 }  // namespace
 
+void RefDevice::WaitForHandedOver() { batches_[recording_ ^ 1].Wait(); }
+
+void RefDevice::HandOverDraws() {
+    WaitForHandedOver();
+    if (Batch().Empty()) return;
+    Batch().Start();
+    recording_ ^= 1;
+}
+
+void RefDevice::FinishDraws() {
+    WaitForHandedOver();
+    Batch().Fill();
+}
+
 void RefDevice::FinishEveryDevice() {
     for (RefDevice* device : g_devices) device->FinishDraws();
 }
@@ -445,7 +459,9 @@ HRESULT RefDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSu
                   depth->Scale() != target->Scale())) {
         return D3DERR_INVALIDCALL;
     }
-    FinishDraws();
+    // What was drawn into the old target fills while the new one's draws are set up; anything
+    // that reads those pixels waits for it (FinishDraws).
+    HandOverDraws();
     Rebind(renderTarget_, target);
     Rebind(depthStencil_, depth);
     ResetViewportToTarget();
@@ -527,8 +543,8 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
             clear.stencilValue = stencilValue;
         }
         if (!clear.color && !clear.depth && !clear.stencil) continue;
-        if (batch_.Full()) batch_.Fill();
-        batch_.AddClear(clear, renderTarget_->StoreWidth());
+        if (Batch().Full()) HandOverDraws();
+        Batch().AddClear(clear, renderTarget_->StoreWidth());
     }
     return D3D_OK;
 }

@@ -91,7 +91,7 @@ public:
 
     // Draws what waits in the batch; called before anything reads or changes pixels, a
     // resource's memory or the target.
-    void FinishDraws() { batch_.Fill(); }
+    void FinishDraws();
     // FinishDraws of every device alive (devices are made and used on one thread).
     static void FinishEveryDevice();
 
@@ -103,6 +103,12 @@ public:
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    // The batch draws go into.
+    DrawBatch& Batch() { return batches_[recording_]; }
+    // Starts filling the current batch on the raster threads without waiting (the draws of
+    // the next one are set up meanwhile), after the one before it has finished.
+    void HandOverDraws();
+    void WaitForHandedOver();
     // One draw of triangles: vertices from base (stride apart, `available` of them readable,
     // unknown for user memory) picked by 16- or 32-bit indices.
     HRESULT DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT stride,
@@ -131,7 +137,10 @@ private:
     bool logging_ = false;
     std::vector<std::string> log_;
     std::vector<uint32_t> resolved_;  // the presented picture of a multisampled back buffer
-    DrawBatch batch_;                  // draws and clears into the current target, not yet drawn
+    // Draws and clears not yet drawn: the batch of the current target, and the one before it,
+    // which may still be filling on the raster threads (HandOverDraws).
+    DrawBatch batches_[2];
+    int recording_ = 0;
 };
 
 }  // namespace D3DReference

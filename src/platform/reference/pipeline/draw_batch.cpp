@@ -129,21 +129,29 @@ void DrawBatch::FillTile(uint32_t key) const {
     }
 }
 
-void DrawBatch::Fill() {
-    if (items_.empty()) return;
+void DrawBatch::Start() {
+    if (items_.empty() || started_) return;
+    started_ = true;
     const bool threaded = pixels_ >= kThreadedBatchPixels && touched_.size() > 1 && RasterThreads::Count() > 1;
     if (!threaded) {
+        RasterThreads::Wait();  // an earlier batch still filling comes first
         for (const uint32_t key : touched_) FillTile(key);
-    } else {
-        // Tiles are handed out one at a time, so a thread that drew cheap tiles takes more.
-        std::atomic<size_t> next{0};
-        RasterThreads::Run([&](int) {
-            for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < touched_.size();
-                 i = next.fetch_add(1, std::memory_order_relaxed)) {
-                FillTile(touched_[i]);
-            }
-        });
+        return;
     }
+    // Tiles are handed out one at a time, so a thread that drew cheap tiles takes more.
+    nextTile_.store(0, std::memory_order_relaxed);
+    RasterThreads::Start([this](int) {
+        for (size_t i = nextTile_.fetch_add(1, std::memory_order_relaxed); i < touched_.size();
+             i = nextTile_.fetch_add(1, std::memory_order_relaxed)) {
+            FillTile(touched_[i]);
+        }
+    });
+}
+
+void DrawBatch::Wait() {
+    if (!started_) return;
+    RasterThreads::Wait();
+    started_ = false;
     for (const uint32_t key : touched_) tileItems_[key].clear();
     touched_.clear();
     draws_.clear();

@@ -5,6 +5,7 @@
 // big draw, the threads wake once per batch instead of once per draw, and every pixel is still
 // drawn by one thread in submission order, so the picture never depends on the thread count.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,16 @@ public:
     bool Full() const { return triangles_ >= kMaxBatchTriangles || items_.size() >= kMaxBatchItems; }
 
     // Fills every waiting item and empties the batch.
-    void Fill();
+    void Fill() {
+        Start();
+        Wait();
+    }
+    // Fill in two halves: Start hands the tiles to the raster threads (or, for a little work,
+    // fills them at once on the caller); Wait returns when all are filled and empties the
+    // batch. Between the two nothing may be added, and nothing the items touch may change.
+    void Start();
+    void Wait();
+    bool Started() const { return started_; }
 
 private:
     struct DrawItem {
@@ -73,6 +83,8 @@ private:
     int gridCols_ = 0;
     size_t triangles_ = 0;
     double pixels_ = 0.0;
+    bool started_ = false;
+    std::atomic<size_t> nextTile_{0};
 };
 
 }  // namespace D3DReference
