@@ -9,6 +9,7 @@
 
 #include "platform/d3d/d3d8_interfaces.h"
 #include "platform/reference/spans/format_conversion.h"
+#include "platform/reference/device/cache_aligned_vector.h"
 #include "platform/reference/device/ref_object.h"
 
 namespace D3DReference {
@@ -79,8 +80,8 @@ private:
     bool countsForReset_;
     QuantizeFn quantize_;
     std::atomic<ULONG> refs_{1};
-    std::vector<uint32_t> pixels_;
-    std::vector<uint8_t> stencil_;
+    CacheAlignedVector<uint32_t> pixels_;
+    CacheAlignedVector<uint8_t> stencil_;
     std::vector<uint8_t> lockBytes_;
     bool locked_ = false;
     bool lockDirect_ = false;

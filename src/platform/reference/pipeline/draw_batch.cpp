@@ -15,6 +15,29 @@ constexpr double kThreadedBatchPixels = 16384.0;
 constexpr int kTileWidth = 1 << kTileShiftX;
 constexpr int kTileHeight = 1 << kTileShiftY;
 
+constexpr uint32_t kNoTile = UINT32_MAX;
+
+// The next tile of a range from its front (its owner) or its back (a helper), or kNoTile.
+uint32_t TakeFront(DrawBatch::TileRange& range) {
+    uint64_t bounds = range.bounds.load(std::memory_order_relaxed);
+    for (;;) {
+        const uint32_t front = static_cast<uint32_t>(bounds >> 32), back = static_cast<uint32_t>(bounds);
+        if (front >= back) return kNoTile;
+        if (range.bounds.compare_exchange_weak(bounds, bounds + (uint64_t{1} << 32), std::memory_order_relaxed)) {
+            return front;
+        }
+    }
+}
+
+uint32_t TakeBack(DrawBatch::TileRange& range) {
+    uint64_t bounds = range.bounds.load(std::memory_order_relaxed);
+    for (;;) {
+        const uint32_t front = static_cast<uint32_t>(bounds >> 32), back = static_cast<uint32_t>(bounds);
+        if (front >= back) return kNoTile;
+        if (range.bounds.compare_exchange_weak(bounds, bounds - 1, std::memory_order_relaxed)) return back - 1;
+    }
+}
+
 }  // namespace
 
 BinnedTriangles* DrawBatch::TakeRuns(int count) {
@@ -138,12 +161,31 @@ void DrawBatch::Start() {
         for (const uint32_t key : touched_) FillTile(key);
         return;
     }
-    // Tiles are handed out one at a time, so a thread that drew cheap tiles takes more.
-    nextTile_.store(0, std::memory_order_relaxed);
-    RasterThreads::Start([this](int) {
-        for (size_t i = nextTile_.fetch_add(1, std::memory_order_relaxed); i < touched_.size();
-             i = nextTile_.fetch_add(1, std::memory_order_relaxed)) {
-            FillTile(touched_[i]);
+    // Each part takes a run of neighbouring tiles (which share texels and triangles) from its
+    // front; a part done with its own takes single tiles from the back of the others, so that
+    // all finish together.
+    std::sort(touched_.begin(), touched_.end());
+    const int parts = RasterThreads::Count();
+    const size_t count = touched_.size();
+    if (ranges_.size() < static_cast<size_t>(parts)) ranges_ = std::vector<TileRange>(static_cast<size_t>(parts));
+    for (int p = 0; p < parts; ++p) {
+        const uint64_t front = count * static_cast<size_t>(p) / static_cast<size_t>(parts);
+        const uint64_t back = count * static_cast<size_t>(p + 1) / static_cast<size_t>(parts);
+        ranges_[static_cast<size_t>(p)].bounds.store(front << 32 | back, std::memory_order_relaxed);
+    }
+    RasterThreads::Start([this, parts](int part) {
+        for (;;) {
+            const uint32_t tile = TakeFront(ranges_[static_cast<size_t>(part)]);
+            if (tile == kNoTile) break;
+            FillTile(touched_[tile]);
+        }
+        for (int k = 1; k < parts; ++k) {
+            TileRange& other = ranges_[static_cast<size_t>((part + k) % parts)];
+            for (;;) {
+                const uint32_t tile = TakeBack(other);
+                if (tile == kNoTile) break;
+                FillTile(touched_[tile]);
+            }
         }
     });
 }

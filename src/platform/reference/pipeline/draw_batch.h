@@ -57,6 +57,12 @@ public:
     void Wait();
     bool Started() const { return started_; }
 
+    // The tiles [front, back) of touched_ one part of a fill owns, packed front << 32 | back;
+    // on a line of its own, as every thread of the fill takes tiles from it.
+    struct alignas(64) TileRange {
+        std::atomic<uint64_t> bounds{0};
+    };
+
 private:
     struct DrawItem {
         PixelState ps;
@@ -84,7 +90,7 @@ private:
     size_t triangles_ = 0;
     double pixels_ = 0.0;
     bool started_ = false;
-    std::atomic<size_t> nextTile_{0};
+    std::vector<TileRange> ranges_;  // one per part of the fill
 };
 
 }  // namespace D3DReference
