@@ -101,6 +101,11 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.color = target.Pixels();
     ps.colorPitch = target.StoreWidth();
     ps.quantize = target.Quantizer();
+    if (ForcesOpaqueAlpha(target.Format())) {
+        // Written straight into each pixel instead of a second pass over the span.
+        ps.quantize = nullptr;
+        ps.setBits = 0xFF000000u;
+    }
     // The viewport is in pixels; a supersampled target is drawn in samples.
     const D3DVIEWPORT8& vp = s.viewport;
     const int scale = target.Scale();
