@@ -81,6 +81,7 @@ void DrawBatch::AddToTiles(int col0, int row0, int col1, int row1, const BinnedT
             std::vector<uint32_t>& list = tileItems_[key];
             if (list.empty()) touched_.push_back(key);
             list.push_back(item);
+            ++tileEntries_;
         }
     }
 }
@@ -92,6 +93,7 @@ void DrawBatch::AddDraw(const PixelState& ps, int targetWidth) {
     items_.push_back(Item{false, static_cast<uint32_t>(draws_.size() - 1)});
     for (uint32_t i = 0; i < lastRunCount_; ++i) {
         triangles_ += runs[i].setups.size();
+        binOffsets_ += runs[i].bins.first.size();
         pixels_ += runs[i].pixels;
     }
     const TileBins& g = runs[0].bins;
@@ -201,6 +203,8 @@ void DrawBatch::Wait() {
     items_.clear();
     runsUsed_ = 0;
     triangles_ = 0;
+    tileEntries_ = 0;
+    binOffsets_ = 0;
     pixels_ = 0.0;
 }
 

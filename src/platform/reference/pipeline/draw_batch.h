@@ -27,10 +27,13 @@ struct ClearItem {
     uint8_t stencilValue = 0;
 };
 
-// A batch holds more than this many set-up triangles or items only when one draw alone is
-// bigger: beyond that it fills first, so that waiting work stays a few tens of megabytes.
+// A batch holds more than this many set-up triangles, items, tile entries or bin offsets only
+// when one draw alone is bigger: beyond that it fills first, so that waiting work stays a few
+// tens of megabytes even for thousands of full-screen draws into an 8192 x 8192 target.
 constexpr size_t kMaxBatchTriangles = size_t{1} << 17;
 constexpr size_t kMaxBatchItems = 4096;
+constexpr size_t kMaxBatchTileEntries = size_t{1} << 20;
+constexpr size_t kMaxBatchBinOffsets = size_t{1} << 21;
 
 class DrawBatch {
 public:
@@ -43,7 +46,10 @@ public:
     void AddClear(const ClearItem& clear, int targetWidth);
 
     bool Empty() const { return items_.empty(); }
-    bool Full() const { return triangles_ >= kMaxBatchTriangles || items_.size() >= kMaxBatchItems; }
+    bool Full() const {
+        return triangles_ >= kMaxBatchTriangles || items_.size() >= kMaxBatchItems ||
+               tileEntries_ >= kMaxBatchTileEntries || binOffsets_ >= kMaxBatchBinOffsets;
+    }
 
     // Fills every waiting item and empties the batch.
     void Fill() {
@@ -88,6 +94,8 @@ private:
     std::vector<uint32_t> touched_;
     int gridCols_ = 0;
     size_t triangles_ = 0;
+    size_t tileEntries_ = 0;  // in tileItems_
+    size_t binOffsets_ = 0;   // in the taken runs' bins
     double pixels_ = 0.0;
     bool started_ = false;
     std::vector<TileRange> ranges_;  // one per part of the fill
