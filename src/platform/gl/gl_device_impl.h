@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/adapter_description.h"
+#include "platform/d3d/vertex_layout.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_programs.h"
 #include "platform/gl/gl_resources.h"
@@ -16,11 +18,11 @@ namespace D3DGl {
 
 class GlDirect3D;
 
-constexpr int kMaxActiveLights = 8;
+using D3DAdapter::kMaxActiveLights;
 // Light indices are sparse but the table is dense: an index past this is refused.
 constexpr DWORD kMaxLightIndex = 4095;
 // The most primitives one draw may ask for (the adapter reports it as its limit).
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
+using D3DAdapter::kMaxPrimitiveCount;
 // Surfaces and buffers larger than these fail as out of memory instead of exhausting the machine.
 constexpr UINT kMaxSurfaceSide = 8192;
 constexpr UINT kMaxBufferBytes = 64u << 20;
@@ -57,14 +59,8 @@ struct DeviceState {
 void ApplyPlatformDefaults(DeviceState& state, bool autoDepth);
 
 // Where each element sits in a vertex of a given vertex format.
-struct VertexLayout {
-    bool valid = false;
-    bool pretransformed = false;
-    int normal = -1, diffuse = -1, specular = -1, tex0 = -1;
-    int texCount = 0;
-    UINT size = 0;
-};
-VertexLayout LayoutOf(DWORD fvf);
+using D3DVertex::LayoutOf;
+using D3DVertex::VertexLayout;
 
 // A state generation never handed out before.
 uint64_t NextGeneration();

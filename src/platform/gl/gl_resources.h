@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/argument_checks.h"
 #include "platform/d3d/d3d8_interfaces.h"
 #include "platform/d3d/pixel_format.h"
 #include "platform/gl/gl_functions.h"
@@ -132,6 +133,7 @@ public:
     // Multisampled surfaces are drawn supersampled, as on the reference device: 2x2 stored
     // samples per pixel (so the samples sit where its samples sit), averaged when read.
     int Scale() const { return multiSample_ == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide; }
+    D3DChecks::SurfaceFacts Facts() const { return {info_->colour, info_->depth, usage_, Width(), Height(), Scale()}; }
     // The pixel-sized copy a supersampled renderbuffer is averaged into before reading.
     GLuint ResolveRenderbuffer() const { return resolve_; }
     // Sends rows [top, bottom) of the memory copy to the GL texture level.

@@ -4,18 +4,20 @@
 
 #include <vector>
 
+#include "platform/d3d/adapter_description.h"
 #include "platform/d3d/d3d8_types.h"
+#include "platform/d3d/device_defaults.h"
 
 namespace D3DReference {
 
 class RefTexture;
 
-constexpr int kMaxActiveLights = 8;
+using D3DAdapter::kMaxActiveLights;
 // Light indices are sparse but the table is dense: an index past this is refused rather than
 // growing the table to billions of entries.
 constexpr DWORD kMaxLightIndex = 4095;
 // The most primitives one draw may ask for (the adapter reports it as its limit).
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
+using D3DAdapter::kMaxPrimitiveCount;
 constexpr int kTransformTextureCount = 8;
 
 struct LightSlot {
@@ -41,7 +43,7 @@ struct DeviceState {
     DWORD Ts(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return stageStates[stage][t]; }
 };
 
-D3DMATRIX IdentityMatrix();
+using D3DDefaults::IdentityMatrix;
 
 // The platform's defaults for a new or reset device.
 void ApplyPlatformDefaults(DeviceState& state, bool autoDepth);

@@ -426,11 +426,9 @@ HRESULT RefDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSu
            pNewZStencil ? AsSurface(pNewZStencil)->serial : 0);
     RefSurface* target = pRenderTarget ? AsSurface(pRenderTarget) : renderTarget_;
     RefSurface* depth = AsSurface(pNewZStencil);
-    if (!target->IsColor() || !(target->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-    if (depth && (!depth->IsDepth() || depth->Width() < target->Width() || depth->Height() < target->Height() ||
-                  depth->Scale() != target->Scale())) {
-        return D3DERR_INVALIDCALL;
-    }
+    const D3DChecks::SurfaceFacts depthFacts = depth ? depth->Facts() : D3DChecks::SurfaceFacts{};
+    const HRESULT checked = D3DChecks::CheckRenderTargetChange(target->Facts(), depth ? &depthFacts : nullptr);
+    if (FAILED(checked)) return checked;
     Rebind(renderTarget_, target);
     Rebind(depthStencil_, depth);
     ResetViewportToTarget();
