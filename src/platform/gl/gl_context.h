@@ -16,6 +16,9 @@ const WindowContext* CurrentWindow();
 // True while the context and every object in it are gone: the browser lost the WebGL context
 // (until it is restored), or the driver reports a reset in progress; also while a test says so.
 bool ContextLost();
+// True when the current context is one the driver loses on a GPU reset (asked for wherever the
+// driver offers it), so that ContextLost hears of a real reset; false for any other context.
+bool ContextReportsResets();
 // Tests: a loss the driver never reports.
 void SetContextLostForTest(bool lost);
 // A frame reached the window: the page counts them (it cannot see them on a restored canvas).
