@@ -270,9 +270,7 @@ bool ContextLost() {
     return current > 0 && emscripten_is_webgl_context_lost(current);
 #else
     GlFunctions& gl = Gl();
-    GetGraphicsResetStatusFn status = gl.GetGraphicsResetStatus ? gl.GetGraphicsResetStatus
-                                      : gl.GetGraphicsResetStatusKHR ? gl.GetGraphicsResetStatusKHR
-                                                                     : gl.GetGraphicsResetStatusARB;
+    GetGraphicsResetStatusFn status = gl.GetGraphicsResetStatus ? gl.GetGraphicsResetStatus : gl.GetGraphicsResetStatusKHR;
     return status && status() != kGlNoError;
 #endif
 }

@@ -11,12 +11,9 @@ namespace D3DGl {
 
 // Desktop only: the first vertex of a flat-shaded triangle gives its colour, as on our platform.
 constexpr GLenum kGlFirstVertexConvention = 0x8E4D;
-// GL_KHR_robustness: the status that says the context was lost, and the strategy of a context
-// that is lost on a GPU reset (the only kind that hears of one).
+// GL_KHR_robustness: the status that says the context was lost.
 constexpr GLenum kGlNoError = 0;
 constexpr GLenum kGlContextLost = 0x0507;
-constexpr GLenum kGlResetNotificationStrategy = 0x8256;
-constexpr GLenum kGlLoseContextOnReset = 0x8252;
 
 #define TESSALY_GL_FUNCTIONS(X)                                                                   \
     X(PFNGLGETERRORPROC, GetError, "glGetError")                                                 \
@@ -105,8 +102,7 @@ constexpr GLenum kGlLoseContextOnReset = 0x8252;
     X(ClearDepthDoubleFn, ClearDepth, "glClearDepth")                                   \
     X(ProvokingVertexFn, ProvokingVertex, "glProvokingVertex")                          \
     X(GetGraphicsResetStatusFn, GetGraphicsResetStatus, "glGetGraphicsResetStatus")     \
-    X(GetGraphicsResetStatusFn, GetGraphicsResetStatusKHR, "glGetGraphicsResetStatusKHR") \
-    X(GetGraphicsResetStatusFn, GetGraphicsResetStatusARB, "glGetGraphicsResetStatusARB")
+    X(GetGraphicsResetStatusFn, GetGraphicsResetStatusKHR, "glGetGraphicsResetStatusKHR")
 
 using ClearDepthDoubleFn = void(GL_APIENTRYP)(double depth);
 using ProvokingVertexFn = void(GL_APIENTRYP)(GLenum mode);
