@@ -1,11 +1,15 @@
 #include "platform/d3d/device_defaults.h"
 
-#include <bit>
+#include <cstring>
 
 namespace D3DDefaults {
 namespace {
 
-constexpr DWORD FloatBits(float f) { return std::bit_cast<DWORD>(f); }
+DWORD FloatBits(float f) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 
 struct StateValue {
     DWORD state;
@@ -13,7 +17,7 @@ struct StateValue {
 };
 
 // Every render state not listed starts at 0; D3DRS_ZENABLE follows the automatic depth buffer.
-constexpr StateValue kRenderStateDefaults[] = {
+const StateValue kRenderStateDefaults[] = {
     {D3DRS_FILLMODE, D3DFILL_SOLID},
     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
     {D3DRS_ZWRITEENABLE, TRUE},
@@ -55,7 +59,7 @@ constexpr StateValue kRenderStateDefaults[] = {
 
 // Every texture-stage state not listed starts at 0; the colour and alpha operations and the
 // coordinate index depend on the stage.
-constexpr StateValue kStageStateDefaults[] = {
+const StateValue kStageStateDefaults[] = {
     {D3DTSS_COLORARG1, D3DTA_TEXTURE},
     {D3DTSS_COLORARG2, D3DTA_CURRENT},
     {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
