@@ -208,7 +208,8 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWOR
     // Depth lives in GL only, and OpenGL ES cannot read it back.
     if (!pLockedRect || locked_ || !lockable_ || !info_->colour) return D3DERR_INVALIDCALL;
     RECT r{};
-    if (FAILED(D3DChecks::CheckLockRect(pRect, width_, height_, &r))) return D3DERR_INVALIDCALL;
+    const HRESULT inside = D3DChecks::CheckLockRect(pRect, width_, height_, &r);
+    if (FAILED(inside)) return inside;
     const bool inGlOnly = pixels_.empty();
     if (inGlOnly) {
         // A render target is read back whole; what the caller writes into it is not sent back.
@@ -452,7 +453,8 @@ bool GlBuffer::Allocate() {
 }
 
 HRESULT GlBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-    if (FAILED(D3DChecks::CheckBufferLock(bytes_.size(), offset, &size, data))) return D3DERR_INVALIDCALL;
+    const HRESULT inside = D3DChecks::CheckBufferLock(bytes_.size(), offset, &size, data);
+    if (FAILED(inside)) return inside;
     if (!(flags & D3DLOCK_READONLY)) {
         if (lockDepth_ == 0 || dirtyBegin_ == dirtyEnd_) {
             dirtyBegin_ = offset;

@@ -95,7 +95,8 @@ HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
     // Depth samples have no one value per pixel to hand out.
     if (scale_ != 1 && !info_->colour) return D3DERR_INVALIDCALL;
     RECT r{};
-    if (FAILED(D3DChecks::CheckLockRect(pRect, width_, height_, &r))) return D3DERR_INVALIDCALL;
+    const HRESULT inside = D3DChecks::CheckLockRect(pRect, width_, height_, &r);
+    if (FAILED(inside)) return inside;
     const uint32_t bpp = info_->bytesPerPixel;
     const size_t pitch = static_cast<size_t>(width_) * bpp;
     lockDirect_ = scale_ == 1 && (format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8);
@@ -259,7 +260,8 @@ std::string RefTexture::Describe() const {
 namespace {
 
 HRESULT LockBytes(std::vector<uint8_t>& bytes, int& lockDepth, UINT offset, UINT size, BYTE** ppbData) {
-    if (FAILED(D3DChecks::CheckBufferLock(bytes.size(), offset, &size, ppbData))) return D3DERR_INVALIDCALL;
+    const HRESULT inside = D3DChecks::CheckBufferLock(bytes.size(), offset, &size, ppbData);
+    if (FAILED(inside)) return inside;
     *ppbData = bytes.data() + offset;
     ++lockDepth;
     return D3D_OK;
