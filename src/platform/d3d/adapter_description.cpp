@@ -7,9 +7,8 @@ namespace D3DAdapter {
 namespace {
 
 constexpr UINT kRefreshRate = 60;
-// The largest stored side of either device (a 4096 post-processing target for a 4K picture,
-// and its supersampled surface, fit); picture textures stay bounded by the engine's budget.
-constexpr DWORD kMaxTextureSize = 8192;
+// Picture textures stay bounded by the engine's texture budget, not by this.
+constexpr DWORD kMaxTextureSize = D3DLimits::kMaxSurfaceSide;
 constexpr DWORD kMaxTextureStages = 8;
 constexpr DWORD kMaxStreamStride = 256;
 
@@ -40,10 +39,10 @@ D3DCAPS8 BuiltInCaps() {
     caps.GuardBandBottom = 8192.0f;
     caps.MaxTextureBlendStages = kMaxTextureStages;
     caps.MaxSimultaneousTextures = 1;
-    caps.MaxActiveLights = kMaxActiveLights;
+    caps.MaxActiveLights = D3DLimits::kMaxActiveLights;
     caps.MaxPointSize = 1.0f;
-    caps.MaxPrimitiveCount = kMaxPrimitiveCount;
-    caps.MaxVertexIndex = kMaxPrimitiveCount;
+    caps.MaxPrimitiveCount = D3DLimits::kMaxPrimitiveCount;
+    caps.MaxVertexIndex = D3DLimits::kMaxPrimitiveCount;
     caps.MaxStreams = 1;
     caps.MaxStreamStride = kMaxStreamStride;
     return caps;

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "platform/d3d/d3d8_interfaces.h"
+#include "platform/d3d/device_limits.h"
 
 namespace D3DAdapter {
-
-// Limits the built-in caps report and every device enforces: a draw of more primitives is
-// refused; at most this many lights are lit at once.
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
-constexpr int kMaxActiveLights = 8;
 
 struct AdapterDescription {
     std::string description;

@@ -14,12 +14,6 @@ namespace {
 // Flag of the presentation parameters that makes the back buffer lockable.
 constexpr DWORD kPresentFlagLockableBackBuffer = 0x00000001;
 
-// Supersampled surfaces store twice the side.
-bool SizeTooLarge(UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
-    const uint64_t scale = samples == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide;
-    return width * scale > kMaxSurfaceSide || height * scale > kMaxSurfaceSide;
-}
-
 template <class T, class Make>
 HRESULT CreateResource(T** out, Make make) {
     try {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d/adapter_description.h"
+#include "platform/d3d/device_limits.h"
 #include "platform/d3d/vertex_layout.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_programs.h"
@@ -18,14 +18,11 @@ namespace D3DGl {
 
 class GlDirect3D;
 
-using D3DAdapter::kMaxActiveLights;
-// Light indices are sparse but the table is dense: an index past this is refused.
-constexpr DWORD kMaxLightIndex = 4095;
-// The most primitives one draw may ask for (the adapter reports it as its limit).
-using D3DAdapter::kMaxPrimitiveCount;
-// Surfaces and buffers larger than these fail as out of memory instead of exhausting the machine.
-constexpr UINT kMaxSurfaceSide = 8192;
-constexpr UINT kMaxBufferBytes = 64u << 20;
+using D3DLimits::kMaxActiveLights;
+using D3DLimits::kMaxBufferBytes;
+using D3DLimits::kMaxLightIndex;
+using D3DLimits::kMaxPrimitiveCount;
+using D3DLimits::SizeTooLarge;
 // A windowed back buffer of size 0 without a window or a client-size query.
 constexpr UINT kDefaultClientWidth = 640;
 constexpr UINT kDefaultClientHeight = 480;

@@ -4,20 +4,17 @@
 
 #include <vector>
 
-#include "platform/d3d/adapter_description.h"
 #include "platform/d3d/d3d8_types.h"
 #include "platform/d3d/device_defaults.h"
+#include "platform/d3d/device_limits.h"
 
 namespace D3DReference {
 
 class RefTexture;
 
-using D3DAdapter::kMaxActiveLights;
-// Light indices are sparse but the table is dense: an index past this is refused rather than
-// growing the table to billions of entries.
-constexpr DWORD kMaxLightIndex = 4095;
-// The most primitives one draw may ask for (the adapter reports it as its limit).
-using D3DAdapter::kMaxPrimitiveCount;
+using D3DLimits::kMaxActiveLights;
+using D3DLimits::kMaxLightIndex;
+using D3DLimits::kMaxPrimitiveCount;
 constexpr int kTransformTextureCount = 8;
 
 struct LightSlot {
