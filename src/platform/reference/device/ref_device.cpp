@@ -17,15 +17,8 @@ namespace {
 // Flag of the presentation parameters that makes the back buffer lockable.
 constexpr DWORD kPresentFlagLockableBackBuffer = 0x00000001;
 
-// The largest stored surface side and buffer the device will allocate; larger requests fail as
-// out of memory instead of exhausting the machine. A multisampled surface stores twice its side.
-constexpr UINT kMaxSurfaceSide = 8192;
-constexpr UINT kMaxBufferBytes = 64u << 20;
-
-bool SizeTooLarge(UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
-    const auto scale = static_cast<uint64_t>(SampleScale(samples));
-    return width * scale > kMaxSurfaceSide || height * scale > kMaxSurfaceSide;
-}
+using D3DLimits::kMaxBufferBytes;
+using D3DLimits::SizeTooLarge;
 
 // Every resource lives in main memory: when that runs out, creation reports it as the
 // platform does (E_OUTOFMEMORY) instead of throwing through the caller.
@@ -454,11 +447,9 @@ HRESULT RefDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSu
            pNewZStencil ? AsSurface(pNewZStencil)->serial : 0);
     RefSurface* target = pRenderTarget ? AsSurface(pRenderTarget) : renderTarget_;
     RefSurface* depth = AsSurface(pNewZStencil);
-    if (!target->IsColor() || !(target->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-    if (depth && (!depth->IsDepth() || depth->Width() < target->Width() || depth->Height() < target->Height() ||
-                  depth->Scale() != target->Scale())) {
-        return D3DERR_INVALIDCALL;
-    }
+    const D3DChecks::SurfaceFacts depthFacts = depth ? depth->Facts() : D3DChecks::SurfaceFacts{};
+    const HRESULT checked = D3DChecks::CheckRenderTargetChange(target->Facts(), depth ? &depthFacts : nullptr);
+    if (FAILED(checked)) return checked;
     // What was drawn into the old target fills while the new one's draws are set up; anything
     // that reads those pixels waits for it (FinishDraws).
     HandOverDraws();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/argument_checks.h"
 #include "platform/d3d/d3d8_interfaces.h"
 #include "platform/reference/spans/format_conversion.h"
 #include "platform/reference/device/cache_aligned_vector.h"
@@ -64,6 +65,9 @@ public:
     bool IsLocked() const { return locked_; }
     DWORD Usage() const { return usage_; }
     D3DMULTISAMPLE_TYPE MultiSample() const { return multiSample_; }
+    D3DChecks::SurfaceFacts Facts() const {
+        return {info_->colour, info_->depth, usage_, Width(), Height(), scale_};
+    }
 
 private:
     std::shared_ptr<DeviceLink> link_;
