@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "d3d_fixture.h"
@@ -95,6 +98,23 @@ TEST(RasterThreadJobs, AStartedJobFinishesBeforeTheNextBegins) {
         D3DReference::RasterThreads::Wait();  // nothing left: returns at once
     }
     D3DReference::SetRasterThreads(2);
+}
+
+// A job still running when the program exits is finished by the workers alone: by then the
+// exiting thread's thread-local scratch is gone, and a part run there would use freed memory.
+TEST(RasterThreadJobsDeathTest, AJobRunningAtExitIsLeftToTheWorkers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            D3DReference::SetRasterThreads(4);
+            static const std::thread::id exiting = std::this_thread::get_id();
+            D3DReference::RasterThreads::Start([](int) {
+                if (std::this_thread::get_id() == exiting) std::_Exit(3);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            });
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 class ThreadedFrameTest : public d3dtest::DeviceFixture {};

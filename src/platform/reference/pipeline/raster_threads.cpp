@@ -25,7 +25,12 @@ namespace {
 class Pool {
 public:
     ~Pool() {
-        Wait();
+        // At exit the caller's thread-local scratch is already gone: a job still running is
+        // left to the workers, whose scratch lives until they stop.
+        if (running_) {
+            running_ = false;
+            Finish(&started_, startedGeneration_, false);
+        }
         Stop();
     }
 
@@ -87,9 +92,10 @@ private:
         return generation;
     }
 
-    // Takes the parts nobody has claimed yet, then waits for the rest to finish.
-    void Finish(const std::function<void(int)>* job, uint64_t generation) {
-        const int mine = RunParts(job, generation);
+    // Takes the parts nobody has claimed yet (unless told not to help), then waits for the rest
+    // to finish.
+    void Finish(const std::function<void(int)>* job, uint64_t generation, bool help = true) {
+        const int mine = help ? RunParts(job, generation) : 0;
         std::unique_lock<std::mutex> lock(mutex_);
         finished_ += mine;
         done_.wait(lock, [this] { return finished_ == parts_; });
