@@ -3,8 +3,7 @@
 // render-target mip-chain build. The argument is the number of raster threads: 1, 2, 4, 8 and
 // the processors this process may use, the counts scripts/bench.sh peer gives llvmpipe too;
 // TESSALY_KERNELS=sse2 in the environment holds the device to its
-// SSE2 kernels (AVX2 is taken when the processor has it); TESSALY_TILED=0 has it sample
-// textures from their rows instead of their copies in 4x4 blocks.
+// SSE2 kernels (AVX2 is taken when the processor has it).
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +54,6 @@ public:
         D3DReference::SetKernelInstructionSet(kernels && std::strcmp(kernels, "sse2") == 0
                                                   ? D3DReference::KernelInstructionSet::kSse2
                                                   : D3DReference::KernelInstructionSet::kAvx2);
-        const char* tiled = std::getenv("TESSALY_TILED");
-        D3DReference::SetTiledTextures(!(tiled && std::strcmp(tiled, "0") == 0));
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kScreenWidth;

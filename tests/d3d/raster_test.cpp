@@ -597,13 +597,11 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
     // stages after the combine through their per-pixel loop instead of the packed one.
     // rowLevels: small triangles choose their texture levels row by row instead of all at once.
-    // rows: the texture is read from its rows, not from its copy in 4x4 blocks.
     struct Config {
         D3DReference::KernelInstructionSet set;
         int threads;
         bool perPixel = false;
         bool rowLevels = false;
-        bool rows = false;
     };
     const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
                       D3DReference::KernelInstructionSet::kAvx2;
@@ -615,17 +613,13 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                                    {D3DReference::KernelInstructionSet::kSse2, 1, true},
                                    {D3DReference::KernelInstructionSet::kSse2, 3},
                                    {D3DReference::KernelInstructionSet::kSse2, 5, true},
-                                   {D3DReference::KernelInstructionSet::kSse2, 2, false, true},
-                                   {D3DReference::KernelInstructionSet::kSse2, 1, false, false, true},
-                                   {D3DReference::KernelInstructionSet::kSse2, 3, true, false, true}};
+                                   {D3DReference::KernelInstructionSet::kSse2, 2, false, true}};
     if (avx2) {
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 2});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 15});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 64});
         configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1, false, true});
-        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 1, false, false, true});
-        configs.push_back({D3DReference::KernelInstructionSet::kAvx2, 4, false, true, true});
     }
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(device_->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
@@ -679,7 +673,6 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
             D3DReference::SetKernelInstructionSet(config.set);
             D3DReference::SetRasterThreads(config.threads);
             D3DReference::SetSmallTriangleBatching(!config.rowLevels);
-            D3DReference::SetTiledTextures(!config.rows);
             device_->SetRenderState(D3DRS_STENCILENABLE, config.perPixel && c.depth);
             device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
             if (c.geometry == Geometry::kLitSheet) {
@@ -701,7 +694,6 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         D3DReference::SetRasterThreads(2);
         D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2);
         D3DReference::SetSmallTriangleBatching(true);
-        D3DReference::SetTiledTextures(true);
         // The picture is not trivial: the draw covered most of the target (enough to be shared
         // among the threads).
         const size_t changed = static_cast<size_t>(std::count_if(images[0].begin(), images[0].end(),
@@ -711,7 +703,6 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
             EXPECT_EQ(images[0], images[i]) << c.what << ": configuration " << i << " (" << configs[i].threads
                                             << " threads" << (configs[i].perPixel ? ", per-pixel" : "")
                                             << (configs[i].rowLevels ? ", row-by-row levels" : "")
-                                            << (configs[i].rows ? ", texture rows" : "")
                                             << ") differs from SSE2 on 1 thread";
         }
         for (size_t i = 1; i < depths.size(); ++i) {

@@ -103,9 +103,4 @@ KernelInstructionSet SetKernelInstructionSet(KernelInstructionSet wanted);
 // once at its first row (the default) or row by row; both draw the same bytes.
 void SetSmallTriangleBatching(bool on);
 
-// Whether the draws that follow read sampled (not render-target) texture levels of up to
-// 2048x2048 from a copy in 4x4 blocks of texels (the default) or from their rows; both draw
-// the same bytes.
-void SetTiledTextures(bool on);
-
 }  // namespace D3DReference

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/reference/pipeline/clipper.h"
@@ -79,13 +78,12 @@ Sampler BuildSampler(const DeviceState& s, const RefTexture& texture) {
     for (int i = 0; i < sampler.levelCount; ++i) {
         RefSurface* level = texture.Level(i);
         SamplerLevel& l = sampler.levels[i];
-        l.texels = std::as_const(*level).Pixels();
+        l.texels = level->Pixels();
         l.width = level->Width();
         l.height = level->Height();
         l.fwidth = static_cast<float>(l.width);
         l.fheight = static_cast<float>(l.height);
         while ((1 << l.widthShift) < l.width) ++l.widthShift;
-        AttachTiled(l, level->TiledPixels());
     }
     sampler.baseLevel = static_cast<int>(std::min<DWORD>(s.Ts(0, D3DTSS_MAXMIPLEVEL),
                                                          static_cast<DWORD>(sampler.levelCount - 1)));

@@ -1,14 +1,12 @@
 #include "platform/reference/device/ref_resources.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "platform/reference/device/ref_device.h"  // GetDevice hands out the device interface
 #include "platform/reference/device/supersample.h"
-#include "platform/reference/reference.h"
 
 namespace D3DReference {
 namespace {
@@ -117,7 +115,6 @@ HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
     }
     const uint32_t bpp = info_->bytesPerPixel;
     const size_t pitch = static_cast<size_t>(width_) * bpp;
-    if (!(Flags & D3DLOCK_READONLY)) ++revision_;
     lockDirect_ = scale_ == 1 && (format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8);
     uint8_t* base = nullptr;
     if (lockDirect_) {
@@ -171,7 +168,6 @@ HRESULT RefSurface::UnlockRect() {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
     if (lockFlags_ & D3DLOCK_READONLY) return D3D_OK;
-    ++revision_;
     const RECT& r = lockRect_;
     const int n = static_cast<int>(r.right - r.left);
     if (lockDirect_) {
@@ -212,26 +208,6 @@ HRESULT RefSurface::UnlockRect() {
     lockBytes_.clear();
     lockBytes_.shrink_to_fit();
     return D3D_OK;
-}
-
-namespace {
-std::atomic<bool> tiledTextures{true};
-}  // namespace
-
-void SetTiledTextures(bool on) { tiledTextures.store(on, std::memory_order_relaxed); }
-
-const uint32_t* RefSurface::TiledPixels() {
-    if (!tiledTextures.load(std::memory_order_relaxed)) return nullptr;
-    if ((usage_ & D3DUSAGE_RENDERTARGET) || !info_->colour || scale_ != 1 || Width() > kMaxTiledSide ||
-        Height() > kMaxTiledSide) {
-        return nullptr;
-    }
-    if (tiled_ && tiledRevision_ == revision_) return tiled_.get();
-    if (!tiled_) tiled_ = AllocateTiled(TiledTexelCount(Width(), Height()));
-    if (!tiled_) return nullptr;
-    TileTexels(pixels_.data(), Width(), Height(), tiled_.get());
-    tiledRevision_ = revision_;
-    return tiled_.get();
 }
 
 std::string RefSurface::Describe() const {

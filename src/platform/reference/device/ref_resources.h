@@ -9,7 +9,6 @@
 
 #include "platform/d3d/d3d8_interfaces.h"
 #include "platform/reference/spans/format_conversion.h"
-#include "platform/reference/spans/tiled_texels.h"
 #include "platform/reference/device/ref_object.h"
 
 namespace D3DReference {
@@ -54,17 +53,8 @@ public:
     RefTexture* Container() const { return container_; }
 
     // Decoded colour (ARGB) or depth values (samples when multisampled), row-major, pitch = StoreWidth().
-    // Every write goes through the mutable pointer, so handing it out counts as a change of the
-    // pixels (the tiled copy below is made again); readers take the const one.
-    uint32_t* Pixels() {
-        ++revision_;
-        return pixels_.data();
-    }
+    uint32_t* Pixels() { return pixels_.data(); }
     const uint32_t* Pixels() const { return pixels_.data(); }
-    // The pixels of a sampled texture level in 4x4 blocks (tiled_texels.h), made again when
-    // they changed since the last call; null for render-target levels (drawn into, so they
-    // would need it again at nearly every draw), levels over kMaxTiledSide, or without memory.
-    const uint32_t* TiledPixels();
     uint8_t* Stencil() { return stencil_.data(); }
     QuantizeFn Quantizer() const { return quantize_; }
     bool IsLocked() const { return locked_; }
@@ -87,9 +77,6 @@ private:
     QuantizeFn quantize_;
     std::atomic<ULONG> refs_{1};
     std::vector<uint32_t> pixels_;
-    uint64_t revision_ = 0;  // bumped by every way of writing pixels_
-    TiledBuffer tiled_;
-    uint64_t tiledRevision_ = 0;  // revision_ tiled_ was made at (when tiled_ is not null)
     std::vector<uint8_t> stencil_;
     std::vector<uint8_t> lockBytes_;
     bool locked_ = false;

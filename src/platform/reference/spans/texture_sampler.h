@@ -8,7 +8,6 @@
 
 #include "platform/d3d/d3d8_types.h"
 #include "platform/reference/spans/fast_log2.h"
-#include "platform/reference/spans/tiled_texels.h"
 
 namespace D3DReference {
 
@@ -23,18 +22,7 @@ struct SamplerLevel {
     float fwidth = 0.0f;
     float fheight = 0.0f;
     int widthShift = 0;  // log2 of the width rounded up, to index rows of power-of-two levels
-    // The same texels in 4x4 blocks (tiled_texels.h), or null: read by the per-pixel kernels.
-    const uint32_t* tiled = nullptr;
-    int blockRowTexels = 0;  // texels of one row of blocks
-    int tileRowShift = 0;    // its log2, for power-of-two widths
 };
-
-// Hands a level's tiled copy (or null) to the sampler; widthShift must be set.
-inline void AttachTiled(SamplerLevel& l, const uint32_t* tiled) {
-    l.tiled = tiled;
-    l.blockRowTexels = static_cast<int>(TiledTexelCount(l.width, 1));
-    l.tileRowShift = TileRowShift(l.widthShift);
-}
 
 struct Sampler {
     SamplerLevel levels[kMaxTextureLevels];

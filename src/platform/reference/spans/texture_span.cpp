@@ -295,36 +295,15 @@ constexpr DWORD ModeOf(CoordKind k) {
     return k == CoordKind::kClamp ? D3DTADDRESS_CLAMP : (k == CoordKind::kMirror ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
 }
 
-// The texel at (x, y) of a level, from its tiled copy (kTiled) or its rows.
-template <bool kTiled>
-inline uint32_t TexelAt(const SamplerLevel& l, int x, int y) {
-    if constexpr (kTiled) {
-        return l.tiled[TiledRow(y, l.blockRowTexels) + TiledColumn(x)];
-    } else {
-        return l.texels[y * l.width + x];
-    }
-}
-
-// Point sampling at per-pixel coordinates on one level: (mode U, mode V, tiled copy).
-template <CoordKind KU, CoordKind KV, bool kTiled>
+// Point sampling at per-pixel coordinates on one level: (mode U, mode V).
+template <CoordKind KU, CoordKind KV>
 void PointAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
     constexpr DWORD mu = ModeOf(KU), mv = ModeOf(KV);
     for (int i = 0; i < n; ++i) {
         const int x = AddressCoord(FloorToInt(ReduceCoord(us[i], mu) * l.fwidth), l.width, mu);
         const int y = AddressCoord(FloorToInt(ReduceCoord(vs[i], mv) * l.fheight), l.height, mv);
-        out[i] = TexelAt<kTiled>(l, x, y);
+        out[i] = l.texels[y * l.width + x];
     }
-}
-
-// TiledColumn and TiledRow (tiled_texels.h) on four addressed indices; `rowCount` holds
-// tileRowShift - 2, the shift that takes y rounded down to its block to its row of blocks.
-inline __m128i TiledColumns(__m128i x) {
-    const __m128i low = _mm_set1_epi32(kTileSide - 1);
-    return _mm_or_si128(_mm_slli_epi32(_mm_andnot_si128(low, x), 2), _mm_and_si128(x, low));
-}
-inline __m128i TiledRows(__m128i y, __m128i rowCount) {
-    const __m128i low = _mm_set1_epi32(kTileSide - 1);
-    return _mm_or_si128(_mm_sll_epi32(_mm_andnot_si128(low, y), rowCount), _mm_slli_epi32(_mm_and_si128(y, low), 2));
 }
 
 // Four wrapped coordinates brought into [0, 1] by ReduceCoord's own operations (truncate, step
@@ -345,7 +324,6 @@ inline __m128 ReduceWrapLanes(__m128 t) {
 // path (r = 1, from a coordinate just below a whole number, wraps to texel 0 in both). False
 // (nothing done) only for a level too wide for int32 positions; the four coordinates may run
 // past the span into its padding.
-template <bool kTiled>
 inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us, const float* vs, Footprints& f) {
     const __m128 u = ReduceWrapLanes(_mm_loadu_ps(us)), v = ReduceWrapLanes(_mm_loadu_ps(vs));
     const __m128 su = _mm_set1_ps(l.fwidth * kFilterOne), sv = _mm_set1_ps(l.fheight * kFilterOne);
@@ -366,21 +344,11 @@ inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us
     // Indices go out through memory (a wide store forwards to narrow loads); texels come back
     // in registers.
     alignas(16) int32_t x0[kLanes], x1[kLanes], r0[kLanes], r1[kLanes];
-    const __m128i cx0 = _mm_and_si128(x0i, wm), cx1 = _mm_and_si128(_mm_add_epi32(x0i, one), wm);
-    const __m128i cy0 = _mm_and_si128(y0i, hm), cy1 = _mm_and_si128(_mm_add_epi32(y0i, one), hm);
-    if constexpr (kTiled) {
-        const __m128i rowCount = _mm_cvtsi32_si128(l.tileRowShift - 2);
-        _mm_store_si128(reinterpret_cast<__m128i*>(x0), TiledColumns(cx0));
-        _mm_store_si128(reinterpret_cast<__m128i*>(x1), TiledColumns(cx1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r0), TiledRows(cy0, rowCount));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r1), TiledRows(cy1, rowCount));
-    } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(x0), cx0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(x1), cx1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_sll_epi32(cy0, count));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_sll_epi32(cy1, count));
-    }
-    const uint32_t* t = kTiled ? l.tiled : l.texels;
+    _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_and_si128(x0i, wm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(x1), _mm_and_si128(_mm_add_epi32(x0i, one), wm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_sll_epi32(_mm_and_si128(y0i, hm), count));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0i, one), hm), count));
+    const uint32_t* t = l.texels;
     f.tl = Lanes(t[r0[0] + x0[0]], t[r0[1] + x0[1]], t[r0[2] + x0[2]], t[r0[3] + x0[3]]);
     f.tr = Lanes(t[r0[0] + x1[0]], t[r0[1] + x1[1]], t[r0[2] + x1[2]], t[r0[3] + x1[3]]);
     f.bl = Lanes(t[r1[0] + x0[0]], t[r1[1] + x0[1]], t[r1[2] + x0[2]], t[r1[3] + x0[3]]);
@@ -389,17 +357,6 @@ inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us
 }
 
 #if defined(TESSALY_KERNELS_AVX2)
-// TiledColumns and TiledRows on eight indices.
-inline __m256i TiledColumns8(__m256i x) {
-    const __m256i low = _mm256_set1_epi32(kTileSide - 1);
-    return _mm256_or_si256(_mm256_slli_epi32(_mm256_andnot_si256(low, x), 2), _mm256_and_si256(x, low));
-}
-inline __m256i TiledRows8(__m256i y, __m128i rowCount) {
-    const __m256i low = _mm256_set1_epi32(kTileSide - 1);
-    return _mm256_or_si256(_mm256_sll_epi32(_mm256_andnot_si256(low, y), rowCount),
-                           _mm256_slli_epi32(_mm256_and_si256(y, low), 2));
-}
-
 // ReduceWrapLanes on eight coordinates.
 inline __m256 ReduceWrapLanes8(__m256 t) {
     const __m256 most = _mm256_set1_ps(kMaxCoord);
@@ -414,7 +371,6 @@ inline __m256 ReduceWrapLanes8(__m256 t) {
 // Eight bilinear samples on a wrapped power-of-two level: the footprints of WrapPow2Block
 // computed eight lanes wide, their texels fetched by gathers straight from the level, so no
 // index makes a trip through memory. False (nothing stored) where WrapPow2Block gives up.
-template <bool kTiled>
 inline bool WrapPow2Block8(const SamplerLevel& l, const float* us, const float* vs, __m256i& samples) {
     const __m256 u = ReduceWrapLanes8(_mm256_loadu_ps(us)), v = ReduceWrapLanes8(_mm256_loadu_ps(vs));
     const __m256 tu = _mm256_mul_ps(u, _mm256_set1_ps(l.fwidth * kFilterOne));
@@ -431,20 +387,10 @@ inline bool WrapPow2Block8(const SamplerLevel& l, const float* us, const float* 
     const __m256i x0i = _mm256_srai_epi32(sx, kFilterFractionBits), y0i = _mm256_srai_epi32(sy, kFilterFractionBits);
     const __m256i one = _mm256_set1_epi32(1);
     const __m128i count = _mm_cvtsi32_si128(l.widthShift);
-    __m256i x0 = _mm256_and_si256(x0i, wm), x1 = _mm256_and_si256(_mm256_add_epi32(x0i, one), wm);
-    const __m256i y0 = _mm256_and_si256(y0i, hm), y1 = _mm256_and_si256(_mm256_add_epi32(y0i, one), hm);
-    __m256i r0, r1;
-    if constexpr (kTiled) {
-        const __m128i rowCount = _mm_cvtsi32_si128(l.tileRowShift - 2);
-        x0 = TiledColumns8(x0);
-        x1 = TiledColumns8(x1);
-        r0 = TiledRows8(y0, rowCount);
-        r1 = TiledRows8(y1, rowCount);
-    } else {
-        r0 = _mm256_sll_epi32(y0, count);
-        r1 = _mm256_sll_epi32(y1, count);
-    }
-    const int* t = reinterpret_cast<const int*>(kTiled ? l.tiled : l.texels);
+    const __m256i x0 = _mm256_and_si256(x0i, wm), x1 = _mm256_and_si256(_mm256_add_epi32(x0i, one), wm);
+    const __m256i r0 = _mm256_sll_epi32(_mm256_and_si256(y0i, hm), count);
+    const __m256i r1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y0i, one), hm), count);
+    const int* t = reinterpret_cast<const int*>(l.texels);
     const __m256i tl = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x0), 4);
     const __m256i tr = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x1), 4);
     const __m256i bl = _mm256_i32gather_epi32(t, _mm256_add_epi32(r1, x0), 4);
@@ -456,7 +402,7 @@ inline bool WrapPow2Block8(const SamplerLevel& l, const float* us, const float* 
 
 // Four bilinear footprints by the scalar rule (ReduceCoord, AddressCoord), for any
 // coordinates; lanes past the m pixels of the span repeat its first pixel.
-template <DWORD kModeU, DWORD kModeV, bool kTiled>
+template <DWORD kModeU, DWORD kModeV>
 inline Footprints ScalarBlock(const SamplerLevel& l, int m, const float* us, const float* vs) {
     uint32_t tl[kLanes], tr[kLanes], bl[kLanes], br[kLanes], fx[kLanes], fy[kLanes];
     for (int k = 0; k < kLanes; ++k) {
@@ -467,18 +413,19 @@ inline Footprints ScalarBlock(const SamplerLevel& l, int m, const float* us, con
         fx[k] = static_cast<uint32_t>(sx & (kFilterOne - 1));
         fy[k] = static_cast<uint32_t>(sy & (kFilterOne - 1));
         const int x0 = AddressCoord(x0i, l.width, kModeU), x1 = AddressCoord(x0i + 1, l.width, kModeU);
-        const int y0 = AddressCoord(y0i, l.height, kModeV), y1 = AddressCoord(y0i + 1, l.height, kModeV);
-        tl[k] = TexelAt<kTiled>(l, x0, y0);
-        tr[k] = TexelAt<kTiled>(l, x1, y0);
-        bl[k] = TexelAt<kTiled>(l, x0, y1);
-        br[k] = TexelAt<kTiled>(l, x1, y1);
+        const uint32_t* r0 = l.texels + AddressCoord(y0i, l.height, kModeV) * l.width;
+        const uint32_t* r1 = l.texels + AddressCoord(y0i + 1, l.height, kModeV) * l.width;
+        tl[k] = r0[x0];
+        tr[k] = r0[x1];
+        bl[k] = r1[x0];
+        br[k] = r1[x1];
     }
     return {Lanes(tl[0], tl[1], tl[2], tl[3]), Lanes(tr[0], tr[1], tr[2], tr[3]), Lanes(bl[0], bl[1], bl[2], bl[3]),
             Lanes(br[0], br[1], br[2], br[3]), Lanes(fx[0], fx[1], fx[2], fx[3]), Lanes(fy[0], fy[1], fy[2], fy[3])};
 }
 
-// Bilinear sampling at per-pixel coordinates on one level: (mode U, mode V, tiled copy).
-template <CoordKind KU, CoordKind KV, bool kTiled>
+// Bilinear sampling at per-pixel coordinates on one level: (mode U, mode V).
+template <CoordKind KU, CoordKind KV>
 void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, const float* vs, uint32_t* out) {
     const bool wrapPow2 = KU == CoordKind::kWrap && KV == CoordKind::kWrap && (l.width & (l.width - 1)) == 0 &&
                           (l.height & (l.height - 1)) == 0;
@@ -491,7 +438,7 @@ void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, con
         const int m8 = std::min(kBlock, n - i);
         if (wrapPow2 && m8 > kLanes) {
             __m256i samples;
-            if (WrapPow2Block8<kTiled>(l, us + i, vs + i, samples)) {
+            if (WrapPow2Block8(l, us + i, vs + i, samples)) {
                 if (m8 == kBlock) {
                     StorePixels8(out + i, samples);
                 } else {
@@ -506,8 +453,8 @@ void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, con
 #endif
         for (int g = 0; g < groups; ++g) {
             const int k = g * kLanes;
-            if (!wrapPow2 || !WrapPow2Block<kTiled>(l, l.widthShift, us + i + k, vs + i + k, f[g])) {
-                f[g] = ScalarBlock<ModeOf(KU), ModeOf(KV), kTiled>(l, m - k, us + i + k, vs + i + k);
+            if (!wrapPow2 || !WrapPow2Block(l, l.widthShift, us + i + k, vs + i + k, f[g])) {
+                f[g] = ScalarBlock<ModeOf(KU), ModeOf(KV)>(l, m - k, us + i + k, vs + i + k);
             }
         }
         BlendFootprints(f, groups, m, out + i);
@@ -517,27 +464,21 @@ void LinearAt(const Sampler&, const SamplerLevel& l, int n, const float* us, con
 
 using AtKernel = void (*)(const Sampler&, const SamplerLevel&, int, const float*, const float*, uint32_t*);
 
-template <CoordKind KU, CoordKind KV>
-AtKernel PickAtTiled(bool linear, bool tiled) {
-    if (tiled) return linear ? LinearAt<KU, KV, true> : PointAt<KU, KV, true>;
-    return linear ? LinearAt<KU, KV, false> : PointAt<KU, KV, false>;
-}
-
 template <CoordKind KU>
-AtKernel PickAtV(bool linear, bool tiled, CoordKind v) {
+AtKernel PickAtV(bool linear, CoordKind v) {
     switch (v) {
-        case CoordKind::kWrap: return PickAtTiled<KU, CoordKind::kWrap>(linear, tiled);
-        case CoordKind::kMirror: return PickAtTiled<KU, CoordKind::kMirror>(linear, tiled);
-        default: return PickAtTiled<KU, CoordKind::kClamp>(linear, tiled);
+        case CoordKind::kWrap: return linear ? LinearAt<KU, CoordKind::kWrap> : PointAt<KU, CoordKind::kWrap>;
+        case CoordKind::kMirror: return linear ? LinearAt<KU, CoordKind::kMirror> : PointAt<KU, CoordKind::kMirror>;
+        default: return linear ? LinearAt<KU, CoordKind::kClamp> : PointAt<KU, CoordKind::kClamp>;
     }
 }
 
-AtKernel PickAt(bool linear, bool tiled, DWORD addressU, DWORD addressV) {
+AtKernel PickAt(bool linear, DWORD addressU, DWORD addressV) {
     const CoordKind v = CoordKindOf(addressV);
     switch (CoordKindOf(addressU)) {
-        case CoordKind::kWrap: return PickAtV<CoordKind::kWrap>(linear, tiled, v);
-        case CoordKind::kMirror: return PickAtV<CoordKind::kMirror>(linear, tiled, v);
-        default: return PickAtV<CoordKind::kClamp>(linear, tiled, v);
+        case CoordKind::kWrap: return PickAtV<CoordKind::kWrap>(linear, v);
+        case CoordKind::kMirror: return PickAtV<CoordKind::kMirror>(linear, v);
+        default: return PickAtV<CoordKind::kClamp>(linear, v);
     }
 }
 
@@ -601,14 +542,12 @@ void SampleSpanAt(const Sampler& s, const LevelChoice* choices, int n, const flo
         }
         const bool blend = anyFraction != 0;
         const int m = end - i;
-        const bool linear = IsLinear(c.filter);
-        const SamplerLevel& first = s.levels[c.level0];
-        PickAt(linear, first.tiled != nullptr, s.addressU, s.addressV)(s, first, m, us + i, vs + i, out + i);
+        const AtKernel kernel = PickAt(IsLinear(c.filter), s.addressU, s.addressV);
+        kernel(s, s.levels[c.level0], m, us + i, vs + i, out + i);
         if (blend) {
             uint32_t* other = second.data();
             int32_t* f = fractions.data();
-            const SamplerLevel& next = s.levels[c.level1];
-            PickAt(linear, next.tiled != nullptr, s.addressU, s.addressV)(s, next, m, us + i, vs + i, other);
+            kernel(s, s.levels[c.level1], m, us + i, vs + i, other);
             for (int k = 0; k < m; ++k) f[k] = static_cast<int32_t>(choices[i + k].fraction);
             for (int k = 0; k < m; k += kLanes) {
                 const __m128i r = LerpPixels(LoadPixels(out + i + k), LoadPixels(other + k), f + k);
