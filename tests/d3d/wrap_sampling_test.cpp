@@ -1,6 +1,7 @@
 // Bilinear sampling at per-pixel coordinates on wrapped power-of-two levels: the four- and
 // eight-pixel kernels must give the bytes of the per-pixel sampler for any coordinate,
-// negative ones, ones just below a whole number and ones out of range included.
+// negative ones, ones just below a whole number and ones out of range included, in blocks
+// with and without a footprint that wraps to the first column.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,9 @@ TEST(WrapSampling, SpanKernelsMatchThePerPixelSamplerForAnyCoordinate) {
                                        -1e-30f,    -1e-45f,   -0.25f,     -0.5f,     -0.75f,     -3.75f,   -3.999999f,
                                        -12345.67f, 12345.67f, -999999.9f, 999999.9f, -1e6f,      1e6f,     -3e9f,
                                        3e9f,       inf,       -inf,       nan,       0.0078125f, -0.0078125f};
-    const Level levels[] = {{.width = 64, .height = 32}, {.width = 1, .height = 1}, {.width = 256, .height = 4}};
+    // 2 and 4 wide: texel pairs read as one element, except where a footprint wraps to column 0.
+    const Level levels[] = {{.width = 64, .height = 32}, {.width = 1, .height = 1}, {.width = 256, .height = 4},
+                            {.width = 2, .height = 8}, {.width = 4, .height = 4}};
     const bool avx2 = D3DReference::SetKernelInstructionSet(D3DReference::KernelInstructionSet::kAvx2) ==
                       D3DReference::KernelInstructionSet::kAvx2;
     std::vector<SpanAt> kernels = {D3DReference::Sse2::SampleSpanAt};

@@ -344,11 +344,20 @@ inline bool WrapPow2Block(const SamplerLevel& l, int widthShift, const float* us
     // Indices go out through memory (a wide store forwards to narrow loads); texels come back
     // in registers.
     alignas(16) int32_t x0[kLanes], x1[kLanes], r0[kLanes], r1[kLanes];
-    _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_and_si128(x0i, wm));
-    _mm_store_si128(reinterpret_cast<__m128i*>(x1), _mm_and_si128(_mm_add_epi32(x0i, one), wm));
+    const __m128i first = _mm_and_si128(x0i, wm);
+    _mm_store_si128(reinterpret_cast<__m128i*>(x0), first);
     _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_sll_epi32(_mm_and_si128(y0i, hm), count));
     _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0i, one), hm), count));
     const uint32_t* t = l.texels;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, wm)) == 0) {
+        // No footprint wraps to the level's first column: each texel pair is one 64-bit load.
+        SplitPairs(LoadPair(t + r0[0] + x0[0]), LoadPair(t + r0[1] + x0[1]), LoadPair(t + r0[2] + x0[2]),
+                   LoadPair(t + r0[3] + x0[3]), f.tl, f.tr);
+        SplitPairs(LoadPair(t + r1[0] + x0[0]), LoadPair(t + r1[1] + x0[1]), LoadPair(t + r1[2] + x0[2]),
+                   LoadPair(t + r1[3] + x0[3]), f.bl, f.br);
+        return true;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(x1), _mm_and_si128(_mm_add_epi32(x0i, one), wm));
     f.tl = Lanes(t[r0[0] + x0[0]], t[r0[1] + x0[1]], t[r0[2] + x0[2]], t[r0[3] + x0[3]]);
     f.tr = Lanes(t[r0[0] + x1[0]], t[r0[1] + x1[1]], t[r0[2] + x1[2]], t[r0[3] + x1[3]]);
     f.bl = Lanes(t[r1[0] + x0[0]], t[r1[1] + x0[1]], t[r1[2] + x0[2]], t[r1[3] + x0[3]]);
@@ -366,6 +375,18 @@ inline __m256 ReduceWrapLanes8(__m256 t) {
     const __m256 above = _mm256_cmp_ps(t, _mm256_cvtepi32_ps(truncated), _CMP_LT_OQ);
     const __m256i floor = _mm256_add_epi32(truncated, _mm256_castps_si256(above));
     return _mm256_and_ps(inside, _mm256_sub_ps(t, _mm256_cvtepi32_ps(floor)));
+}
+
+// Eight texel pairs {left, right} (lanes 0-3 in `low`, 4-7 in `high`) split into the eight
+// left texels and the eight right ones, in lane order.
+inline void PairsToLanes(__m256i low, __m256i high, __m256i& left, __m256i& right) {
+    const __m256 a = _mm256_castsi256_ps(low), b = _mm256_castsi256_ps(high);
+    // Per 128-bit half: {a0, a1, b0, b1} of the half's pairs; the 64-bit chunks then come in
+    // the order 0, 2, 1, 3.
+    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 // Eight bilinear samples on a wrapped power-of-two level: the footprints of WrapPow2Block
@@ -391,10 +412,22 @@ inline bool WrapPow2Block8(const SamplerLevel& l, const float* us, const float* 
     const __m256i r0 = _mm256_sll_epi32(_mm256_and_si256(y0i, hm), count);
     const __m256i r1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y0i, one), hm), count);
     const int* t = reinterpret_cast<const int*>(l.texels);
-    const __m256i tl = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x0), 4);
-    const __m256i tr = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x1), 4);
-    const __m256i bl = _mm256_i32gather_epi32(t, _mm256_add_epi32(r1, x0), 4);
-    const __m256i br = _mm256_i32gather_epi32(t, _mm256_add_epi32(r1, x1), 4);
+    const __m256i top = _mm256_add_epi32(r0, x0), bottom = _mm256_add_epi32(r1, x0);
+    __m256i tl, tr, bl, br;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x0, wm)) == 0) {
+        // No footprint wraps to the level's first column: each texel pair is one 64-bit
+        // element, half the elements of four 32-bit gathers.
+        const long long* p = reinterpret_cast<const long long*>(t);
+        PairsToLanes(_mm256_i32gather_epi64(p, _mm256_castsi256_si128(top), 4),
+                     _mm256_i32gather_epi64(p, _mm256_extracti128_si256(top, 1), 4), tl, tr);
+        PairsToLanes(_mm256_i32gather_epi64(p, _mm256_castsi256_si128(bottom), 4),
+                     _mm256_i32gather_epi64(p, _mm256_extracti128_si256(bottom, 1), 4), bl, br);
+    } else {
+        tl = _mm256_i32gather_epi32(t, top, 4);
+        tr = _mm256_i32gather_epi32(t, _mm256_add_epi32(r0, x1), 4);
+        bl = _mm256_i32gather_epi32(t, bottom, 4);
+        br = _mm256_i32gather_epi32(t, _mm256_add_epi32(r1, x1), 4);
+    }
     samples = BilerpPixels8(tl, tr, bl, br, _mm256_and_si256(sx, fraction), _mm256_and_si256(sy, fraction));
     return true;
 }
