@@ -1,6 +1,6 @@
 // Triangle set-up: the rows a set-up triangle fills are exactly the pixel centres inside its
-// three edges, slivers that cover no centre are dropped for solid fill only, and the attribute
-// planes are the plain three-point formula, bit for bit.
+// three edges, a sliver between two pixel columns is dropped for solid fill only, and the
+// attribute planes are the plain three-point formula, bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ struct Point {
 struct SetupCase {
     const char* what;
     Point a, b, c;
+    bool betweenColumns = false;  // no pixel column within its box
 };
 
 // A 320 x 96 scissor 16 pixels from the target's corner, so that triangles reach past every
@@ -35,7 +36,8 @@ constexpr int kX0 = 16, kY0 = 16, kX1 = 336, kY1 = 112;
 const SetupCase kCases[] = {
     {.what = "tiny", .a = {20.2f, 20.1f}, .b = {22.9f, 20.4f}, .c = {21.0f, 22.8f}},
     {.what = "sliver between two rows", .a = {20.0f, 20.2f}, .b = {40.0f, 20.4f}, .c = {30.0f, 20.9f}},
-    {.what = "sliver between two columns", .a = {20.2f, 20.0f}, .b = {20.9f, 40.0f}, .c = {20.4f, 30.0f}},
+    {.what = "sliver between two columns", .a = {20.2f, 20.0f}, .b = {20.9f, 40.0f}, .c = {20.4f, 30.0f},
+     .betweenColumns = true},
     {.what = "sliver on one row", .a = {20.0f, 19.7f}, .b = {60.0f, 20.1f}, .c = {35.0f, 20.6f}},
     {.what = "sliver on two rows", .a = {18.3f, 19.6f}, .b = {70.0f, 20.2f}, .c = {40.0f, 21.3f}},
     {.what = "diagonal sliver missing every centre", .a = {20.6f, 20.4f}, .b = {29.6f, 21.4f}, .c = {29.7f, 21.45f}},
@@ -88,8 +90,7 @@ void CoveredColumns(const TriangleSetup& t, int y, int& first, int& last) {
 }
 
 TEST(TriangleSetup, RowsCoverExactlyThePixelCentresInside) {
-    // The same triangles once in each winding; a sliver's wireframe is set up even when it
-    // covers no pixel centre.
+    // The same triangles once in each winding; wireframe sets up every triangle with an area.
     for (const SetupCase& c : kCases) {
         for (bool flip : {false, true}) {
             const ScreenVertex v0 = Vertex(c.a, 0.2f, 1.0f, 0.5f), v1 = Vertex(flip ? c.c : c.b, 0.4f, 0.5f, 0.7f),
@@ -106,7 +107,10 @@ TEST(TriangleSetup, RowsCoverExactlyThePixelCentresInside) {
                     covered += last >= first ? last - first + 1 : 0;
                 }
             }
-            EXPECT_EQ(set, covered > 0) << c.what << (flip ? ", flipped" : "");
+            // Solid fill may keep a triangle that covers no centre (it fills nothing), never
+            // drop one that covers some; a sliver between two columns it drops.
+            EXPECT_TRUE(set || covered == 0) << c.what << (flip ? ", flipped" : "");
+            EXPECT_TRUE(!c.betweenColumns || (outlined && !set)) << c.what << (flip ? ", flipped" : "");
             if (!set) continue;
             for (int y = t.yMin; y <= t.yMax; ++y) {
                 int first = 0, last = 0;
@@ -117,14 +121,6 @@ TEST(TriangleSetup, RowsCoverExactlyThePixelCentresInside) {
                 if (any) {
                     EXPECT_EQ(lo, first) << c.what << ", row " << y;
                     EXPECT_EQ(hi, last) << c.what << ", row " << y;
-                }
-                if (t.rowsKnown) {
-                    const int r = y - t.yMin;
-                    EXPECT_EQ(t.rowLo[r] <= t.rowHi[r], last >= first) << c.what << ", known row " << y;
-                    if (last >= first) {
-                        EXPECT_EQ(t.rowLo[r], first) << c.what << ", known row " << y;
-                        EXPECT_EQ(t.rowHi[r], last) << c.what << ", known row " << y;
-                    }
                 }
             }
         }

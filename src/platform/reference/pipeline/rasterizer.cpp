@@ -4,8 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "platform/reference/spans/texture_sampler.h"
 
 // The traversal stage: which pixels of each row of a tile a triangle covers, and the wireframe
@@ -41,49 +39,17 @@ void PlotPixel(const PixelState& ps, const TriangleSetup& t, int x, int y) {
     ShadeAndWrite(ps, t, RowSpan{y, x, x, x, x});
 }
 
-// Small triangles are asked for this many places ahead of the one drawn: each touches a few
-// lines of the target and depth buffer first in the frame, and one triangle's shading is about
-// the time those take to arrive from the shared cache.
-constexpr size_t kPrefetchTriangles = 2;
-// Taller triangles prefetch their rows as they go (PrefetchRow in the span kernels).
-constexpr int kPrefetchMaxRows = 8;
-
-// Asks for the lines where the rows of t within rows y0..y1 - 1 start and end.
-void PrefetchTriangle(const PixelState& ps, const TriangleSetup& t, int x0, int y0, int x1, int y1) {
-    const int yFirst = std::max(t.yMin, y0), yLast = std::min(t.yMax, y1 - 1);
-    if (yLast - yFirst >= kPrefetchMaxRows) return;
-    const int xl = std::max(t.xMin, x0), xr = std::min(t.xMax, x1 - 1);
-    if (xl > xr) return;
-    for (int y = yFirst; y <= yLast; ++y) {
-        const uint32_t* color = ps.color + static_cast<size_t>(y) * ps.colorPitch;
-        _mm_prefetch(reinterpret_cast<const char*>(color + xl), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(color + xr), _MM_HINT_T0);
-        if (ps.depth) {
-            const uint32_t* depth = ps.depth + static_cast<size_t>(y) * ps.depthPitch;
-            _mm_prefetch(reinterpret_cast<const char*>(depth + xl), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(depth + xr), _MM_HINT_T0);
-        }
-    }
-}
-
 }  // namespace
 
 void Rasterizer::FillRect(const PixelState& ps, const TriangleSetup* tris, const uint32_t* list, size_t count, int x0,
                           int y0, int x1, int y1) {
     for (size_t n = 0; n < count; ++n) {
-        if (n + kPrefetchTriangles < count) PrefetchTriangle(ps, tris[list[n + kPrefetchTriangles]], x0, y0, x1, y1);
         const TriangleSetup& t = tris[list[n]];
         const int yEnd = std::min(t.yMax, y1 - 1);
         for (int y = std::max(t.yMin, y0); y <= yEnd; ++y) {
             // The row's extent within the scissor, before the tile cuts it.
             int lo = 0, hi = 0;
-            if (t.rowsKnown) {
-                lo = t.rowLo[y - t.yMin];
-                hi = t.rowHi[y - t.yMin];
-                if (lo > hi) continue;
-            } else if (!RowExtent(t, y, ps.x0, ps.x1 - 1, lo, hi)) {
-                continue;
-            }
+            if (!RowExtent(t, y, ps.x0, ps.x1 - 1, lo, hi)) continue;
             const RowSpan span{y, lo, hi, std::max(lo, x0), std::min(hi, x1 - 1)};
             if (span.xl > span.xr) continue;
             ShadeAndWrite(ps, t, span);

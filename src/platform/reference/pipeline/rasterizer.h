@@ -112,10 +112,6 @@ struct PixelState {
     bool batchSmallTriangles = true;
 };
 
-// Slivers of a row or two often cover no pixel centre: set-up finds their rows' extents (and
-// drops those that cover none), which the fill then takes as they are.
-constexpr int kKnownRows = 2;
-
 // A triangle after set-up: integer edge functions and attribute planes.
 struct TriangleSetup {
     // Pixel (x, y) is inside edge e where 256 * (edgeA * x + edgeB * y) + edgeC > 0: edgeA and
@@ -124,10 +120,6 @@ struct TriangleSetup {
     int32_t edgeA[3], edgeB[3];
     int64_t edgeC[3];
     float edgeInvA[3];  // 1 / (256 * edgeA), 1 where edgeA is 0: where the rows cross, roughly
-    // Triangles of up to kKnownRows rows get the extents of their rows (RowExtent within the box)
-    // at set-up: rowLo[r] > rowHi[r] where row yMin + r is empty.
-    bool rowsKnown;
-    int rowLo[kKnownRows], rowHi[kKnownRows];
     int yMin, yMax;
     int xMin, xMax;  // bounding box columns within the scissor
     float refX, refY;

@@ -25,19 +25,6 @@ inline int64_t RoundToInt64(double x) { return _mm_cvtsd_si64(_mm_set_sd(x)); }
 inline int64_t FloorSubpixels(int64_t v) { return v >> kSubpixelBits; }
 inline int64_t CeilSubpixels(int64_t v) { return (v + (1 << kSubpixelBits) - 1) >> kSubpixelBits; }
 
-// The extents of the rows of a triangle of up to kKnownRows rows; false when none covers a pixel
-// centre. Within the box they are the extents within the scissor: what a triangle covers lies in
-// its box.
-inline bool FindRowExtents(TriangleSetup& t) {
-    bool any = false;
-    for (int r = 0; r <= t.yMax - t.yMin; ++r) {
-        t.rowLo[r] = 1;
-        t.rowHi[r] = 0;
-        any |= RowExtent(t, t.yMin + r, t.xMin, t.xMax, t.rowLo[r], t.rowHi[r]);
-    }
-    return any;
-}
-
 // The values a vertex gives the attribute planes, in three registers: attributes 0-3, 4-7,
 // and 8-9 beside depth and rhw (which follow x and y in the vertex).
 constexpr int kPlaneGroups = 3;
@@ -138,10 +125,8 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
     out.yMin = static_cast<int>(yMin);
     out.pixels = static_cast<float>(area) / (2.0f * kSubpixelScale * kSubpixelScale);
     out.yMax = static_cast<int>(yMax);
-    // Solid fill drops a triangle that covers no pixel centre here, before its planes; wireframe
-    // and point fill still outline it.
-    const bool solid = ps.fill == D3DFILL_SOLID;
-    if (solid && out.xMin > out.xMax) return false;
+    // Solid fill drops it here, before its planes; wireframe and point fill still outline it.
+    if (ps.fill == D3DFILL_SOLID && out.xMin > out.xMax) return false;
 
     for (int e = 0; e < 3; ++e) {
         const int a = e, b = (e + 1) % 3;
@@ -152,15 +137,15 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
         out.edgeB[e] = static_cast<int32_t>(dx);
         out.edgeC[e] = dy * X[a] - dx * Y[a] + (topLeft ? 1 : 0);
     }
+    // The three reciprocals in one division; a horizontal edge's (never read) is 1.
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(out.edgeA[0], out.edgeA[1], out.edgeA[2], 1)),
                                 _mm_set1_ps(kSubpixelScale));
     const __m128 zero = _mm_cmpeq_ps(a, _mm_setzero_ps());
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_or_ps(_mm_andnot_ps(zero, a), _mm_and_ps(zero, _mm_set1_ps(1.0f))));
+    const __m128 inv = _mm_div_ps(one, _mm_or_ps(_mm_andnot_ps(zero, a), _mm_and_ps(zero, one)));
     alignas(16) float invs[4];
     _mm_store_ps(invs, inv);
     std::copy_n(invs, 3, out.edgeInvA);
-    out.rowsKnown = solid && out.yMax - out.yMin < kKnownRows;
-    if (out.rowsKnown && !FindRowExtents(out)) return false;
 
     // Attribute planes through the snapped positions, four planes a register: the attributes
     // 0-3, 4-7, and 8-9 beside depth and rhw, each lane with the same float operations.

@@ -129,46 +129,10 @@ struct SpanScratch {
 // Spans of a few pixels (small triangles) are cheaper pixel by pixel.
 inline bool DepthTestPacked(int n) { return n >= 8; }
 
-// The depth test of a short span for one depth function, which the compiler folds into the
-// loop; the stencil test keeps every pixel live for its own stage.
-template <DWORD kFunc>
-int DepthTestShort(const PixelState& ps, float zRow, float dzdx, float fx0, int skip, int n, const uint32_t* depthRow,
-                   uint32_t* zq, uint8_t* depthPass, uint8_t* live) {
-    int alive = 0;
-    const bool stencil = ps.stencil;
-    for (int i = 0; i < n; ++i) {
-        const uint32_t q = QuantizeDepth(ps, zRow + dzdx * (fx0 + static_cast<float>(skip + i)));
-        zq[i] = q;
-        const uint8_t pass = Compare(kFunc, q, depthRow[i]) ? 1 : 0;
-        depthPass[i] = pass;
-        const uint8_t l = stencil ? uint8_t{1} : pass;
-        live[i] = l;
-        alive += l;
-    }
-    return alive;
-}
-
 // The depth stage of one span, pixel by pixel: quantised depths into zq, the test's result into
 // depthPass and, without the stencil test, into live. Returns the live count.
 int DepthTestPerPixel(const PixelState& ps, float zRow, float dzdx, float fx0, int skip, int n,
                       const uint32_t* depthRow, uint32_t* zq, uint8_t* depthPass, uint8_t* live) {
-    if (ps.zTest) {
-        switch (ps.zFunc) {
-            case D3DCMP_LESSEQUAL:
-                return DepthTestShort<D3DCMP_LESSEQUAL>(ps, zRow, dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
-            case D3DCMP_LESS:
-                return DepthTestShort<D3DCMP_LESS>(ps, zRow, dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
-            case D3DCMP_EQUAL:
-                return DepthTestShort<D3DCMP_EQUAL>(ps, zRow, dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
-            case D3DCMP_GREATEREQUAL:
-                return DepthTestShort<D3DCMP_GREATEREQUAL>(ps, zRow, dzdx, fx0, skip, n, depthRow, zq, depthPass,
-                                                           live);
-            case D3DCMP_GREATER:
-                return DepthTestShort<D3DCMP_GREATER>(ps, zRow, dzdx, fx0, skip, n, depthRow, zq, depthPass, live);
-            default:
-                break;
-        }
-    }
     int alive = 0;
     for (int i = 0; i < n; ++i) {
         const float z = zRow + dzdx * (fx0 + static_cast<float>(skip + i));
