@@ -7,6 +7,7 @@
 // (depth, colours, texture stage 0, specular, fog, alpha and stencil tests), texture_span.cpp
 // (sampling) and span_blend.cpp (blending and the colour write mask).
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -119,7 +120,6 @@ struct TriangleSetup {
     // set-ups are written once and read again by every tile they touch.
     int32_t edgeA[3], edgeB[3];
     int64_t edgeC[3];
-    float edgeInvA[3];  // 1 / (256 * edgeA), 1 where edgeA is 0: where the rows cross, roughly
     int yMin, yMax;
     int xMin, xMax;  // bounding box columns within the scissor
     float refX, refY;
@@ -175,37 +175,22 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // The columns lo..hi of row y that t covers within columns first..last, or false when it covers
-// none there. Each edge's crossing of the row is estimated in float, within a small fraction of
-// a column anywhere near the columns searched (those lie below 2^16), and settled by the exact
-// integer test on the three columns around the estimate: no integer division and no branch on
-// the data. The edge values stay below 2^60 for coordinates under 2^20 pixels.
+// none there. The edge values stay below 2^60 for coordinates under 2^20 pixels.
 inline bool RowExtent(const TriangleSetup& t, int y, int first, int last, int& lo, int& hi) {
     int64_t l = first, h = last;
-    // Each edge is clamped to the columns given, not to what the others left, so that the three
-    // run side by side.
-    const float lowest = static_cast<float>(first - 1), highest = static_cast<float>(last + 1);
+    bool empty = false;
     for (int e = 0; e < 3; ++e) {
         const int64_t a = int64_t{t.edgeA[e]} * 256;
         const int64_t c = int64_t{t.edgeB[e]} * 256 * y + t.edgeC[e];
-        if (a == 0) {
-            if (c <= 0) return false;
-            continue;
-        }
-        float cross = -static_cast<float>(c) * t.edgeInvA[e];
-        cross = cross < lowest ? lowest : cross;
-        cross = cross > highest ? highest : cross;
-        const int64_t x = static_cast<int64_t>(cross);
-        const int outside = (a * (x - 1) + c <= 0) + (a * x + c <= 0) + (a * (x + 1) + c <= 0);
         if (a > 0) {
-            // The first column inside: the columns before it are the ones outside.
-            const int64_t f = x - 1 + outside;
-            l = f > l ? f : l;
-        } else {
-            const int64_t f = x + 1 - outside;
-            h = f < h ? f : h;
+            l = std::max(l, FloorDiv(-c, a) + 1);
+        } else if (a < 0) {
+            h = std::min(h, CeilDiv(c, -a) - 1);
+        } else if (c <= 0) {
+            empty = true;
         }
     }
-    if (l > h) return false;
+    if (empty || l > h) return false;
     lo = static_cast<int>(l);
     hi = static_cast<int>(h);
     return true;

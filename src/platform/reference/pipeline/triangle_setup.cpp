@@ -137,15 +137,6 @@ bool Rasterizer::Setup(const PixelState& ps, const ScreenVertex& v0, const Scree
         out.edgeB[e] = static_cast<int32_t>(dx);
         out.edgeC[e] = dy * X[a] - dx * Y[a] + (topLeft ? 1 : 0);
     }
-    // The three reciprocals in one division; a horizontal edge's (never read) is 1.
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(out.edgeA[0], out.edgeA[1], out.edgeA[2], 1)),
-                                _mm_set1_ps(kSubpixelScale));
-    const __m128 zero = _mm_cmpeq_ps(a, _mm_setzero_ps());
-    const __m128 inv = _mm_div_ps(one, _mm_or_ps(_mm_andnot_ps(zero, a), _mm_and_ps(zero, one)));
-    alignas(16) float invs[4];
-    _mm_store_ps(invs, inv);
-    std::copy_n(invs, 3, out.edgeInvA);
 
     // Attribute planes through the snapped positions, four planes a register: the attributes
     // 0-3, 4-7, and 8-9 beside depth and rhw, each lane with the same float operations.
