@@ -14,6 +14,7 @@
 
 #include "platform/base/processor_count.h"
 #include "platform/d3d/d3d8.h"
+#include "platform/d3d/device_choice.h"
 #include "platform/reference/reference.h"
 
 namespace {
@@ -112,10 +113,15 @@ public:
     IDirect3DTexture8* texture = nullptr;
 };
 
+// Every iteration waits until its drawing is in the pixels, as a frame's present does (the
+// device may draw later than it is called) and as the llvmpipe peer's glFinish does.
 void BM_BilinearFill640x480(benchmark::State& state) {
     D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
     Bench b;
-    for (auto _ : state) b.ScreenQuad(0xFFFFFFFFu);
+    for (auto _ : state) {
+        b.ScreenQuad(0xFFFFFFFFu);
+        FinishDeviceDrawing();
+    }
     state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
     state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
                                                          kScreenHeight / 1e6,
@@ -129,7 +135,10 @@ void BM_AdditiveFill640x480(benchmark::State& state) {
     b.device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     b.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     b.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    for (auto _ : state) b.ScreenQuad(0xFF101010u);
+    for (auto _ : state) {
+        b.ScreenQuad(0xFF101010u);
+        FinishDeviceDrawing();
+    }
     state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
                                                          kScreenHeight / 1e6,
                                                      benchmark::Counter::kIsRate);
@@ -150,6 +159,7 @@ void BM_PerspectiveMipFill640x480(benchmark::State& state) {
     b.device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     for (auto _ : state) {
         b.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, v, sizeof(TLVertex));
+        FinishDeviceDrawing();
     }
     state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
                                                          kScreenHeight / 1e6,
@@ -256,6 +266,7 @@ void BM_LitTexturedMesh20k(benchmark::State& state) {
     for (auto _ : state) {
         b.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         mesh.Draw();
+        FinishDeviceDrawing();
     }
     state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * LitMesh::kTriangles,
                                                        benchmark::Counter::kIsRate);
@@ -307,6 +318,7 @@ void BM_SceneMix640x480(benchmark::State& state) {
         b.ScreenQuad(0x80FFFFFFu);
         b.device->SetRenderState(D3DRS_LIGHTING, TRUE);
         b.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        FinishDeviceDrawing();
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -346,6 +358,7 @@ void BM_MipChainBuild512(benchmark::State& state) {
             b.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, v, sizeof(TLVertex));
             level->Release();
         }
+        FinishDeviceDrawing();
     }
     b.device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 0);
     b.device->SetRenderTarget(back, nullptr);

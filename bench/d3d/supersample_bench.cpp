@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/d3d/device_choice.h"
 #include "platform/base/processor_count.h"
 #include "platform/d3d/d3d8.h"
 #include "platform/reference/reference.h"
@@ -80,7 +81,10 @@ void Fill(benchmark::State& state, D3DMULTISAMPLE_TYPE samples) {
                            {-0.5f, 479.5f, 0.5f, 1.0f, 0xFF669933u},
                            {639.5f, 479.5f, 0.5f, 1.0f, 0xFF333399u}};
     d.device->BeginScene();
-    for (auto _ : state) d.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TLVertex));
+    for (auto _ : state) {
+        d.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TLVertex));
+        FinishDeviceDrawing();  // the device may draw later than it is called
+    }
     d.device->EndScene();
     state.SetItemsProcessed(state.iterations() * 640 * 480);
     target->Release();

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/d3d/device_choice.h"
 #include "files/file_system.h"
 #include "platform/reference/reference.h"
 #include "render/display_device.h"
@@ -121,6 +122,7 @@ void BM_DrawFullScreenPicture(benchmark::State& state) {
         device->BeginScene();
         ImageManager::Draw(index, 0.0f, 0.0f, blendMode, 0xFFFFFFFFu);
         device->EndScene();
+        FinishDeviceDrawing();  // the device may draw later than it is called
     }
     state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
     state.SetLabel(blendMode == kBlendNormal ? "opaque" : "additive");

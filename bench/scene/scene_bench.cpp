@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/device_choice.h"
 #include "platform/base/demo_time.h"
 #include "platform/reference/reference.h"
 #include "render/display_device.h"
@@ -136,6 +137,7 @@ void DrawScene(benchmark::State& state) {
         stage.device->BeginScene();
         stage.scene.Draw(false);
         stage.device->EndScene();
+        FinishDeviceDrawing();  // the device may draw later than it is called
     }
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles"] = stage.triangles;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/device_choice.h"
 #include "files/file_system.h"
 #include "fx/effect_registry.h"
 #include "fx/font_effect.h"
@@ -155,7 +156,10 @@ void BM_TextEffectRender(benchmark::State& state) {
     RenderFrame(device, &setup.text);
     const double lit = LitShare(device);
     if (lit == 0.0) state.SkipWithError("the text drew nothing");
-    for (auto _ : state) RenderFrame(device, &setup.text);
+    for (auto _ : state) {
+        RenderFrame(device, &setup.text);
+        FinishDeviceDrawing();  // the device may draw later than it is called
+    }
     state.SetItemsProcessed(state.iterations() * setup.characters);
     state.counters["characters"] = static_cast<double>(setup.characters);
     state.counters["triangles_per_glyph"] = 2.0 * kBlocksPerGlyph;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d/device_choice.h"
 #include "fx/voxelizer.h"
 #include "platform/base/error_box.h"
 #include "platform/reference/reference.h"
@@ -142,6 +143,7 @@ void DrawCubes(benchmark::State& state, const Stage& stage, RenderItem* item) {
         Stage::Clear();
         state.ResumeTiming();
         Voxelizer::Draw(item, stage.View());
+        FinishDeviceDrawing();  // the device may draw later than it is called
     }
     state.counters["cubes"] = static_cast<double>(cubes);
     state.counters["cubes_per_s"] =

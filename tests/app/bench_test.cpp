@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BenchFrameCountTest,
     testing::Values(FrameCountCase{"FpsTimesDuration", "--to 1 --fps 10", 10},
                     FrameCountCase{"FromAStartTime", "--from 0.5 --to 1.5 --fps 4", 4},
+                    FrameCountCase{"OverlappingSections", "--to 1 --fps 10 --overlap", 10},
                     // 0, 1/3, ... 5/3: at 2 s the script has ended.
                     FrameCountCase{"StopsAtTheEndOfTheScript", "--fps 3", 6}),
     [](const testing::TestParamInfo<FrameCountCase>& info) { return std::string(info.param.name); });
@@ -88,6 +89,16 @@ TEST_F(BenchTest, NamesTheEffectsAndPassesThatRanAndWritesNothing) {
     std::set<std::filesystem::path> after;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(demo_.Path())) after.insert(entry.path());
     EXPECT_EQ(before, after);
+}
+
+TEST_F(BenchTest, OverlapTimesNoSections) {
+    const RunResult r = Bench("--to 1 --fps 10 --size 64x48 --overlap");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("sections: not timed"), std::string::npos) << r.output;
+    for (const char* word : {"IMAGE_00", "underwater", "rest of the frame"}) {
+        EXPECT_EQ(r.output.find(word), std::string::npos) << word << "\n" << r.output;
+    }
+    EXPECT_NE(r.output.find("processor time"), std::string::npos) << r.output;
 }
 
 TEST_F(BenchTest, RejectsBadOptions) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "d3d_fixture.h"
@@ -68,6 +69,30 @@ TEST(RasterThreadBands, CoverEveryRowExactlyOnce) {
             for (int y = begin; y < end; ++y) ++hits[static_cast<size_t>(y)];
         });
         for (int y = 0; y < c.rows; ++y) EXPECT_EQ(hits[static_cast<size_t>(y)], 1) << c.threads << " threads, row " << y;
+    }
+    D3DReference::SetRasterThreads(2);
+}
+
+// A started job runs every part once, and whatever comes next (Run, another Start, a change of
+// count) waits for it first: the device's batches rely on that order.
+TEST(RasterThreadJobs, AStartedJobFinishesBeforeTheNextBegins) {
+    for (const int threads : {1, 3, 8}) {
+        D3DReference::SetRasterThreads(threads);
+        std::vector<std::atomic<int>> hits(static_cast<size_t>(threads));
+        std::atomic<int> finished{0};
+        D3DReference::RasterThreads::Start([&](int part) {
+            ++hits[static_cast<size_t>(part)];
+            ++finished;
+        });
+        D3DReference::RasterThreads::Run([&](int) { EXPECT_EQ(finished.load(), threads); });
+        D3DReference::RasterThreads::Start([&](int) { ++finished; });
+        D3DReference::RasterThreads::Wait();
+        EXPECT_EQ(finished.load(), 2 * threads) << threads << " threads";
+        D3DReference::RasterThreads::Start([&](int) { ++finished; });
+        D3DReference::SetRasterThreads(threads + 1);
+        EXPECT_EQ(finished.load(), 3 * threads) << threads << " threads";
+        for (const std::atomic<int>& hit : hits) EXPECT_EQ(hit.load(), 1) << threads << " threads";
+        D3DReference::RasterThreads::Wait();  // nothing left: returns at once
     }
     D3DReference::SetRasterThreads(2);
 }

@@ -9,6 +9,8 @@
 
 #include "gl/gl_compare.h"
 #include "gl/gl_scenes.h"
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_functions.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -126,6 +128,39 @@ TEST_F(GlDeviceTest, ALostContextAnswersLostThenNotResetUntilReset) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0);
     device_->EndScene();
     EXPECT_EQ(PresentedPixel(5, 5), 0xFF123456u);
+}
+
+// The headless context is asked to be lost on a GPU reset: without that the driver never
+// reports one, and a reset would go on drawing into a dead context.
+TEST_F(GlDeviceTest, TheHeadlessContextHearsOfGpuResets) {
+    if (!D3DGl::ContextReportsResets()) {
+        // Only a driver without robust contexts may refuse; Mesa's (the test machines') grants it.
+        const char* renderer = reinterpret_cast<const char*>(D3DGl::Gl().GetString(GL_RENDERER));
+        ASSERT_EQ(std::strstr(renderer ? renderer : "", "llvmpipe"), nullptr) << "llvmpipe offers robust contexts";
+        GTEST_SKIP() << "the driver makes no context that is lost on a reset: " << renderer;
+    }
+    GLint strategy = 0;
+    D3DGl::Gl().GetIntegerv(D3DGl::kGlResetNotificationStrategy, &strategy);
+    EXPECT_EQ(static_cast<GLenum>(strategy), D3DGl::kGlLoseContextOnReset);
+}
+
+GLenum GuiltyReset() { return 0x8253; }  // GL_GUILTY_CONTEXT_RESET
+
+// A reset the driver reports is a lost device: the next Reset makes everything again.
+TEST_F(GlDeviceTest, AResetTheDriverReportsIsALostDevice) {
+    D3DGl::GlFunctions& gl = D3DGl::Gl();
+    const D3DGl::GlFunctions saved = gl;
+    gl.GetGraphicsResetStatus = GuiltyReset;
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    gl = saved;
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS pp = params_;
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    device_->BeginScene();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF654321u, 1.0f, 0);
+    device_->EndScene();
+    EXPECT_EQ(PresentedPixel(3, 3), 0xFF654321u);
 }
 
 // A real loss takes every GL object with it: after Reset the device makes its programs, ring and

@@ -17,6 +17,14 @@ void* Allocate(size_t size) {
     return block;
 }
 
+void* AllocateAligned(size_t size, std::align_val_t alignment) {
+    if (size >= g_refuseFrom.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    const size_t align = static_cast<size_t>(alignment);
+    void* block = aligned_alloc(align, (size + align - 1) / align * align);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
 void* AllocateOrNull(size_t size) noexcept {
     try {
         return Allocate(size);
@@ -32,7 +40,15 @@ void GrantAll() { g_refuseFrom.store(SIZE_MAX, std::memory_order_relaxed); }
 
 }  // namespace refusing_new
 
-// Over-aligned allocations keep the library's own operators: nothing here needs to refuse them.
+// Surfaces keep their pixels on cache lines: over-aligned allocations are refused the same way.
+void* operator new(size_t size, std::align_val_t alignment) { return refusing_new::AllocateAligned(size, alignment); }
+void* operator new[](size_t size, std::align_val_t alignment) {
+    return refusing_new::AllocateAligned(size, alignment);
+}
+void operator delete(void* block, std::align_val_t) noexcept { free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { free(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { free(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { free(block); }
 void* operator new(size_t size) { return refusing_new::Allocate(size); }
 void* operator new[](size_t size) { return refusing_new::Allocate(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return refusing_new::AllocateOrNull(size); }

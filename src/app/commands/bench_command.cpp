@@ -57,7 +57,7 @@ struct BenchRun {
     int programsAfterFirstFrame = 0;
 };
 
-void PrintReport(const PlayOptions& options, const BenchRun& run) {
+void PrintReport(const PlayOptions& options, bool timeSections, const BenchRun& run) {
     const std::vector<double>& frameSeconds = run.frameSeconds;
     const double runSeconds = run.runSeconds;
     const double cpuSeconds = run.cpuSeconds;
@@ -68,15 +68,20 @@ void PrintReport(const PlayOptions& options, const BenchRun& run) {
     if (options.device == DeviceKind::Reference) {
         printf("raster threads: %d (TESSALY_THREADS chooses)\n", D3DReference::RasterThreadCount());
     }
+    if (!timeSections) {
+        printf("sections: not timed (--overlap: the device draws as it does while playing)\n");
+    }
     if (frames > 0 && runSeconds > 0.0) {
-        double drawn = PrintSections(SectionTiming::Kind::kEffect, "effect (Render)", frames, runSeconds);
-        drawn += PrintSections(SectionTiming::Kind::kPostPass, "post-processing pass", frames, runSeconds);
-        double framesTotal = 0.0;
-        for (double seconds : frameSeconds) framesTotal += seconds;
-        const double rest = std::max(framesTotal - drawn, 0.0);
-        printf("%-28s %10.2f %10.3f %6.1f%%\n", "rest of the frame", rest * kMilliseconds,
-               rest * kMilliseconds / static_cast<double>(frames), kPercent * rest / runSeconds);
-        printf("  (script, clears, status line, present; the first frame's catch-up to the start time)\n");
+        if (timeSections) {
+            double drawn = PrintSections(SectionTiming::Kind::kEffect, "effect (Render)", frames, runSeconds);
+            drawn += PrintSections(SectionTiming::Kind::kPostPass, "post-processing pass", frames, runSeconds);
+            double framesTotal = 0.0;
+            for (double seconds : frameSeconds) framesTotal += seconds;
+            const double rest = std::max(framesTotal - drawn, 0.0);
+            printf("%-28s %10.2f %10.3f %6.1f%%\n", "rest of the frame", rest * kMilliseconds,
+                   rest * kMilliseconds / static_cast<double>(frames), kPercent * rest / runSeconds);
+            printf("  (script, clears, status line, present; the first frame's catch-up to the start time)\n");
+        }
         const FrameTimeSummary summary = SummariseFrameTimes(frameSeconds);
         printf("frame time: median %.3f ms  99th percentile %.3f ms\n", summary.median * kMilliseconds,
                summary.percentile99 * kMilliseconds);
@@ -95,8 +100,8 @@ void PrintReport(const PlayOptions& options, const BenchRun& run) {
 
 // Runs the frames after a successful start-up: 1 the run reached its end or bound, 0 the script
 // ended, -1 it stopped with an error.
-int RunFrames(const PlayOptions& options, BenchRun* run) {
-    FrameProfile::Start();
+int RunFrames(const PlayOptions& options, bool timeSections, BenchRun* run) {
+    FrameProfile::Start(timeSections);
     const std::clock_t cpuStart = std::clock();
     const double mainCpuStart = ThreadProcessorSeconds();
     const Clock::time_point runStart = Clock::now();
@@ -124,6 +129,7 @@ int RunFrames(const PlayOptions& options, BenchRun* run) {
 // --devices: one child run per device and size, so that each starts from nothing.
 constexpr char kDevicesOption[] = "--devices";
 constexpr char kSizesOption[] = "--sizes";
+constexpr char kOverlapOption[] = "--overlap";
 constexpr int kMaxSizes = 8;
 constexpr int kChildTimeoutSeconds = 24 * 3600;  // a run of the whole hour at 8K stays inside
 constexpr size_t kMaxChildReport = 4096;
@@ -148,7 +154,7 @@ int MeasureInChild(PlayOptions options, int fd) {
                                options.width, options.height);
     } else {
         BenchRun run;
-        if (RunFrames(options, &run) < 0) {
+        if (RunFrames(options, false, &run) < 0) {
             status = CommandFailed(kBench, "the script stopped with an error");
         } else {
             const FrameTimeSummary summary = SummariseFrameTimes(run.frameSeconds);
@@ -205,8 +211,12 @@ void PrintRows(const std::vector<DeviceRow>& rows) {
 
 // Takes --devices LIST and --sizes LIST out of the arguments. 0, or 1 after a message.
 int TakeDeviceOptions(int argc, char** argv, std::vector<char*>* rest, std::vector<DeviceKind>* devices,
-                      std::vector<std::pair<int32_t, int32_t>>* sizes) {
+                      std::vector<std::pair<int32_t, int32_t>>* sizes, bool* overlap) {
     for (int i = 0; i < argc; ++i) {
+        if (i > 0 && strcmp(argv[i], kOverlapOption) == 0) {
+            *overlap = true;
+            continue;
+        }
         const bool listDevices = i > 0 && strcmp(argv[i], kDevicesOption) == 0 && i + 1 < argc;
         const bool listSizes = i > 0 && strcmp(argv[i], kSizesOption) == 0 && i + 1 < argc;
         if (!listDevices && !listSizes) {
@@ -279,13 +289,17 @@ const char kBenchUsage[] =
     "  --devices LIST the devices to measure side by side: reference, gl or reference,gl\n"
     "  --sizes LIST   the sizes of each device's runs (with --devices; default\n"
     "                 640x480,1920x1080,3840x2160, or --size when given)\n"
+    "  --overlap      time no sections: to time a section, the device must finish its drawing\n"
+    "                 at the section's end, while playing (and with --devices) it may go on\n"
+    "                 drawing one section during the next; this gives the frame rate a viewer gets\n"
     TESSALY_DEVICE_OPTION_HELP;
 
 int RunBenchCommand(int argc, char** argv) {
     std::vector<char*> arguments;
     std::vector<DeviceKind> devices;
     std::vector<std::pair<int32_t, int32_t>> sizes;
-    if (TakeDeviceOptions(argc, argv, &arguments, &devices, &sizes) != 0) return 1;
+    bool overlap = false;
+    if (TakeDeviceOptions(argc, argv, &arguments, &devices, &sizes, &overlap) != 0) return 1;
     PlayOptions options;
     if (ParsePlayOptions(static_cast<int>(arguments.size()), arguments.data(), 1, kAcceptSize | kAcceptRange, kBench,
                          &options) != 0) {
@@ -323,12 +337,12 @@ int RunBenchCommand(int argc, char** argv) {
         status = CommandFailed(kBench, "start-up failed");
     } else {
         BenchRun run;
-        const int result = RunFrames(options, &run);
+        const int result = RunFrames(options, !overlap, &run);
         if (result < 0) {
             status = CommandFailed(kBench, "the script stopped with an error");
         } else {
             if (result == 1 && !options.hasTo) SayOpenEndReached(kBench);
-            PrintReport(options, run);
+            PrintReport(options, !overlap, run);
         }
     }
     OfflineShutDown();

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/d3d/device_choice.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::vector<SectionTotal> g_totals;
 Clock::time_point g_sectionStart;
+bool g_finishSections = true;
 
 // Effects are few (tens), so a linear search by name beats a map; equal pointers match first.
 SectionTotal& TotalFor(SectionTiming::Kind kind, const char* name) {
@@ -20,6 +23,9 @@ SectionTotal& TotalFor(SectionTiming::Kind kind, const char* name) {
 }
 
 void Time(SectionTiming::Kind kind, const char* name, bool begin) {
+    // The device may draw a section's work later: what came before is drawn before the section
+    // starts, and the section's own before it ends.
+    if (g_finishSections) FinishDeviceDrawing();
     const Clock::time_point now = Clock::now();
     if (begin) {
         g_sectionStart = now;
@@ -34,8 +40,9 @@ void Time(SectionTiming::Kind kind, const char* name, bool begin) {
 
 namespace FrameProfile {
 
-void Start() {
+void Start(bool finishSections) {
     g_totals.clear();
+    g_finishSections = finishSections;
     SectionTiming::SetTimer(Time);
 }
 

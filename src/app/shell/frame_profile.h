@@ -16,8 +16,10 @@ struct SectionTotal {
 
 namespace FrameProfile {
 
-// Clears the totals and registers the timer.
-void Start();
+// Clears the totals and registers the timer. With finishSections the device draws everything
+// it was given at each section's start and end, so that a section's time holds its own drawing
+// (a device may draw later, overlapping the next section, as it does while playing).
+void Start(bool finishSections);
 // Unregisters the timer; the totals stay.
 void Stop();
 // The totals in the order the sections first ran.

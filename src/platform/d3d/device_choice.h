@@ -16,3 +16,11 @@ DeviceKind ChosenDevice();
 const char* DeviceName(DeviceKind kind);
 // True when a factory is registered for the kind.
 bool IsDeviceAvailable(DeviceKind kind);
+
+// Waits until every device has drawn all it was given: a device may draw later than it is
+// called (the reference device keeps a target's draws and clears, and fills them together; a
+// GPU queues its work). A profiler calls it where a timed section ends, so that the section
+// holds its own drawing. Each kind registers what finishes its devices; none is safe too.
+using DeviceFinisher = void (*)();
+void RegisterDeviceFinisher(DeviceKind kind, DeviceFinisher finisher);
+void FinishDeviceDrawing();

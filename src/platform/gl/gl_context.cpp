@@ -1,5 +1,7 @@
 #include "platform/gl/gl_context.h"
 
+#include <cstring>
+
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -23,6 +25,7 @@ struct ContextState {
     bool ready = false;
     bool window = false;
     bool lostForTest = false;
+    bool reportsResets = false;
     WindowContext windowContext;
 };
 
@@ -36,6 +39,80 @@ void* WebGlProc(const char* name) { return emscripten_webgl_get_proc_address(nam
 #else
 void* EglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 #endif
+
+#if !defined(__EMSCRIPTEN__)
+// Desktop 3.3 core or ES 3.0, then extra (attribute, value) pairs up to EGL_NONE.
+EGLContext CreateContext(EGLDisplay display, const EGLint* extra) {
+    constexpr size_t kMaxAttributes = 16;
+    EGLint attributes[kMaxAttributes * 2 + 1];
+    size_t n = 0;
+    const EGLint desktop[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint es[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    for (const EGLint* a = IsEs() ? es : desktop; *a != EGL_NONE; ++a) attributes[n++] = *a;
+    for (const EGLint* a = extra; a && *a != EGL_NONE && n + 2 <= kMaxAttributes * 2; a += 2) {
+        attributes[n++] = a[0];
+        attributes[n++] = a[1];
+    }
+    attributes[n] = EGL_NONE;
+    return eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+}
+
+bool HasExtension(EGLDisplay display, const char* name) {
+    const char* list = eglQueryString(display, EGL_EXTENSIONS);
+    const size_t length = std::strlen(name);
+    for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// A context that is lost when the driver resets the GPU, so that the reset status query reports
+// the reset (a context without it never hears of one). Each way of asking the display knows is
+// tried in turn; EGL_NO_CONTEXT when the display refuses them all.
+EGLContext CreateRobustContext(EGLDisplay display, EGLint eglMajor, EGLint eglMinor) {
+    // EGL 1.5 (and EGL_KHR_create_context) carry the desktop attributes; the EXT extension
+    // names them for OpenGL ES, and some displays take it for desktop contexts too.
+    const bool core15 = eglMajor > 1 || (eglMajor == 1 && eglMinor >= 5);
+    if (!IsEs() && core15) {
+        const EGLint robust[] = {EGL_CONTEXT_OPENGL_ROBUST_ACCESS, EGL_TRUE,
+                                 EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET, EGL_NONE};
+        const EGLContext context = CreateContext(display, robust);
+        if (context != EGL_NO_CONTEXT) return context;
+    } else if (!IsEs() && HasExtension(display, "EGL_KHR_create_context")) {
+        const EGLint robust[] = {EGL_CONTEXT_FLAGS_KHR, EGL_CONTEXT_OPENGL_ROBUST_ACCESS_BIT_KHR,
+                                 EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_KHR, EGL_LOSE_CONTEXT_ON_RESET_KHR,
+                                 EGL_NONE};
+        const EGLContext context = CreateContext(display, robust);
+        if (context != EGL_NO_CONTEXT) return context;
+    }
+    if (HasExtension(display, "EGL_EXT_create_context_robustness")) {
+        const EGLint robust[] = {EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT, EGL_TRUE,
+                                 EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT, EGL_LOSE_CONTEXT_ON_RESET_EXT,
+                                 EGL_NONE};
+        const EGLContext context = CreateContext(display, robust);
+        if (context != EGL_NO_CONTEXT) return context;
+    }
+    return EGL_NO_CONTEXT;
+}
+#endif
+
+// What the driver granted, asked of the context itself (a window's context is made elsewhere).
+bool QueryReportsResets() {
+#if defined(__EMSCRIPTEN__)
+    return false;  // the browser reports a lost context itself
+#else
+    GlFunctions& gl = Gl();
+    GLint strategy = 0;
+    gl.GetIntegerv(kGlResetNotificationStrategy, &strategy);
+    // A context without robustness does not know the query; its error must not outlive it.
+    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+    return static_cast<GLenum>(strategy) == kGlLoseContextOnReset;
+#endif
+}
 
 bool Fail(std::string* error, const char* why) {
     if (error) *error = why;
@@ -83,6 +160,7 @@ bool OpenHeadlessContext(std::string* error) {
     }
     s.ready = true;
     s.window = false;
+    s.reportsResets = QueryReportsResets();
     return true;
 }
 
@@ -95,6 +173,7 @@ void CloseHeadlessContext() {
     }
     s.webgl = 0;
     s.ready = false;
+    s.reportsResets = false;
     Gl() = GlFunctions{};
 }
 #else
@@ -105,17 +184,14 @@ bool OpenHeadlessContext(std::string* error) {
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return Fail(error, "EGL has no eglGetPlatformDisplayEXT");
     s.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (s.display == EGL_NO_DISPLAY || !eglInitialize(s.display, nullptr, nullptr)) {
+    EGLint eglMajor = 0, eglMinor = 0;
+    if (s.display == EGL_NO_DISPLAY || !eglInitialize(s.display, &eglMajor, &eglMinor)) {
         s.display = EGL_NO_DISPLAY;
         return Fail(error, "no surfaceless EGL display (Mesa's EGL_PLATFORM_SURFACELESS_MESA)");
     }
     if (!eglBindAPI(IsEs() ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return Fail(error, "EGL cannot bind the OpenGL API");
-    const EGLint desktopAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
-    const EGLint esAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-    s.context = eglCreateContext(s.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                 IsEs() ? esAttributes : desktopAttributes);
+    s.context = CreateRobustContext(s.display, eglMajor, eglMinor);
+    if (s.context == EGL_NO_CONTEXT) s.context = CreateContext(s.display, nullptr);
     if (s.context == EGL_NO_CONTEXT) {
         return Fail(error, IsEs() ? "EGL cannot make an OpenGL ES 3.0 context" : "EGL cannot make an OpenGL 3.3 core context");
     }
@@ -130,6 +206,7 @@ bool OpenHeadlessContext(std::string* error) {
     }
     s.ready = true;
     s.window = false;
+    s.reportsResets = QueryReportsResets();
     return true;
 }
 
@@ -144,6 +221,7 @@ void CloseHeadlessContext() {
     s.display = EGL_NO_DISPLAY;
     s.context = EGL_NO_CONTEXT;
     s.ready = false;
+    s.reportsResets = false;
     Gl() = GlFunctions{};
 }
 
@@ -156,6 +234,7 @@ void UseWindowContext(const WindowContext& context) {
     s.window = true;
     const char* missing = nullptr;
     s.ready = context.getProcAddress && LoadGlFunctions(context.getProcAddress, &Gl(), &missing);
+    s.reportsResets = s.ready && QueryReportsResets();
 #if defined(__EMSCRIPTEN__)
     // The page keeps a lost canvas restorable only for this device: it remakes what it drew with.
     if (s.ready) {
@@ -195,6 +274,8 @@ bool ContextLost() {
     return status && status() != kGlNoError;
 #endif
 }
+
+bool ContextReportsResets() { return State().reportsResets; }
 
 void SetContextLostForTest(bool lost) { State().lostForTest = lost; }
 

@@ -16,6 +16,13 @@ const WindowContext* CurrentWindow();
 // True while the context and every object in it are gone: the browser lost the WebGL context
 // (until it is restored), or the driver reports a reset in progress; also while a test says so.
 bool ContextLost();
+// GL_KHR_robustness: the query of a context's reset strategy, and the strategy of a context that
+// is lost on a GPU reset (the only kind that hears of one).
+constexpr GLenum kGlResetNotificationStrategy = 0x8256;
+constexpr GLenum kGlLoseContextOnReset = 0x8252;
+// True when the current context is one the driver loses on a GPU reset (asked for wherever the
+// driver offers it), so that ContextLost hears of a real reset; false for any other context.
+bool ContextReportsResets();
 // Tests: a loss the driver never reports.
 void SetContextLostForTest(bool lost);
 // A frame reached the window: the page counts them (it cannot see them on a restored canvas).

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d/device_defaults.h"
 #include "platform/d3d/presenter.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_device_impl.h"
@@ -12,24 +13,6 @@ namespace {
 
 // Flag of the presentation parameters that makes the back buffer lockable.
 constexpr DWORD kPresentFlagLockableBackBuffer = 0x00000001;
-
-DWORD FloatBits(float f) {
-    DWORD bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-D3DMATRIX Identity() {
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-// Supersampled surfaces store twice the side.
-bool SizeTooLarge(UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
-    const uint64_t scale = samples == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide;
-    return width * scale > kMaxSurfaceSide || height * scale > kMaxSurfaceSide;
-}
 
 template <class T, class Make>
 HRESULT CreateResource(T** out, Make make) {
@@ -68,89 +51,15 @@ float DeviceState::RsFloat(D3DRENDERSTATETYPE s) const {
 }
 
 void ApplyPlatformDefaults(DeviceState& state, bool autoDepth) {
-    DWORD* rs = state.renderStates;
-    std::memset(rs, 0, sizeof state.renderStates);
-    rs[D3DRS_ZENABLE] = autoDepth ? D3DZB_TRUE : D3DZB_FALSE;
-    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    rs[D3DRS_ZWRITEENABLE] = TRUE;
-    rs[D3DRS_LASTPIXEL] = TRUE;
-    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
-    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-    rs[D3DRS_FOGSTART] = FloatBits(0.0f);
-    rs[D3DRS_FOGEND] = FloatBits(1.0f);
-    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
-    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-    rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    rs[D3DRS_CLIPPING] = TRUE;
-    rs[D3DRS_LIGHTING] = TRUE;
-    rs[D3DRS_COLORVERTEX] = TRUE;
-    rs[D3DRS_LOCALVIEWER] = TRUE;
-    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
-    rs[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
-    rs[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
-    rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
-    rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
-    rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
-    rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
-    rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
-    rs[D3DRS_PATCHSEGMENTS] = FloatBits(1.0f);
-    rs[D3DRS_COLORWRITEENABLE] = 0x0F;
-    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    D3DDefaults::FillRenderStates(state.renderStates, autoDepth);
     for (DWORD stage = 0; stage < kD3DTextureStageCount; ++stage) {
-        DWORD* ts = state.stageStates[stage];
-        std::memset(ts, 0, sizeof state.stageStates[stage]);
-        ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        ts[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        ts[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        ts[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        ts[D3DTSS_TEXCOORDINDEX] = stage;
-        ts[D3DTSS_ADDRESSU] = ts[D3DTSS_ADDRESSV] = ts[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
-        ts[D3DTSS_MAGFILTER] = ts[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        ts[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-        ts[D3DTSS_MAXANISOTROPY] = 1;
-        ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+        D3DDefaults::FillStageStates(state.stageStates[stage], stage);
     }
-    state.world = state.view = state.projection = Identity();
-    for (D3DMATRIX& m : state.texture) m = Identity();
+    state.world = state.view = state.projection = D3DDefaults::IdentityMatrix();
+    for (D3DMATRIX& m : state.texture) m = D3DDefaults::IdentityMatrix();
     state.material = D3DMATERIAL8{};
     state.lights.clear();
     state.fvf = 0;
-}
-
-VertexLayout LayoutOf(DWORD fvf) {
-    VertexLayout l;
-    const DWORD position = fvf & D3DFVF_POSITION_MASK;
-    if (position != D3DFVF_XYZ && position != D3DFVF_XYZRHW) return l;
-    l.pretransformed = position == D3DFVF_XYZRHW;
-    UINT offset = l.pretransformed ? 16 : 12;
-    if (fvf & D3DFVF_NORMAL) {
-        l.normal = static_cast<int>(offset);
-        offset += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) offset += 4;
-    if (fvf & D3DFVF_DIFFUSE) {
-        l.diffuse = static_cast<int>(offset);
-        offset += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        l.specular = static_cast<int>(offset);
-        offset += 4;
-    }
-    l.texCount = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> 8);
-    if (l.texCount > 0) l.tex0 = static_cast<int>(offset);
-    offset += 8 * static_cast<UINT>(l.texCount);
-    l.size = offset;
-    l.valid = true;
-    return l;
 }
 
 GlDevice::GlDevice(GlDirect3D* d3d, HWND window) : link_(std::make_shared<DeviceLink>()), d3d_(d3d), window_(window) {
@@ -252,7 +161,7 @@ GlDevice::~GlDevice() {
 
 HRESULT GlDevice::Initialize(const D3DPRESENT_PARAMETERS& params) {
     D3DPRESENT_PARAMETERS p = params;
-    const AdapterInfo& adapter = GetAdapter();
+    const AdapterDescription& adapter = GetAdapter();
     if (p.Windowed) {
         if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
             // A window's drawable, else the size a run without a window asked for, else 640x480.
@@ -379,7 +288,7 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
 
 HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* pMode) {
     if (!pMode) return D3DERR_INVALIDCALL;
-    const AdapterInfo& adapter = GetAdapter();
+    const AdapterDescription& adapter = GetAdapter();
     if (params_.Windowed) {
         *pMode = adapter.desktop;
     } else {
@@ -433,7 +342,7 @@ HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usag
                                 IDirect3DTexture8** ppTexture) {
     if (!ppTexture) return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
-    const AdapterInfo& adapter = GetAdapter();
+    const AdapterDescription& adapter = GetAdapter();
     if (Width == 0 || Height == 0 || Width > adapter.caps.MaxTextureWidth || Height > adapter.caps.MaxTextureHeight) {
         return D3DERR_INVALIDCALL;
     }
@@ -764,10 +673,9 @@ HRESULT GlDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSour
 HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil) {
     GlSurface* target = pRenderTarget ? AsSurface(pRenderTarget) : renderTarget_;
     GlSurface* depth = AsSurface(pNewZStencil);
-    if (!target->IsColor() || !(target->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-    if (depth && (!depth->IsDepth() || depth->Width() < target->Width() || depth->Height() < target->Height())) {
-        return D3DERR_INVALIDCALL;
-    }
+    const D3DChecks::SurfaceFacts depthFacts = depth ? depth->Facts() : D3DChecks::SurfaceFacts{};
+    const HRESULT checked = D3DChecks::CheckRenderTargetChange(target->Facts(), depth ? &depthFacts : nullptr);
+    if (FAILED(checked)) return checked;
     Rebind(renderTarget_, target);
     Rebind(depthStencil_, depth);
     ResetViewportToTarget();
@@ -775,18 +683,11 @@ HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSur
 }
 
 HRESULT GlDevice::GetRenderTarget(IDirect3DSurface8** ppRenderTarget) {
-    if (!ppRenderTarget) return D3DERR_INVALIDCALL;
-    renderTarget_->AddRef();
-    *ppRenderTarget = renderTarget_;
-    return D3D_OK;
+    return D3DChecks::HandOut<IDirect3DSurface8>(renderTarget_, ppRenderTarget, D3DERR_INVALIDCALL);
 }
 
 HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) {
-    if (!ppZStencilSurface) return D3DERR_INVALIDCALL;
-    *ppZStencilSurface = depthStencil_;
-    if (!depthStencil_) return D3DERR_NOTFOUND;
-    depthStencil_->AddRef();
-    return D3D_OK;
+    return D3DChecks::HandOut<IDirect3DSurface8>(depthStencil_, ppZStencilSurface, D3DERR_NOTFOUND);
 }
 
 HRESULT GlDevice::BeginScene() {

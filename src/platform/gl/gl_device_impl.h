@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/device_limits.h"
+#include "platform/d3d/vertex_layout.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_programs.h"
 #include "platform/gl/gl_resources.h"
@@ -16,14 +18,11 @@ namespace D3DGl {
 
 class GlDirect3D;
 
-constexpr int kMaxActiveLights = 8;
-// Light indices are sparse but the table is dense: an index past this is refused.
-constexpr DWORD kMaxLightIndex = 4095;
-// The most primitives one draw may ask for (the adapter reports it as its limit).
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
-// Surfaces and buffers larger than these fail as out of memory instead of exhausting the machine.
-constexpr UINT kMaxSurfaceSide = 8192;
-constexpr UINT kMaxBufferBytes = 64u << 20;
+using D3DLimits::kMaxActiveLights;
+using D3DLimits::kMaxBufferBytes;
+using D3DLimits::kMaxLightIndex;
+using D3DLimits::kMaxPrimitiveCount;
+using D3DLimits::SizeTooLarge;
 // A windowed back buffer of size 0 without a window or a client-size query.
 constexpr UINT kDefaultClientWidth = 640;
 constexpr UINT kDefaultClientHeight = 480;
@@ -57,14 +56,8 @@ struct DeviceState {
 void ApplyPlatformDefaults(DeviceState& state, bool autoDepth);
 
 // Where each element sits in a vertex of a given vertex format.
-struct VertexLayout {
-    bool valid = false;
-    bool pretransformed = false;
-    int normal = -1, diffuse = -1, specular = -1, tex0 = -1;
-    int texCount = 0;
-    UINT size = 0;
-};
-VertexLayout LayoutOf(DWORD fvf);
+using D3DVertex::LayoutOf;
+using D3DVertex::VertexLayout;
 
 // A state generation never handed out before.
 uint64_t NextGeneration();

@@ -5,21 +5,14 @@
 
 #include <vector>
 
+#include "platform/d3d/adapter_description.h"
 #include "platform/gl/gl_resources.h"
 
 namespace D3DGl {
 
-struct AdapterInfo {
-    std::vector<D3DDISPLAYMODE> modes;
-    D3DDISPLAYMODE desktop{};
-    std::vector<D3DFORMAT> displayFormats;
-    std::vector<D3DFORMAT> textureFormats;
-    std::vector<D3DFORMAT> depthFormats;
-    std::vector<D3DFORMAT> multiSampleFormats;
-    D3DCAPS8 caps{};
-};
+using D3DAdapter::AdapterDescription;
 
-const AdapterInfo& GetAdapter();
+const AdapterDescription& GetAdapter();
 bool Contains(const std::vector<D3DFORMAT>& list, D3DFORMAT format);
 
 class GlDirect3D final : public GlRefCounted<IDirect3D8> {

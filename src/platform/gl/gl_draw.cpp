@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d/view_space_light.h"
 #include "platform/gl/gl_device_impl.h"
 
 namespace D3DGl {
@@ -271,24 +272,14 @@ void GlDevice::SendUniforms(Program& p, const VertexLayout& layout) {
             std::memcpy(diffuse[n], c[0], sizeof c[0]);
             std::memcpy(specular[n], c[1], sizeof c[1]);
             std::memcpy(ambient[n], c[2], sizeof c[2]);
-            const D3DVECTOR& pp = l.Position;
-            position[n][0] = pp.x * v._11 + pp.y * v._21 + pp.z * v._31 + v._41;
-            position[n][1] = pp.x * v._12 + pp.y * v._22 + pp.z * v._32 + v._42;
-            position[n][2] = pp.x * v._13 + pp.y * v._23 + pp.z * v._33 + v._43;
+            const D3DVertex::ViewSpaceLight inView = D3DVertex::LightInViewSpace(l, v);
+            position[n][0] = inView.position.x;
+            position[n][1] = inView.position.y;
+            position[n][2] = inView.position.z;
             position[n][3] = static_cast<float>(l.Type);
-            const D3DVECTOR& d = l.Direction;
-            float dx = d.x * v._11 + d.y * v._21 + d.z * v._31, dy = d.x * v._12 + d.y * v._22 + d.z * v._32,
-                  dz = d.x * v._13 + d.y * v._23 + d.z * v._33;
-            const float len2 = dx * dx + dy * dy + dz * dz;
-            if (len2 > 0.0f) {
-                const float k = 1.0f / std::sqrt(len2);
-                dx *= k;
-                dy *= k;
-                dz *= k;
-            }
-            direction[n][0] = dx;
-            direction[n][1] = dy;
-            direction[n][2] = dz;
+            direction[n][0] = inView.direction.x;
+            direction[n][1] = inView.direction.y;
+            direction[n][2] = inView.direction.z;
             direction[n][3] = l.Range;
             atten[n][0] = l.Attenuation0;
             atten[n][1] = l.Attenuation1;

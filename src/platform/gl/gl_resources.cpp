@@ -4,17 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d/argument_checks.h"
 #include "platform/gl/gl_device_impl.h"
 
 namespace D3DGl {
 namespace {
 
 HRESULT ReturnDevice(const std::shared_ptr<DeviceLink>& link, IDirect3DDevice8** ppDevice) {
-    if (!ppDevice) return D3DERR_INVALIDCALL;
-    *ppDevice = link ? link->device : nullptr;
-    if (!*ppDevice) return D3DERR_INVALIDCALL;
-    (*ppDevice)->AddRef();
-    return D3D_OK;
+    return D3DChecks::HandOut<IDirect3DDevice8>(link ? link->device : nullptr, ppDevice, D3DERR_INVALIDCALL);
 }
 
 void CountDefault(const std::shared_ptr<DeviceLink>& link, D3DPOOL pool, int delta) {
@@ -203,29 +200,16 @@ ULONG GlSurface::Release() {
 HRESULT GlSurface::GetDevice(IDirect3DDevice8** ppDevice) { return ReturnDevice(link_, ppDevice); }
 
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
-    if (!pDesc) return D3DERR_INVALIDCALL;
-    pDesc->Format = format_;
-    pDesc->Type = D3DRTYPE_SURFACE;
-    pDesc->Usage = usage_;
-    pDesc->Pool = pool_;
-    pDesc->Size = width_ * height_ * info_->bytesPerPixel;
-    pDesc->MultiSampleType = multiSample_;
-    pDesc->Width = width_;
-    pDesc->Height = height_;
-    return D3D_OK;
+    return D3DChecks::DescribeSurface(format_, usage_, pool_, multiSample_, width_, height_, info_->bytesPerPixel,
+                                      pDesc);
 }
 
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
     // Depth lives in GL only, and OpenGL ES cannot read it back.
     if (!pLockedRect || locked_ || !lockable_ || !info_->colour) return D3DERR_INVALIDCALL;
-    RECT r{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-    if (pRect) {
-        if (pRect->left < 0 || pRect->top < 0 || pRect->right > r.right || pRect->bottom > r.bottom ||
-            pRect->left >= pRect->right || pRect->top >= pRect->bottom) {
-            return D3DERR_INVALIDCALL;
-        }
-        r = *pRect;
-    }
+    RECT r{};
+    const HRESULT inside = D3DChecks::CheckLockRect(pRect, width_, height_, &r);
+    if (FAILED(inside)) return inside;
     const bool inGlOnly = pixels_.empty();
     if (inGlOnly) {
         // A render target is read back whole; what the caller writes into it is not sent back.
@@ -398,10 +382,9 @@ HRESULT GlTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT GlTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) {
-    if (!ppSurfaceLevel || Level >= levels_.size()) return D3DERR_INVALIDCALL;
-    AddRef();
-    *ppSurfaceLevel = levels_[Level].get();
-    return D3D_OK;
+    if (Level >= levels_.size()) return D3DERR_INVALIDCALL;
+    // A level's references are its texture's.
+    return D3DChecks::HandOut<IDirect3DSurface8>(levels_[Level].get(), ppSurfaceLevel, D3DERR_INVALIDCALL);
 }
 
 HRESULT GlTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
@@ -470,9 +453,8 @@ bool GlBuffer::Allocate() {
 }
 
 HRESULT GlBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-    if (!data || offset > bytes_.size()) return D3DERR_INVALIDCALL;
-    if (size == 0) size = static_cast<UINT>(bytes_.size()) - offset;
-    if (static_cast<uint64_t>(offset) + size > bytes_.size()) return D3DERR_INVALIDCALL;
+    const HRESULT inside = D3DChecks::CheckBufferLock(bytes_.size(), offset, &size, data);
+    if (FAILED(inside)) return inside;
     if (!(flags & D3DLOCK_READONLY)) {
         if (lockDepth_ == 0 || dirtyBegin_ == dirtyEnd_) {
             dirtyBegin_ = offset;

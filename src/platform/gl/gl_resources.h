@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/argument_checks.h"
 #include "platform/d3d/d3d8_interfaces.h"
+#include "platform/d3d/device_limits.h"
 #include "platform/d3d/pixel_format.h"
 #include "platform/gl/gl_functions.h"
 
@@ -21,7 +23,8 @@ class GlBuffer;
 
 // Samples per pixel along each axis of a multisampled surface: 2x2 holds the four samples the
 // adapter offers.
-constexpr int kSupersampleSide = 2;
+using D3DLimits::kSupersampleSide;
+using D3DLimits::SampleScale;
 
 // What a resource knows of its device; outlives the device so late releases stay safe.
 struct DeviceLink {
@@ -131,7 +134,8 @@ public:
     GLuint Renderbuffer() const { return renderbuffer_; }
     // Multisampled surfaces are drawn supersampled, as on the reference device: 2x2 stored
     // samples per pixel (so the samples sit where its samples sit), averaged when read.
-    int Scale() const { return multiSample_ == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide; }
+    int Scale() const { return SampleScale(multiSample_); }
+    D3DChecks::SurfaceFacts Facts() const { return {info_->colour, info_->depth, usage_, Width(), Height(), Scale()}; }
     // The pixel-sized copy a supersampled renderbuffer is averaged into before reading.
     GLuint ResolveRenderbuffer() const { return resolve_; }
     // Sends rows [top, bottom) of the memory copy to the GL texture level.

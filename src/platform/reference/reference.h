@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3d/adapter_description.h"
 #include "platform/d3d/d3d8.h"
 #include "platform/d3d/presenter.h"
 
@@ -18,36 +19,9 @@ namespace D3DReference {
 void RegisterDevice();
 
 // One adapter as the Check* queries, mode enumeration and caps describe it.
-struct AdapterDescription {
-    std::string description = "Tessaly software reference device";
-    std::string driver = "tessaly_d3d";
-    std::vector<D3DDISPLAYMODE> modes;
-    D3DDISPLAYMODE desktop{};
-    // Formats that can be display and back buffer, full-screen and windowed.
-    std::vector<D3DFORMAT> fullScreenFormats;
-    std::vector<D3DFORMAT> windowedFormats;
-    std::vector<D3DFORMAT> textureFormats;
-    std::vector<D3DFORMAT> renderTargetFormats;
-    std::vector<D3DFORMAT> depthFormats;
-    // (render-target format, depth format) pairs that CheckDepthStencilMatch refuses.
-    std::vector<std::pair<D3DFORMAT, D3DFORMAT>> depthMismatches;
-    // Sample counts offered on top of NONE, for the formats listed.
-    std::vector<D3DMULTISAMPLE_TYPE> multiSampleTypes;
-    std::vector<D3DFORMAT> multiSampleFormats;
-    bool multiSampleWindowed = true;
-    bool multiSampleFullScreen = true;
-    D3DCAPS8 caps{};
-    // Failure switches for the error paths of the callers.
-    bool failCreate = false;
-    bool failAdapterIdentifier = false;
-    bool failDisplayMode = false;
-    bool failDeviceCaps = false;
-    bool failCreateDevice = false;
-};
+using D3DAdapter::AdapterDescription;
 
-// 640x480, 800x600, 1024x768 and 1280x1024 at R5G6B5 and X8R8G8B8, 60 Hz; desktop X8R8G8B8
-// 1024x768; every texture format the engine uses; D16, D16_LOCKABLE, D24S8, D24X8, D32;
-// 4 samples (supersampled); 8192x8192 textures; hardware transform flag; 8 lights.
+// The built-in description (see D3DAdapter::BuiltInDescription), named as the reference device.
 AdapterDescription DefaultAdapter();
 
 // Installs the description used by every later Direct3DCreate8 (objects already made keep theirs).

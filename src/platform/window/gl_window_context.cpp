@@ -16,6 +16,24 @@ constexpr int kGlProfile = SDL_GL_CONTEXT_PROFILE_CORE;
 #endif
 constexpr int kColourBits = 8;
 
+// What is asked of the driver, in turn, until it makes a context.
+struct ContextRequest {
+    int flags;
+    int resetNotification;
+};
+#if defined(__EMSCRIPTEN__)
+// The browser reports a lost WebGL context itself.
+constexpr ContextRequest kContextRequests[] = {{0, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION}};
+#else
+// First a context the driver loses on a GPU reset, so that the device hears of the reset
+// (isolated from other programs' resets where the driver can, else without), then the plain one.
+constexpr ContextRequest kContextRequests[] = {
+    {SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG | SDL_GL_CONTEXT_RESET_ISOLATION_FLAG, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT},
+    {SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT},
+    {0, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION},
+};
+#endif
+
 SDL_GLContext g_context = nullptr;
 
 }  // namespace
@@ -42,7 +60,12 @@ int GlWindowContext::Create(void* window, bool vsync, std::string* error) {
         if (error) *error = "the window was not made for OpenGL";
         return -1;
     }
-    g_context = SDL_GL_CreateContext(sdlWindow);
+    for (const ContextRequest& request : kContextRequests) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, request.flags);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, request.resetNotification);
+        g_context = SDL_GL_CreateContext(sdlWindow);
+        if (g_context) break;
+    }
     if (!g_context) {
         if (error) *error = SDL_GetError();
         return -1;

@@ -11,7 +11,8 @@ namespace GlWindowContext {
 void RequestAttributes();
 // Back to the window system's defaults, for a window made again without the GL device.
 void ResetAttributes();
-// Makes the context of the window (an SDL_Window*) current, swap interval 1 when vsync.
+// Makes the context of the window (an SDL_Window*) current, swap interval 1 when vsync; on the
+// desktop a robust one that is lost on a GPU reset when the driver grants it, else the plain one.
 // 0, or -1 with the window system's reason in *error.
 int Create(void* window, bool vsync, std::string* error);
 // Deletes the context (nothing when none was made).

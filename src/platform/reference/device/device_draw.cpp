@@ -1,5 +1,5 @@
 // The draw calls of the reference device: index assembly, vertex processing, clipping,
-// viewport mapping and rasterization.
+// viewport mapping and set-up; the set-up triangles wait in the device's batch (draw_batch.h).
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/reference/pipeline/clipper.h"
+#include "platform/reference/pipeline/draw_batch.h"
 #include "platform/reference/pipeline/raster_threads.h"
 #include "platform/reference/pipeline/rasterizer.h"
 #include "platform/reference/device/ref_device.h"
@@ -17,8 +18,6 @@
 namespace D3DReference {
 namespace {
 
-// Below this many covered pixels a draw stays on one thread: waking the workers costs more.
-constexpr float kThreadedPixels = 16384.0f;
 // From this many triangles on, vertex processing and set-up are shared among the threads too.
 constexpr size_t kThreadedTriangles = 1024;
 
@@ -102,6 +101,11 @@ PixelState BuildPixelState(const DeviceState& s, RefSurface& target, RefSurface*
     ps.color = target.Pixels();
     ps.colorPitch = target.StoreWidth();
     ps.quantize = target.Quantizer();
+    if (ForcesOpaqueAlpha(target.Format())) {
+        // Written straight into each pixel instead of a second pass over the span.
+        ps.quantize = nullptr;
+        ps.setBits = 0xFF000000u;
+    }
     // The viewport is in pixels; a supersampled target is drawn in samples.
     const D3DVIEWPORT8& vp = s.viewport;
     const int scale = target.Scale();
@@ -239,7 +243,6 @@ struct DrawScratch {
     std::vector<ClipVertex> vertices;
     std::vector<ScreenVertex> screen;  // vertices[i] on screen, where no clipping is needed
     std::vector<uint32_t> order;
-    BinnedTriangles chunks[kMaxRasterThreads];
 };
 
 // Where a draw's triangles come from: index triples into the processed vertices, which start
@@ -396,10 +399,12 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     const PolygonSource source{state_.viewport, samplesPerPixel, layout.pretransformed, scratch.triangles.data(),
                                processed, screen, lo};
     if (ps.fill != D3DFILL_SOLID) {
+        FinishDraws();
         DrawOutlines(ps, source, triangleCount);
         return D3D_OK;
     }
-    BinnedTriangles* chunks = scratch.chunks;
+    if (Batch().Full()) HandOverDraws();
+    BinnedTriangles* chunks = Batch().TakeRuns(parts);
     auto setupPart = [&](int part) {
         const size_t begin = triangleCount * static_cast<size_t>(part) / static_cast<size_t>(parts);
         const size_t end = triangleCount * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
@@ -411,15 +416,15 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     } else {
         setupPart(0);
     }
-    float pixels = 0.0f;
     bool readsTarget = false;
     for (int part = 0; part < parts; ++part) {
-        pixels += chunks[part].pixels;
         readsTarget = readsTarget || SamplesOwnTarget(ps, *renderTarget_, chunks[part].setups.data(),
                                                       chunks[part].setups.size());
     }
     if (readsTarget) {
-        // Reads its own writes: drawn whole triangle after whole triangle, as submitted.
+        // Reads its own writes: drawn whole triangle after whole triangle, as submitted, once
+        // everything before it is drawn.
+        FinishDraws();
         for (int part = 0; part < parts; ++part) {
             const size_t n = chunks[part].setups.size();
             scratch.order.resize(n);
@@ -428,7 +433,7 @@ HRESULT RefDevice::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
         }
         return D3D_OK;
     }
-    FillTiles(ps, chunks, parts, pixels >= kThreadedPixels);
+    Batch().AddDraw(ps, renderTarget_->StoreWidth());
     return D3D_OK;
 }
 

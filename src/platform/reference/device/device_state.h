@@ -5,17 +5,16 @@
 #include <vector>
 
 #include "platform/d3d/d3d8_types.h"
+#include "platform/d3d/device_defaults.h"
+#include "platform/d3d/device_limits.h"
 
 namespace D3DReference {
 
 class RefTexture;
 
-constexpr int kMaxActiveLights = 8;
-// Light indices are sparse but the table is dense: an index past this is refused rather than
-// growing the table to billions of entries.
-constexpr DWORD kMaxLightIndex = 4095;
-// The most primitives one draw may ask for (the adapter reports it as its limit).
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
+using D3DLimits::kMaxActiveLights;
+using D3DLimits::kMaxLightIndex;
+using D3DLimits::kMaxPrimitiveCount;
 constexpr int kTransformTextureCount = 8;
 
 struct LightSlot {
@@ -41,7 +40,7 @@ struct DeviceState {
     DWORD Ts(DWORD stage, D3DTEXTURESTAGESTATETYPE t) const { return stageStates[stage][t]; }
 };
 
-D3DMATRIX IdentityMatrix();
+using D3DDefaults::IdentityMatrix;
 
 // The platform's defaults for a new or reset device.
 void ApplyPlatformDefaults(DeviceState& state, bool autoDepth);

@@ -11,6 +11,7 @@ uint32_t ObjectId(IUnknown* object) {
 bool ReadSurface(IDirect3DSurface8* surface, std::vector<uint32_t>* pixels, int* width, int* height) {
     if (!surface || !pixels) return false;
     const RefSurface* s = static_cast<const RefSurface*>(surface);
+    s->FinishDeviceDraws();
     if (s->Scale() != 1 && s->IsColor()) {
         // A multisampled surface reads as its resolved pixels.
         pixels->assign(static_cast<size_t>(s->Width()) * s->Height(), 0);

@@ -17,15 +17,8 @@ namespace {
 // Flag of the presentation parameters that makes the back buffer lockable.
 constexpr DWORD kPresentFlagLockableBackBuffer = 0x00000001;
 
-// The largest stored surface side and buffer the device will allocate; larger requests fail as
-// out of memory instead of exhausting the machine. A multisampled surface stores twice its side.
-constexpr UINT kMaxSurfaceSide = 8192;
-constexpr UINT kMaxBufferBytes = 64u << 20;
-
-bool SizeTooLarge(UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
-    const auto scale = static_cast<uint64_t>(SampleScale(samples));
-    return width * scale > kMaxSurfaceSide || height * scale > kMaxSurfaceSide;
-}
+using D3DLimits::kMaxBufferBytes;
+using D3DLimits::SizeTooLarge;
 
 // Every resource lives in main memory: when that runs out, creation reports it as the
 // platform does (E_OUTOFMEMORY) instead of throwing through the caller.
@@ -60,20 +53,45 @@ uint32_t ClearDepthValue(const FormatInfo& info, float z) {
 
 void SetClientSizeQuery(ClientSizeQuery query) { g_clientSizeQuery = query; }
 
+namespace {
+std::vector<RefDevice*> g_devices;  // alive, for FinishEveryDevice
+}  // namespace
+
+void RefDevice::WaitForHandedOver() { batches_[recording_ ^ 1].Wait(); }
+
+void RefDevice::HandOverDraws() {
+    WaitForHandedOver();
+    if (Batch().Empty()) return;
+    Batch().Start();
+    recording_ ^= 1;
+}
+
+void RefDevice::FinishDraws() {
+    WaitForHandedOver();
+    Batch().Fill();
+}
+
+void RefDevice::FinishEveryDevice() {
+    for (RefDevice* device : g_devices) device->FinishDraws();
+}
+
 RefDevice::RefDevice(RefDirect3D* d3d, const AdapterDescription& adapter, HWND window)
     : link_(std::make_shared<DeviceLink>()), d3d_(d3d), adapter_(adapter), window_(window) {
     link_->device = this;
+    g_devices.push_back(this);
     d3d_->AddRef();
     ApplyPlatformDefaults(state_, false);
 }
 
 RefDevice::~RefDevice() {
+    FinishDraws();
     ReleaseBindings();
     Rebind<RefSurface>(renderTarget_, nullptr);
     Rebind<RefSurface>(depthStencil_, nullptr);
     Rebind<RefSurface>(backBuffer_, nullptr);
     Rebind<RefSurface>(autoDepth_, nullptr);
     link_->device = nullptr;
+    g_devices.erase(std::find(g_devices.begin(), g_devices.end(), this));
     d3d_->Release();
 }
 
@@ -219,6 +237,7 @@ HRESULT RefDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
         needsReset_ = true;
         return D3DERR_INVALIDCALL;
     }
+    FinishDraws();
     ReleaseBindings();
     const D3DPRESENT_PARAMETERS old = params_;
     const HRESULT hr = Initialize(*pPresentationParameters);
@@ -234,6 +253,7 @@ HRESULT RefDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 
 HRESULT RefDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     Record("Present");
+    FinishDraws();
     if (lostFrames_ > 0 || needsReset_) return D3DERR_DEVICELOST;
     if (Presenter* presenter = GetPresenter()) {
         const int w = backBuffer_->Width(), h = backBuffer_->Height();
@@ -385,6 +405,7 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
     // into one of the same kind); samples cannot be made up from a plain source.
     if (dst->Scale() != 1 && dst->Scale() != src->Scale()) return D3DERR_INVALIDCALL;
     if (src->IsLocked() || dst->IsLocked()) return D3DERR_INVALIDCALL;
+    FinishDraws();
     const RECT whole{0, 0, src->Width(), src->Height()};
     const UINT count = pSourceRectsArray ? cRects : 1;
     for (UINT i = 0; i < count; ++i) {
@@ -426,11 +447,12 @@ HRESULT RefDevice::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSu
            pNewZStencil ? AsSurface(pNewZStencil)->serial : 0);
     RefSurface* target = pRenderTarget ? AsSurface(pRenderTarget) : renderTarget_;
     RefSurface* depth = AsSurface(pNewZStencil);
-    if (!target->IsColor() || !(target->Usage() & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-    if (depth && (!depth->IsDepth() || depth->Width() < target->Width() || depth->Height() < target->Height() ||
-                  depth->Scale() != target->Scale())) {
-        return D3DERR_INVALIDCALL;
-    }
+    const D3DChecks::SurfaceFacts depthFacts = depth ? depth->Facts() : D3DChecks::SurfaceFacts{};
+    const HRESULT checked = D3DChecks::CheckRenderTargetChange(target->Facts(), depth ? &depthFacts : nullptr);
+    if (FAILED(checked)) return checked;
+    // What was drawn into the old target fills while the new one's draws are set up; anything
+    // that reads those pixels waits for it (FinishDraws).
+    HandOverDraws();
     Rebind(renderTarget_, target);
     Rebind(depthStencil_, depth);
     ResetViewportToTarget();
@@ -491,26 +513,29 @@ HRESULT RefDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
         r.x2 = std::min({r.x2, viewRect.x2, static_cast<LONG>(renderTarget_->Width())});
         r.y2 = std::min({r.y2, viewRect.y2, static_cast<LONG>(renderTarget_->Height())});
         if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
-        r = D3DRECT{r.x1 * scale, r.y1 * scale, r.x2 * scale, r.y2 * scale};
-        const size_t area = static_cast<size_t>(r.x2 - r.x1) * static_cast<size_t>(r.y2 - r.y1);
-        RasterThreads::ForBands(static_cast<int>(r.y2 - r.y1), area, [&](int begin, int end) {
-            for (LONG y = r.y1 + begin; y < r.y1 + end; ++y) {
-                if (Flags & D3DCLEAR_TARGET) {
-                    uint32_t* row = renderTarget_->Pixels() + static_cast<size_t>(y) * renderTarget_->StoreWidth();
-                    std::fill(row + r.x1, row + r.x2, color);
-                }
-                if (!depthStencil_ || y >= depthStencil_->StoreHeight()) continue;
-                const LONG x2 = std::min<LONG>(r.x2, depthStencil_->StoreWidth());
-                if (r.x1 >= x2) continue;
-                const size_t at = static_cast<size_t>(y) * depthStencil_->StoreWidth();
-                if (Flags & D3DCLEAR_ZBUFFER) {
-                    std::fill(depthStencil_->Pixels() + at + r.x1, depthStencil_->Pixels() + at + x2, depthValue);
-                }
-                if (Flags & D3DCLEAR_STENCIL) {
-                    std::fill(depthStencil_->Stencil() + at + r.x1, depthStencil_->Stencil() + at + x2, stencilValue);
-                }
-            }
-        });
+        // Cleared with the draws around it, tile by tile (draw_batch.h).
+        ClearItem clear;
+        clear.x0 = static_cast<int>(r.x1 * scale);
+        clear.y0 = static_cast<int>(r.y1 * scale);
+        clear.x1 = static_cast<int>(r.x2 * scale);
+        clear.y1 = static_cast<int>(r.y2 * scale);
+        if (Flags & D3DCLEAR_TARGET) {
+            clear.color = renderTarget_->Pixels();
+            clear.colorPitch = renderTarget_->StoreWidth();
+            clear.colorValue = color;
+        }
+        if (depthStencil_) {
+            if (Flags & D3DCLEAR_ZBUFFER) clear.depth = depthStencil_->Pixels();
+            if (Flags & D3DCLEAR_STENCIL) clear.stencil = depthStencil_->Stencil();
+            clear.depthPitch = depthStencil_->StoreWidth();
+            clear.depthWidth = depthStencil_->StoreWidth();
+            clear.depthHeight = depthStencil_->StoreHeight();
+            clear.depthValue = depthValue;
+            clear.stencilValue = stencilValue;
+        }
+        if (!clear.color && !clear.depth && !clear.stencil) continue;
+        if (Batch().Full()) HandOverDraws();
+        Batch().AddClear(clear, renderTarget_->StoreWidth());
     }
     return D3D_OK;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/reference/pipeline/draw_batch.h"
 #include "platform/reference/device/device_state.h"
 #include "platform/reference/device/ref_object.h"
 #include "platform/reference/device/ref_resources.h"
@@ -88,6 +89,12 @@ public:
 
     std::string Describe() const override;
 
+    // Draws what waits in the batch; called before anything reads or changes pixels, a
+    // resource's memory or the target.
+    void FinishDraws();
+    // FinishDraws of every device alive (devices are made and used on one thread).
+    static void FinishEveryDevice();
+
     // Controls reached through reference.h.
     void Lose(int lostFrames);
     void EnableLog(bool enable) { logging_ = enable; }
@@ -96,6 +103,12 @@ public:
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    // The batch draws go into.
+    DrawBatch& Batch() { return batches_[recording_]; }
+    // Starts filling the current batch on the raster threads without waiting (the draws of
+    // the next one are set up meanwhile), after the one before it has finished.
+    void HandOverDraws();
+    void WaitForHandedOver();
     // One draw of triangles: vertices from base (stride apart, `available` of them readable,
     // unknown for user memory) picked by 16- or 32-bit indices.
     HRESULT DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT stride,
@@ -124,6 +137,10 @@ private:
     bool logging_ = false;
     std::vector<std::string> log_;
     std::vector<uint32_t> resolved_;  // the presented picture of a multisampled back buffer
+    // Draws and clears not yet drawn: the batch of the current target, and the one before it,
+    // which may still be filling on the raster threads (HandOverDraws).
+    DrawBatch batches_[2];
+    int recording_ = 0;
 };
 
 }  // namespace D3DReference

@@ -34,8 +34,6 @@ public:
     const AdapterDescription& Adapter() const { return adapter_; }
 
 private:
-    bool IsDisplayFormat(D3DFORMAT format) const;
-
     AdapterDescription adapter_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d/argument_checks.h"
 #include "platform/reference/device/ref_device.h"  // GetDevice hands out the device interface
 #include "platform/reference/device/supersample.h"
 
@@ -12,11 +13,12 @@ namespace D3DReference {
 namespace {
 
 HRESULT ReturnDevice(const std::shared_ptr<DeviceLink>& link, IDirect3DDevice8** ppDevice) {
-    if (!ppDevice) return D3DERR_INVALIDCALL;
-    *ppDevice = link ? link->device : nullptr;
-    if (!*ppDevice) return D3DERR_INVALIDCALL;
-    (*ppDevice)->AddRef();
-    return D3D_OK;
+    return D3DChecks::HandOut<IDirect3DDevice8>(link ? link->device : nullptr, ppDevice, D3DERR_INVALIDCALL);
+}
+
+// Waiting draws may read or write a resource's memory: they are drawn before it is locked or freed.
+void FinishDraws(const std::shared_ptr<DeviceLink>& link) {
+    if (link && link->device) link->device->FinishDraws();
 }
 
 void CountDefault(const std::shared_ptr<DeviceLink>& link, D3DPOOL pool, int delta) {
@@ -71,6 +73,8 @@ RefSurface::RefSurface(std::shared_ptr<DeviceLink> link, RefTexture* container, 
 }
 
 RefSurface::~RefSurface() {
+    // A texture's levels go with it, and it has drawn already.
+    if (!container_) FinishDeviceDraws();
     if (countsForReset_) CountDefault(link_, pool_, -1);
 }
 
@@ -88,31 +92,21 @@ ULONG RefSurface::Release() {
 
 HRESULT RefSurface::GetDevice(IDirect3DDevice8** ppDevice) { return ReturnDevice(link_, ppDevice); }
 
+void RefSurface::FinishDeviceDraws() const { FinishDraws(link_); }
+
 HRESULT RefSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
-    if (!pDesc) return D3DERR_INVALIDCALL;
-    pDesc->Format = format_;
-    pDesc->Type = D3DRTYPE_SURFACE;
-    pDesc->Usage = usage_;
-    pDesc->Pool = pool_;
-    pDesc->Size = width_ * height_ * info_->bytesPerPixel;
-    pDesc->MultiSampleType = multiSample_;
-    pDesc->Width = width_;
-    pDesc->Height = height_;
-    return D3D_OK;
+    return D3DChecks::DescribeSurface(format_, usage_, pool_, multiSample_, width_, height_, info_->bytesPerPixel,
+                                      pDesc);
 }
 
 HRESULT RefSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
     if (!pLockedRect || locked_ || !lockable_) return D3DERR_INVALIDCALL;
+    FinishDeviceDraws();  // the lock reads or writes what waiting draws may touch
     // Depth samples have no one value per pixel to hand out.
     if (scale_ != 1 && !info_->colour) return D3DERR_INVALIDCALL;
-    RECT r{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-    if (pRect) {
-        if (pRect->left < 0 || pRect->top < 0 || pRect->right > r.right || pRect->bottom > r.bottom ||
-            pRect->left >= pRect->right || pRect->top >= pRect->bottom) {
-            return D3DERR_INVALIDCALL;
-        }
-        r = *pRect;
-    }
+    RECT r{};
+    const HRESULT inside = D3DChecks::CheckLockRect(pRect, width_, height_, &r);
+    if (FAILED(inside)) return inside;
     const uint32_t bpp = info_->bytesPerPixel;
     const size_t pitch = static_cast<size_t>(width_) * bpp;
     lockDirect_ = scale_ == 1 && (format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8);
@@ -236,6 +230,7 @@ RefTexture::RefTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height
 }
 
 RefTexture::~RefTexture() {
+    FinishDraws(link_);  // waiting draws may sample it
     levels_.clear();
     CountDefault(link_, pool_, -1);
 }
@@ -248,10 +243,9 @@ HRESULT RefTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT RefTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) {
-    if (!ppSurfaceLevel || Level >= levels_.size()) return D3DERR_INVALIDCALL;
-    *ppSurfaceLevel = levels_[Level].get();
-    AddRef();
-    return D3D_OK;
+    if (Level >= levels_.size()) return D3DERR_INVALIDCALL;
+    // A level's references are its texture's.
+    return D3DChecks::HandOut<IDirect3DSurface8>(levels_[Level].get(), ppSurfaceLevel, D3DERR_INVALIDCALL);
 }
 
 HRESULT RefTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
@@ -277,9 +271,8 @@ std::string RefTexture::Describe() const {
 namespace {
 
 HRESULT LockBytes(std::vector<uint8_t>& bytes, int& lockDepth, UINT offset, UINT size, BYTE** ppbData) {
-    if (!ppbData) return D3DERR_INVALIDCALL;
-    const size_t length = bytes.size();
-    if (offset > length || (size != 0 && static_cast<size_t>(offset) + size > length)) return D3DERR_INVALIDCALL;
+    const HRESULT inside = D3DChecks::CheckBufferLock(bytes.size(), offset, &size, ppbData);
+    if (FAILED(inside)) return inside;
     *ppbData = bytes.data() + offset;
     ++lockDepth;
     return D3D_OK;

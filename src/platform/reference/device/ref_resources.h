@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/argument_checks.h"
 #include "platform/d3d/d3d8_interfaces.h"
 #include "platform/reference/spans/format_conversion.h"
+#include "platform/reference/device/cache_aligned_vector.h"
 #include "platform/reference/device/ref_object.h"
 
 namespace D3DReference {
@@ -40,6 +42,9 @@ public:
 
     std::string Describe() const override;
 
+    // Draws what waits in the device's batch, before the pixels are read behind its back.
+    void FinishDeviceDraws() const;
+
     // The size callers see; a multisampled surface stores Scale() x Scale() samples per pixel.
     int Width() const { return static_cast<int>(width_); }
     int Height() const { return static_cast<int>(height_); }
@@ -60,6 +65,9 @@ public:
     bool IsLocked() const { return locked_; }
     DWORD Usage() const { return usage_; }
     D3DMULTISAMPLE_TYPE MultiSample() const { return multiSample_; }
+    D3DChecks::SurfaceFacts Facts() const {
+        return {info_->colour, info_->depth, usage_, Width(), Height(), scale_};
+    }
 
 private:
     std::shared_ptr<DeviceLink> link_;
@@ -76,8 +84,8 @@ private:
     bool countsForReset_;
     QuantizeFn quantize_;
     std::atomic<ULONG> refs_{1};
-    std::vector<uint32_t> pixels_;
-    std::vector<uint8_t> stencil_;
+    CacheAlignedVector<uint32_t> pixels_;
+    CacheAlignedVector<uint8_t> stencil_;
     std::vector<uint8_t> lockBytes_;
     bool locked_ = false;
     bool lockDirect_ = false;

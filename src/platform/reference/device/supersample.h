@@ -6,15 +6,14 @@
 #include <cstdint>
 
 #include "platform/d3d/d3d8_types.h"
+#include "platform/d3d/device_limits.h"
 
 namespace D3DReference {
 
 // Samples per pixel along each axis of a multisampled surface: 2x2 holds the four samples the
 // adapter offers.
-constexpr int kSupersampleSide = 2;
-
-// The stored side of a surface of `side` pixels with this multisample type.
-constexpr int SampleScale(D3DMULTISAMPLE_TYPE type) { return type == D3DMULTISAMPLE_NONE ? 1 : kSupersampleSide; }
+using D3DLimits::kSupersampleSide;
+using D3DLimits::SampleScale;
 
 // The rounded mean of four ARGB colours, channel by channel, without a division.
 inline uint32_t AverageOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

@@ -24,9 +24,13 @@ namespace {
 // that wait is a whole time slice), and a worker that wakes late finds nothing left.
 class Pool {
 public:
-    ~Pool() { Stop(); }
+    ~Pool() {
+        Wait();
+        Stop();
+    }
 
     void Resize(int count) {
+        Wait();
         count = std::clamp(count, 1, kMaxRasterThreads);
         if (count == parts_) return;
         Stop();
@@ -38,15 +42,41 @@ public:
     int Parts() const { return parts_; }
 
     void Run(const std::function<void(int)>& job) {
+        Wait();
         if (parts_ == 1) {
             job(0);
             return;
         }
+        const uint64_t generation = Publish(&job);
+        Finish(&job, generation);
+    }
+
+    void Start(std::function<void(int)> job) {
+        Wait();
+        if (parts_ == 1) {
+            job(0);
+            return;
+        }
+        started_ = std::move(job);
+        startedGeneration_ = Publish(&started_);
+        running_ = true;
+    }
+
+    void Wait() {
+        if (!running_) return;
+        running_ = false;
+        Finish(&started_, startedGeneration_);
+        started_ = nullptr;
+    }
+
+private:
+    // Hands the job to the workers; returns its generation.
+    uint64_t Publish(const std::function<void(int)>* job) {
         uint64_t generation;
         bool sleepers;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            job_ = &job;
+            job_ = job;
             finished_ = 0;
             generation = ++generation_;
             claims_.store(generation << kPartBits, std::memory_order_release);
@@ -54,14 +84,18 @@ public:
             sleepers = sleepers_ > 0;
         }
         if (sleepers) wake_.notify_all();
-        const int mine = RunParts(&job, generation);
+        return generation;
+    }
+
+    // Takes the parts nobody has claimed yet, then waits for the rest to finish.
+    void Finish(const std::function<void(int)>* job, uint64_t generation) {
+        const int mine = RunParts(job, generation);
         std::unique_lock<std::mutex> lock(mutex_);
         finished_ += mine;
         done_.wait(lock, [this] { return finished_ == parts_; });
         job_ = nullptr;
     }
 
-private:
     // claims_ holds the job's generation above the next unclaimed part, so a thread still
     // holding an earlier job can never claim a part of a later one.
     static constexpr int kPartBits = 16;
@@ -130,6 +164,9 @@ private:
     std::condition_variable done_;
     std::vector<std::thread> workers_;
     const std::function<void(int)>* job_ = nullptr;  // the job running, null between jobs
+    std::function<void(int)> started_;                // the job Start handed out, until Wait
+    uint64_t startedGeneration_ = 0;
+    bool running_ = false;                            // started_ may still be running
     uint64_t generation_ = 0;
     std::atomic<uint64_t> published_{0};  // generation_, for workers watching without the lock
     std::atomic<uint64_t> claims_{0};
@@ -179,6 +216,8 @@ int ParseCount(const char* text) {
 void SetCount(int count) { ThePool().Resize(count); }
 int Count() { return ThePool().Parts(); }
 void Run(const std::function<void(int)>& job) { ThePool().Run(job); }
+void Start(std::function<void(int)> job) { ThePool().Start(std::move(job)); }
+void Wait() { ThePool().Wait(); }
 
 void ForBands(int rows, size_t pixels, const std::function<void(int, int)>& job) {
     if (rows <= 0) return;

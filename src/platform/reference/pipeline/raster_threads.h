@@ -26,8 +26,15 @@ int Count();
 
 // Runs job(part) once for every part, each on whichever thread claims it first (the caller
 // takes parts too), so a job must not depend on which thread runs a part; returns when all
-// have finished.
+// have finished. Jobs come from one thread (the devices'), one at a time: a job started and
+// not yet waited for is waited for first.
 void Run(const std::function<void(int part)>& job);
+
+// Run without waiting: the workers take the parts while the caller goes on; Wait (or the next
+// Run or Start) takes the parts left and returns when all have finished. With one thread the
+// job runs at once, on the caller.
+void Start(std::function<void(int part)> job);
+void Wait();
 
 // Runs job(begin, end) over consecutive bands that cover rows [0, rows) once, one band per
 // part, or over all rows on the calling thread when `pixels` (the work) is small.

@@ -57,6 +57,7 @@ struct PixelState {
     uint32_t* color = nullptr;
     int colorPitch = 0;
     QuantizeFn quantize = nullptr;
+    uint32_t setBits = 0;  // ORed into every written pixel: 0xFF000000 for targets without alpha
     uint32_t* depth = nullptr;
     int depthPitch = 0;
     double depthScale = 0.0;

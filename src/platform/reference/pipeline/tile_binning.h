@@ -1,6 +1,6 @@
 #pragma once
 // The binning stage: the set-up triangles of a draw are sorted into square screen tiles, each
-// tile keeping its triangles in draw order, and the raster threads take whole tiles. Every pixel
+// tile keeping its triangles in draw order, and the raster threads take whole tiles (draw_batch.h). Every pixel
 // belongs to one tile, so it is drawn by one thread in primitive order and the picture never
 // depends on the number of threads; small-triangle draws share out as well as full-screen ones.
 
@@ -34,9 +34,5 @@ struct BinnedTriangles {
 
 // Bins the run's triangles over the scissor of ps.
 void BinTriangles(const PixelState& ps, BinnedTriangles& run);
-
-// Fills every binned tile, on all raster threads or only on the calling one; within a tile the
-// runs are drawn in order, so the triangles keep the draw's order.
-void FillTiles(const PixelState& ps, const BinnedTriangles* runs, int runCount, bool threaded);
 
 }  // namespace D3DReference

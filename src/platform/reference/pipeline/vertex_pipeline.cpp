@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/vec3.h"
+#include "platform/d3d/view_space_light.h"
 
 namespace D3DReference {
 namespace {
@@ -63,16 +64,6 @@ struct PreparedLight {
     float cosHalfTheta, cosHalfPhi;
 };
 
-Vec3 TransformPoint(Vec3 p, const D3DMATRIX& m) {
-    return {p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
-            p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
-}
-
-Vec3 TransformDirection(Vec3 p, const D3DMATRIX& m) {
-    return {p.x * m._11 + p.y * m._21 + p.z * m._31, p.x * m._12 + p.y * m._22 + p.z * m._32,
-            p.x * m._13 + p.y * m._23 + p.z * m._33};
-}
-
 int PrepareLights(const DeviceState& state, PreparedLight* out) {
     int n = 0;
     for (const LightSlot& slot : state.lights) {
@@ -83,8 +74,9 @@ int PrepareLights(const DeviceState& state, PreparedLight* out) {
         p.diffuse = FromValue(l.Diffuse);
         p.specular = FromValue(l.Specular);
         p.ambient = FromValue(l.Ambient);
-        p.position = TransformPoint({l.Position.x, l.Position.y, l.Position.z}, state.view);
-        p.direction = Normalized(TransformDirection({l.Direction.x, l.Direction.y, l.Direction.z}, state.view));
+        const D3DVertex::ViewSpaceLight inView = D3DVertex::LightInViewSpace(l, state.view);
+        p.position = inView.position;
+        p.direction = inView.direction;
         p.range = l.Range;
         p.falloff = l.Falloff;
         p.att0 = l.Attenuation0;
@@ -218,33 +210,6 @@ float FogFactor(const DeviceState& state, DWORD mode, float d) {
         f = d < end ? 1.0f : 0.0f;
     }
     return !(f > 0.0f) ? 0.0f : (f > 1.0f ? 1.0f : f);
-}
-
-VertexLayout LayoutOf(DWORD fvf) {
-    VertexLayout l;
-    const DWORD position = fvf & D3DFVF_POSITION_MASK;
-    if (position != D3DFVF_XYZ && position != D3DFVF_XYZRHW) return l;
-    l.pretransformed = position == D3DFVF_XYZRHW;
-    UINT offset = l.pretransformed ? 16 : 12;
-    if (fvf & D3DFVF_NORMAL) {
-        l.normal = static_cast<int>(offset);
-        offset += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) offset += 4;
-    if (fvf & D3DFVF_DIFFUSE) {
-        l.diffuse = static_cast<int>(offset);
-        offset += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        l.specular = static_cast<int>(offset);
-        offset += 4;
-    }
-    l.texCount = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> 8);
-    if (l.texCount > 0) l.tex0 = static_cast<int>(offset);
-    offset += 8 * static_cast<UINT>(l.texCount);
-    l.size = offset;
-    l.valid = true;
-    return l;
 }
 
 VertexSetup PrepareVertexSetup(const DeviceState& state) {

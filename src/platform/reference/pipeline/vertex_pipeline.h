@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/d3d/vertex_layout.h"
 #include "platform/reference/device/device_state.h"
 
 namespace D3DReference {
@@ -33,18 +34,8 @@ struct ClipVertex {
 };
 
 // Where each element sits in a vertex of a given vertex format.
-struct VertexLayout {
-    bool valid = false;
-    bool pretransformed = false;
-    int normal = -1;
-    int diffuse = -1;
-    int specular = -1;
-    int tex0 = -1;
-    int texCount = 0;
-    UINT size = 0;
-};
-
-VertexLayout LayoutOf(DWORD fvf);
+using D3DVertex::LayoutOf;
+using D3DVertex::VertexLayout;
 
 // Per-draw constants of the vertex stage, computed once from the device state.
 struct VertexSetup {

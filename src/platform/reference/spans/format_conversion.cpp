@@ -96,10 +96,11 @@ void EncodeColorRow(D3DFORMAT format, const uint32_t* src, uint8_t* dst, int n) 
     }
 }
 
+bool ForcesOpaqueAlpha(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_R8G8B8; }
+
 QuantizeFn GetQuantizer(D3DFORMAT format) {
+    if (ForcesOpaqueAlpha(format)) return ForceOpaque;
     switch (format) {
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_R8G8B8: return ForceOpaque;
         case D3DFMT_R5G6B5: return Quantize16<D3DFMT_R5G6B5>;
         case D3DFMT_X1R5G5B5: return Quantize16<D3DFMT_X1R5G5B5>;
         case D3DFMT_A1R5G5B5: return Quantize16<D3DFMT_A1R5G5B5>;

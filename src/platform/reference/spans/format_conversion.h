@@ -24,6 +24,10 @@ void EncodeColorRow(D3DFORMAT format, const uint32_t* src, uint8_t* dst, int n);
 using QuantizeFn = void (*)(uint32_t* pixels, int n);
 // Null when the format holds every ARGB value (A8R8G8B8).
 QuantizeFn GetQuantizer(D3DFORMAT format);
+// True for the formats whose quantizer only sets alpha to 255 (colour without alpha bits).
+// Their surfaces are opaque from the start, so a write that sets alpha on the pixels it
+// writes leaves the same bytes as the quantizer run over the span.
+bool ForcesOpaqueAlpha(D3DFORMAT format);
 
 // Depth values are stored as unsigned integers of the format's depth bits, stencil apart.
 void EncodeDepthRow(D3DFORMAT format, const uint32_t* depth, const uint8_t* stencil, uint8_t* dst, int n);

@@ -66,22 +66,24 @@ template <BlendKind K>
 void WriteSpan(const PixelState& ps, int y, int xl, int xr, const uint32_t* src, const uint8_t* live, bool allLive) {
     uint32_t* row = ps.color + static_cast<size_t>(y) * ps.colorPitch + xl;
     const int n = xr - xl + 1;
-    const uint32_t mask = ps.writeMask, keep = ~ps.writeMask;
+    const uint32_t mask = ps.writeMask, keep = ~ps.writeMask, set = ps.setBits;
     if (y + 1 < ps.y1) PrefetchRow(row + ps.colorPitch, n);
     int i = 0;
     if (K != BlendKind::kGeneral && allLive) {
         const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask));
         const __m128i vkeep = _mm_set1_epi32(static_cast<int>(keep));
+        const __m128i vset = _mm_set1_epi32(static_cast<int>(set));
         for (; i + 4 <= n; i += 4) {
             const __m128i dst = LoadPixels(row + i);
             const __m128i c = BlendFour<K>(LoadPixels(src + i), dst);
-            StorePixels(row + i, _mm_or_si128(_mm_and_si128(c, vmask), _mm_and_si128(dst, vkeep)));
+            StorePixels(row + i,
+                        _mm_or_si128(_mm_or_si128(_mm_and_si128(c, vmask), _mm_and_si128(dst, vkeep)), vset));
         }
     }
     for (; i < n; ++i) {
         if (!allLive && !live[i]) continue;
         const uint32_t dst = row[i];
-        row[i] = (BlendOne<K>(ps, src[i], dst) & mask) | (dst & keep);
+        row[i] = (BlendOne<K>(ps, src[i], dst) & mask) | (dst & keep) | set;
     }
     if (ps.quantize) ps.quantize(row, n);
 }
