@@ -376,6 +376,7 @@ enum class Geometry {
     kLitSheet,     // two bumpy 24 x 24-cell sheets in perspective, lit by two lights (set up on every thread)
     kFloor,        // a floor in perspective over the whole wide target, coordinates on both sides of zero
     kTinyGrid,     // triangles of a few pixels each in perspective over the wide target
+    kSlivers,      // triangles of a row or two, many covering no pixel centre, across tile edges
 };
 
 // The wide target of the floor and tiny-triangle cases: wider than one tile and several tiles
@@ -418,6 +419,36 @@ std::vector<TLVertex> TinyGrid(std::vector<uint16_t>& idx) {
     return v;
 }
 
+// Thin triangles in rows of fans over the wide target, from left of it to right of it: heights
+// of a third of a row to two and a half rows, so that some cover pixel centres on one row, some
+// on two and some on none, with varied depth and 1/w.
+std::vector<TLVertex> Slivers(std::vector<uint16_t>& idx) {
+    std::vector<TLVertex> v;
+    uint32_t seed = 11;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int band = 0; band < 80; ++band) {
+        const float y = static_cast<float>(band) * 1.22f - 1.3f;
+        const float height = 0.33f + static_cast<float>(next() % 100) / 45.0f;
+        for (int i = 0; i < 70; ++i) {
+            const float x = static_cast<float>(i) * 4.7f - 12.3f + static_cast<float>(next() % 50) / 25.0f;
+            const float width = 1.0f + static_cast<float>(next() % 300) / 10.0f;
+            const float rhw = 1.0f / (1.0f + static_cast<float>(next() % 5) * 0.3f);
+            const float z = static_cast<float>(next() % 97) / 97.0f;
+            const DWORD color = 0xFF000000u | next();
+            const auto base = static_cast<uint16_t>(v.size());
+            const float u = static_cast<float>(i) * 0.3f - 4.0f, t = static_cast<float>(band) * 0.2f - 2.0f;
+            v.push_back({x, y, z, rhw, color, u, t});
+            v.push_back({x + width, y + height * 0.3f, 1.0f - z, rhw * 0.8f, color ^ 0x00FF00FFu, u + 1.5f, t});
+            v.push_back({x + width * 0.4f, y + height, z * 0.5f, rhw, color ^ 0x0000FF00u, u, t + 0.7f});
+            for (int k = 0; k < 3; ++k) idx.push_back(static_cast<uint16_t>(base + k));
+        }
+    }
+    return v;
+}
+
 // Rows name only what they turn on; every other field keeps its default.
 struct PathCase {
     const char* what;
@@ -431,6 +462,7 @@ struct PathCase {
     bool alphaTest = false;
     DWORD zFunc = D3DCMP_LESSEQUAL;
     bool zWrite = true;
+    bool depth16 = false;  // a 16-bit depth buffer instead of 24 bits with stencil
 };
 
 // The screen-space triangles: on a 160 x 160 target they cross tiles and reach past the edges;
@@ -554,6 +586,8 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     const std::vector<TLVertex> floor = Floor();
     std::vector<uint16_t> tinyIdx;
     const std::vector<TLVertex> tiny = TinyGrid(tinyIdx);
+    std::vector<uint16_t> sliverIdx;
+    const std::vector<TLVertex> slivers = Slivers(sliverIdx);
     SetUpLights(device_);
 
     const PathCase cases[] = {
@@ -593,6 +627,19 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
         {.what = "tiny triangles, trilinear, vertex fog, source alpha", .geometry = Geometry::kTinyGrid,
          .textured = true, .mip = D3DTEXF_LINEAR, .src = D3DBLEND_SRCALPHA, .dest = D3DBLEND_INVSRCALPHA,
          .depth = true, .vertexFog = D3DFOG_LINEAR},
+        {.what = "slivers, depth, point mip", .geometry = Geometry::kSlivers, .textured = true,
+         .mip = D3DTEXF_POINT, .depth = true},
+        {.what = "slivers, 16-bit depth LESS, source alpha", .geometry = Geometry::kSlivers, .textured = true,
+         .mip = D3DTEXF_LINEAR, .src = D3DBLEND_SRCALPHA, .dest = D3DBLEND_INVSRCALPHA, .depth = true,
+         .zFunc = D3DCMP_LESS, .depth16 = true},
+        {.what = "tiny triangles, 16-bit depth GREATEREQUAL", .geometry = Geometry::kTinyGrid, .textured = true,
+         .mip = D3DTEXF_POINT, .depth = true, .zFunc = D3DCMP_GREATEREQUAL, .depth16 = true},
+        {.what = "tiny triangles, depth GREATER without writes", .geometry = Geometry::kTinyGrid,
+         .textured = true, .mip = D3DTEXF_POINT, .depth = true, .zFunc = D3DCMP_GREATER, .zWrite = false},
+        {.what = "slivers untextured, depth GREATER, additive", .geometry = Geometry::kSlivers, .src = D3DBLEND_ONE,
+         .dest = D3DBLEND_ONE, .depth = true, .zFunc = D3DCMP_GREATER},
+        {.what = "slivers, 16-bit depth NOTEQUAL", .geometry = Geometry::kSlivers, .textured = true,
+         .mip = D3DTEXF_POINT, .depth = true, .zFunc = D3DCMP_NOTEQUAL, .depth16 = true},
     };
     // perPixel: a stencil test that passes everything and keeps the stencil, which sends the
     // stages after the combine through their per-pixel loop instead of the packed one.
@@ -631,15 +678,21 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     ASSERT_EQ(device_->CreateDepthStencilSurface(kWideWidth, kWideHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE,
                                                  &wideDepth),
               D3D_OK);
+    IDirect3DSurface8* wideDepth16 = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(kWideWidth, kWideHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE,
+                                                 &wideDepth16),
+              D3D_OK);
     auto bits = [](float f) {
         DWORD d;
         std::memcpy(&d, &f, sizeof d);
         return d;
     };
     for (const PathCase& c : cases) {
-        const bool wide = c.geometry == Geometry::kFloor || c.geometry == Geometry::kTinyGrid;
+        const bool wide =
+            c.geometry == Geometry::kFloor || c.geometry == Geometry::kTinyGrid || c.geometry == Geometry::kSlivers;
+        ASSERT_TRUE(wide || !c.depth16) << c.what;
         IDirect3DSurface8* const into = wide ? wideTarget : target;
-        IDirect3DSurface8* const intoDepth = wide ? wideDepth : depth;
+        IDirect3DSurface8* const intoDepth = wide ? (c.depth16 ? wideDepth16 : wideDepth) : depth;
         device_->SetRenderTarget(into, c.depth ? intoDepth : nullptr);
         device_->SetRenderState(D3DRS_ZENABLE, c.depth ? D3DZB_TRUE : D3DZB_FALSE);
         device_->SetRenderState(D3DRS_ZFUNC, c.zFunc);
@@ -674,7 +727,10 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
             D3DReference::SetRasterThreads(config.threads);
             D3DReference::SetSmallTriangleBatching(!config.rowLevels);
             device_->SetRenderState(D3DRS_STENCILENABLE, config.perPixel && c.depth);
-            device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u, 1.0f, 0);
+            // The greater-than tests start from the near plane, so that they pass at first.
+            const bool greater = c.zFunc == D3DCMP_GREATER || c.zFunc == D3DCMP_GREATEREQUAL;
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET | (c.depth ? D3DCLEAR_ZBUFFER : 0), 0xFF204060u,
+                           greater ? 0.0f : 1.0f, 0);
             if (c.geometry == Geometry::kLitSheet) {
                 device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
                 ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(sheet.size()),
@@ -685,6 +741,8 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
                 ASSERT_EQ(DrawTL(floor, {0, 1, 2, 1, 3, 2}), D3D_OK);
             } else if (c.geometry == Geometry::kTinyGrid) {
                 ASSERT_EQ(DrawTL(tiny, tinyIdx), D3D_OK);
+            } else if (c.geometry == Geometry::kSlivers) {
+                ASSERT_EQ(DrawTL(slivers, sliverIdx), D3D_OK);
             } else {
                 ASSERT_EQ(DrawTL(c.geometry == Geometry::kAffine ? affine : perspective, scatteredIdx), D3D_OK);
             }
@@ -718,6 +776,7 @@ TEST_F(RasterTest, ResultDoesNotDependOnThreadsOrInstructionSet) {
     device_->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device_->SetTexture(0, nullptr);
     device_->SetRenderTarget(back, nullptr);
+    wideDepth16->Release();
     wideDepth->Release();
     wideTarget->Release();
     depth->Release();

@@ -48,22 +48,9 @@ void Rasterizer::FillRect(const PixelState& ps, const TriangleSetup* tris, const
         const int yEnd = std::min(t.yMax, y1 - 1);
         for (int y = std::max(t.yMin, y0); y <= yEnd; ++y) {
             // The row's extent within the scissor, before the tile cuts it.
-            int64_t lo = ps.x0, hi = ps.x1 - 1;
-            bool empty = false;
-            for (int e = 0; e < 3; ++e) {
-                const int64_t a = t.edgeA[e];
-                const int64_t c = t.edgeB[e] * y + t.edgeC[e];
-                if (a > 0) {
-                    lo = std::max(lo, FloorDiv(-c, a) + 1);
-                } else if (a < 0) {
-                    hi = std::min(hi, CeilDiv(c, -a) - 1);
-                } else if (c <= 0) {
-                    empty = true;
-                }
-            }
-            if (empty || lo > hi) continue;
-            RowSpan span{y, static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(std::max<int64_t>(lo, x0)),
-                         static_cast<int>(std::min<int64_t>(hi, x1 - 1))};
+            int lo = 0, hi = 0;
+            if (!RowExtent(t, y, ps.x0, ps.x1 - 1, lo, hi)) continue;
+            const RowSpan span{y, lo, hi, std::max(lo, x0), std::min(hi, x1 - 1)};
             if (span.xl > span.xr) continue;
             ShadeAndWrite(ps, t, span);
         }

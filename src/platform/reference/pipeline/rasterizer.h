@@ -7,6 +7,7 @@
 // (depth, colours, texture stage 0, specular, fog, alpha and stencil tests), texture_span.cpp
 // (sampling) and span_blend.cpp (blending and the colour write mask).
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -115,7 +116,11 @@ struct PixelState {
 
 // A triangle after set-up: integer edge functions and attribute planes.
 struct TriangleSetup {
-    int64_t edgeA[3], edgeB[3], edgeC[3];
+    // Pixel (x, y) is inside edge e where 256 * (edgeA * x + edgeB * y) + edgeC > 0: edgeA and
+    // edgeB are the edge's steps in 1/256 pixel (below 2^29), kept narrow because a draw's
+    // set-ups are written once and read again by every tile they touch.
+    int32_t edgeA[3], edgeB[3];
+    int64_t edgeC[3];
     int yMin, yMax;
     int xMin, xMax;  // bounding box columns within the scissor
     float refX, refY;
@@ -169,5 +174,27 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// The columns lo..hi of row y that t covers within columns first..last, or false when it covers
+// none there. The edge values stay below 2^60 for coordinates under 2^20 pixels.
+inline bool RowExtent(const TriangleSetup& t, int y, int first, int last, int& lo, int& hi) {
+    int64_t l = first, h = last;
+    bool empty = false;
+    for (int e = 0; e < 3; ++e) {
+        const int64_t a = int64_t{t.edgeA[e]} * 256;
+        const int64_t c = int64_t{t.edgeB[e]} * 256 * y + t.edgeC[e];
+        if (a > 0) {
+            l = std::max(l, FloorDiv(-c, a) + 1);
+        } else if (a < 0) {
+            h = std::min(h, CeilDiv(c, -a) - 1);
+        } else if (c <= 0) {
+            empty = true;
+        }
+    }
+    if (empty || l > h) return false;
+    lo = static_cast<int>(l);
+    hi = static_cast<int>(h);
+    return true;
+}
 
 }  // namespace D3DReference

@@ -87,12 +87,27 @@ inline uint32_t PackChannels(int32_t r, int32_t g, int32_t b, int32_t a) {
            static_cast<uint32_t>(b);
 }
 
-// Per-span working arrays, one set per thread, with room for four-pixel steps past the end.
-// The packed loops step four pixels at a time over n pixels, so they read and write up to three
-// pixels past a span's end: the span buffers (these, and the caller's src and live) carry
-// kSpanPadding spare pixels for them.
+// The offsets from the row's first pixel of four pixels from pixel `from` on, each an exact
+// whole number as a float.
+inline __m128 PixelOffsets(int from) {
+    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(from), _mm_set_epi32(3, 2, 1, 0)));
+}
+
+#if defined(TESSALY_KERNELS_AVX2)
+inline __m256 PixelOffsets8(int from) {
+    return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(from), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+}
+#endif
+
+// Per-span working arrays, one set per thread, with room for whole steps past the end.
+// The packed loops step four pixels at a time over n pixels (the AVX2 perspective loops eight),
+// so they read and write up to seven pixels past a span's end: the span buffers (these, and the
+// caller's src and live) carry kSpanPadding spare pixels for them.
 constexpr int kPixelStep = 4;
 static_assert(kSpanPadding >= kPixelStep - 1, "a four-pixel step at a span's end must stay in its padding");
+// The AVX2 kernels' perspective loops step eight pixels.
+constexpr int kWideStep = 8;
+static_assert(kSpanPadding >= kWideStep - 1, "an eight-pixel step at a span's end must stay in its padding");
 
 struct SpanScratch {
     std::vector<uint32_t> depth;
@@ -642,8 +657,21 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     if constexpr (kPersp) {
         // Plane steps in locals: the stores into the scratch arrays could alias them otherwise,
         // which keeps these loops from being vectorised.
-        const float dqdx = t.dqdx;
-        for (int i = 0; i < n; ++i) ws[i] = 1.0f / (qRow + dqdx * (fx0 + static_cast<float>(skip + i)));
+        // A register of pixels a step, into the padding: short spans (small triangles) would
+        // otherwise take a division each in a vectorised loop's scalar tail.
+#if defined(TESSALY_KERNELS_AVX2)
+        const __m256 q = _mm256_set1_ps(qRow), dqdx = _mm256_set1_ps(t.dqdx), base = _mm256_set1_ps(fx0);
+        for (int i = 0; i < n; i += kWideStep) {
+            const __m256 fx = _mm256_add_ps(base, PixelOffsets8(skip + i));
+            _mm256_storeu_ps(ws + i, _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q, _mm256_mul_ps(dqdx, fx))));
+        }
+#else
+        const __m128 q = _mm_set1_ps(qRow), dqdx = _mm_set1_ps(t.dqdx), base = _mm_set1_ps(fx0);
+        for (int i = 0; i < n; i += kPixelStep) {
+            const __m128 fx = _mm_add_ps(base, PixelOffsets(skip + i));
+            _mm_storeu_ps(ws + i, _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(q, _mm_mul_ps(dqdx, fx))));
+        }
+#endif
     }
 
     // Colours.
@@ -696,12 +724,26 @@ int ShadeSpan(const PixelState& ps, const TriangleSetup& t, const RowSpan& span,
     } else {
         float* us = scratch.u.data();
         float* vs = scratch.v.data();
-        const float uRow = row[kAttrU], vRow = row[kAttrV], dudx = t.dadx[kAttrU], dvdx = t.dadx[kAttrV];
-        for (int i = 0; i < n; ++i) {
-            const float fx = fx0 + static_cast<float>(skip + i);
-            us[i] = (uRow + dudx * fx) * ws[i];
-            vs[i] = (vRow + dvdx * fx) * ws[i];
+#if defined(TESSALY_KERNELS_AVX2)
+        const __m256 uRow = _mm256_set1_ps(row[kAttrU]), vRow = _mm256_set1_ps(row[kAttrV]);
+        const __m256 dudx = _mm256_set1_ps(t.dadx[kAttrU]), dvdx = _mm256_set1_ps(t.dadx[kAttrV]);
+        const __m256 base = _mm256_set1_ps(fx0);
+        for (int i = 0; i < n; i += kWideStep) {
+            const __m256 fx = _mm256_add_ps(base, PixelOffsets8(skip + i));
+            const __m256 w = _mm256_loadu_ps(ws + i);
+            _mm256_storeu_ps(us + i, _mm256_mul_ps(_mm256_add_ps(uRow, _mm256_mul_ps(dudx, fx)), w));
+            _mm256_storeu_ps(vs + i, _mm256_mul_ps(_mm256_add_ps(vRow, _mm256_mul_ps(dvdx, fx)), w));
         }
+#else
+        const __m128 uRow = _mm_set1_ps(row[kAttrU]), vRow = _mm_set1_ps(row[kAttrV]);
+        const __m128 dudx = _mm_set1_ps(t.dadx[kAttrU]), dvdx = _mm_set1_ps(t.dadx[kAttrV]), base = _mm_set1_ps(fx0);
+        for (int i = 0; i < n; i += kPixelStep) {
+            const __m128 fx = _mm_add_ps(base, PixelOffsets(skip + i));
+            const __m128 w = _mm_loadu_ps(ws + i);
+            _mm_storeu_ps(us + i, _mm_mul_ps(_mm_add_ps(uRow, _mm_mul_ps(dudx, fx)), w));
+            _mm_storeu_ps(vs + i, _mm_mul_ps(_mm_add_ps(vRow, _mm_mul_ps(dvdx, fx)), w));
+        }
+#endif
         LevelChoice* choices = scratch.choices.data();
         if (ps.sampler.needsLod) {
             QuadLevels(ps, t, y, xl, n, choices);
