@@ -1,6 +1,7 @@
 #include "platform/reference/pipeline/raster_threads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -106,9 +107,11 @@ private:
     // holding an earlier job can never claim a part of a later one.
     static constexpr int kPartBits = 16;
     static_assert(kMaxRasterThreads < (1 << kPartBits), "parts must fit below the generation");
-    // A worker watches for the next job this many pauses (some tens of microseconds) before it
-    // sleeps: a frame's draws follow each other closely, and a wake-up costs far more.
-    static constexpr int kSpinChecks = 2000;
+    // A worker watches for the next job this long before it sleeps: a frame's batches follow
+    // each other within a few hundred microseconds, and a wake-up costs far more than the
+    // watching. Time, not a count of pauses: a pause lasts from 10 to 150 cycles by processor.
+    static constexpr std::chrono::microseconds kSpinTime{200};
+    static constexpr int kPausesPerClockRead = 64;
 
     // Claims and runs parts of the job of `generation` until none is left; returns how many.
     int RunParts(const std::function<void(int)>* job, uint64_t generation) {
@@ -127,9 +130,11 @@ private:
     void Work(uint64_t seen) {
         for (;;) {
             uint64_t latest = published_.load(std::memory_order_acquire);
-            for (int i = 0; i < kSpinChecks && latest == seen; ++i) {
+            const auto spinEnd = std::chrono::steady_clock::now() + kSpinTime;
+            for (int i = 1; latest == seen; ++i) {
                 _mm_pause();
                 latest = published_.load(std::memory_order_acquire);
+                if (i % kPausesPerClockRead == 0 && std::chrono::steady_clock::now() >= spinEnd) break;
             }
             std::unique_lock<std::mutex> lock(mutex_);
             if (latest == seen) {
