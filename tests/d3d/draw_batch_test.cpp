@@ -117,6 +117,36 @@ TEST_F(DrawBatchTest, EveryReadOfATargetSeesTheDrawsBeforeIt) {
     }
 }
 
+// A copy into the target waits with the draws around it: it covers the draw before it, the
+// draw after it covers the copy, and it copies the source as it was when called.
+TEST_F(DrawBatchTest, ACopyIntoTheTargetKeepsItsPlaceAmongTheDraws) {
+    IDirect3DSurface8* source = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(8, 8, D3DFMT_X8R8G8B8, &source), D3D_OK);
+    auto paint = [&](uint32_t color) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 8; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < 8; ++x) row[x] = color;
+        }
+        ASSERT_EQ(source->UnlockRect(), D3D_OK);
+    };
+    paint(0xFFFF0000u);
+    IDirect3DSurface8* back = nullptr;
+    device_->GetRenderTarget(&back);
+    Fill(0xFF000000u);
+    ASSERT_EQ(Quad(0, 0, 16, 16, 0xFF0000FFu), D3D_OK);
+    const POINT at{4, 4};
+    ASSERT_EQ(device_->CopyRects(source, nullptr, 0, back, &at), D3D_OK);
+    paint(0xFF00FF00u);  // after the copy: not what it copies
+    ASSERT_EQ(Quad(10, 10, 16, 16, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(Pixel(1, 1) & 0xFFFFFFu, 0x0000FFu);    // the first quad
+    EXPECT_EQ(Pixel(6, 6) & 0xFFFFFFu, 0xFF0000u);    // the copy over it
+    EXPECT_EQ(Pixel(11, 11) & 0xFFFFFFu, 0xFFFFFFu);  // the last quad over the copy
+    back->Release();
+    source->Release();
+}
+
 // Rectangle clears and small quads spread over many tiles, in an order where each hides part
 // of the one before: the frame must be the same at every thread count, and each item must
 // cover exactly what came before it.

@@ -405,7 +405,10 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
     // into one of the same kind); samples cannot be made up from a plain source.
     if (dst->Scale() != 1 && dst->Scale() != src->Scale()) return D3DERR_INVALIDCALL;
     if (src->IsLocked() || dst->IsLocked()) return D3DERR_INVALIDCALL;
-    FinishDraws();
+    // A copy of samples into the current target waits with its draws, tile by tile; its source
+    // is final by then, as only the target is drawn into (and a change of target fills first).
+    const bool batched = dst == renderTarget_ && src->Scale() == dst->Scale() && !(lostFrames_ > 0 || needsReset_);
+    if (!batched) FinishDraws();
     const RECT whole{0, 0, src->Width(), src->Height()};
     const UINT count = pSourceRectsArray ? cRects : 1;
     for (UINT i = 0; i < count; ++i) {
@@ -429,6 +432,20 @@ HRESULT RefDevice::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSou
         }
         const int64_t scale = src->Scale();
         const int64_t sw = w * scale, sh = h * scale;
+        if (batched) {
+            CopyItem copy;
+            copy.x0 = static_cast<int>(at.x * scale);
+            copy.y0 = static_cast<int>(at.y * scale);
+            copy.x1 = static_cast<int>(at.x * scale + sw);
+            copy.y1 = static_cast<int>(at.y * scale + sh);
+            copy.from = src->Pixels() + static_cast<size_t>(r.top * scale) * src->StoreWidth() + r.left * scale;
+            copy.fromPitch = src->StoreWidth();
+            copy.to = dst->Pixels();
+            copy.toPitch = dst->StoreWidth();
+            if (Batch().Full()) HandOverDraws();
+            Batch().AddCopy(copy, dst->StoreWidth());
+            continue;
+        }
         const auto copyRows = [&](int begin, int end) {
             for (int64_t y = begin; y < end; ++y) {
                 const uint32_t* from =

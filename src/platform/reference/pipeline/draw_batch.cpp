@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/reference/pipeline/raster_threads.h"
 
@@ -90,7 +91,7 @@ void DrawBatch::AddDraw(const PixelState& ps, int targetWidth) {
     if (StartItem(targetWidth)) runsUsed_ = lastRuns_ + lastRunCount_;  // this draw's runs stay taken
     const BinnedTriangles* runs = &runs_[lastRuns_];
     draws_.push_back(DrawItem{ps, lastRuns_, lastRunCount_});
-    items_.push_back(Item{false, static_cast<uint32_t>(draws_.size() - 1)});
+    items_.push_back(Item{Kind::kDraw, static_cast<uint32_t>(draws_.size() - 1)});
     for (uint32_t i = 0; i < lastRunCount_; ++i) {
         triangles_ += runs[i].setups.size();
         binOffsets_ += runs[i].bins.first.size();
@@ -105,10 +106,20 @@ void DrawBatch::AddClear(const ClearItem& clear, int targetWidth) {
     if (clear.x0 >= clear.x1 || clear.y0 >= clear.y1) return;
     StartItem(targetWidth);
     clears_.push_back(clear);
-    items_.push_back(Item{true, static_cast<uint32_t>(clears_.size() - 1)});
+    items_.push_back(Item{Kind::kClear, static_cast<uint32_t>(clears_.size() - 1)});
     pixels_ += static_cast<double>(clear.x1 - clear.x0) * static_cast<double>(clear.y1 - clear.y0);
     AddToTiles(clear.x0 >> kTileShiftX, clear.y0 >> kTileShiftY, (clear.x1 - 1) >> kTileShiftX,
                (clear.y1 - 1) >> kTileShiftY, nullptr, 0);
+}
+
+void DrawBatch::AddCopy(const CopyItem& copy, int targetWidth) {
+    if (copy.x0 >= copy.x1 || copy.y0 >= copy.y1) return;
+    StartItem(targetWidth);
+    copies_.push_back(copy);
+    items_.push_back(Item{Kind::kCopy, static_cast<uint32_t>(copies_.size() - 1)});
+    pixels_ += static_cast<double>(copy.x1 - copy.x0) * static_cast<double>(copy.y1 - copy.y0);
+    AddToTiles(copy.x0 >> kTileShiftX, copy.y0 >> kTileShiftY, (copy.x1 - 1) >> kTileShiftX,
+               (copy.y1 - 1) >> kTileShiftY, nullptr, 0);
 }
 
 void DrawBatch::FillTile(uint32_t key) const {
@@ -118,7 +129,19 @@ void DrawBatch::FillTile(uint32_t key) const {
     const int tx1 = tx0 + kTileWidth, ty1 = ty0 + kTileHeight;
     for (const uint32_t itemIndex : tileItems_[key]) {
         const Item& item = items_[itemIndex];
-        if (item.clear) {
+        if (item.kind == Kind::kCopy) {
+            const CopyItem& k = copies_[item.index];
+            const int x0 = std::max(tx0, k.x0), x1 = std::min(tx1, k.x1);
+            const int y0 = std::max(ty0, k.y0), y1 = std::min(ty1, k.y1);
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t* from = k.from + static_cast<size_t>(y - k.y0) * static_cast<size_t>(k.fromPitch) +
+                                       (x0 - k.x0);
+                std::memcpy(k.to + static_cast<size_t>(y) * static_cast<size_t>(k.toPitch) + x0, from,
+                            static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+            }
+            continue;
+        }
+        if (item.kind == Kind::kClear) {
             const ClearItem& k = clears_[item.index];
             const int x0 = std::max(tx0, k.x0), x1 = std::min(tx1, k.x1);
             const int y0 = std::max(ty0, k.y0), y1 = std::min(ty1, k.y1);
@@ -200,6 +223,7 @@ void DrawBatch::Wait() {
     touched_.clear();
     draws_.clear();
     clears_.clear();
+    copies_.clear();
     items_.clear();
     runsUsed_ = 0;
     triangles_ = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Draws and clears wait in a batch until something needs their pixels (a present, a lock, a
+// Draws, clears and copies wait in a batch until something needs their pixels (a present, a lock, a
 // copy, another target). The batch then fills tile after tile on the raster threads, each tile
 // running its items in submission order: a frame of many small draws shares out as well as one
 // big draw, the threads wake once per batch instead of once per draw, and every pixel is still
@@ -27,6 +27,16 @@ struct ClearItem {
     uint8_t stencilValue = 0;
 };
 
+// A copy into one rectangle of the target's stored pixels from another surface of the same
+// kind, whose pixels are final before the batch fills (no item of the batch writes them).
+struct CopyItem {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // in the target
+    const uint32_t* from = nullptr;      // the source pixel copied to (x0, y0)
+    int fromPitch = 0;
+    uint32_t* to = nullptr;              // the target's pixels
+    int toPitch = 0;
+};
+
 // A batch holds more than this many set-up triangles, items, tile entries or bin offsets only
 // when one draw alone is bigger: beyond that it fills first, so that waiting work stays a few
 // tens of megabytes even for thousands of full-screen draws into an 8192 x 8192 target.
@@ -44,6 +54,7 @@ public:
     // `targetWidth` stored pixels wide. All the items of a batch share one target.
     void AddDraw(const PixelState& ps, int targetWidth);
     void AddClear(const ClearItem& clear, int targetWidth);
+    void AddCopy(const CopyItem& copy, int targetWidth);
 
     bool Empty() const { return items_.empty(); }
     bool Full() const {
@@ -74,9 +85,10 @@ private:
         PixelState ps;
         uint32_t firstRun = 0, runCount = 0;
     };
+    enum class Kind : uint8_t { kDraw, kClear, kCopy };
     struct Item {
-        bool clear;
-        uint32_t index;  // into clears_ or draws_
+        Kind kind;
+        uint32_t index;  // into draws_, clears_ or copies_
     };
 
     bool StartItem(int targetWidth);  // true when it had to fill the batch first
@@ -87,6 +99,7 @@ private:
     uint32_t runsUsed_ = 0, lastRuns_ = 0, lastRunCount_ = 0;
     std::vector<DrawItem> draws_;
     std::vector<ClearItem> clears_;
+    std::vector<CopyItem> copies_;
     std::vector<Item> items_;
     // The items touching each tile of the target's grid (row-major, gridCols_ across), in
     // submission order, and the tiles touched so far.
