@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/d3d/device_choice.h"
 #include "fx/effect_registry.h"
 #include "fx/filter_effect.h"
 #include "platform/base/error_box.h"
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         filter.EndPass(t);
         filter.ColorFadeAt(t);
     }
+    FinishDeviceDrawing();  // this input's drawing, not a later one's, fills now
     filter.Reset();
     filter.Shut();
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/d3d/device_choice.h"
 #include "fx/effect_registry.h"
 #include "fx/image_sequence_effect.h"
 #include "platform/base/error_box.h"
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         effect.ColourAt(t);
         effect.Render(t);
     }
+    FinishDeviceDrawing();  // this input's drawing, not a later one's, fills now
     effect.Reset();
     effect.Shut();
     return 0;

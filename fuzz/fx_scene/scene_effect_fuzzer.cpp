@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/d3d/device_choice.h"
 #include "files/file_system.h"
 #include "fx/effect_registry.h"
 #include "fx/scene_effect.h"
@@ -139,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         effect.Render(t);
         device->EndScene();
     }
+    FinishDeviceDrawing();  // this input's drawing, not a later one's, fills now
     effect.Shut();
     if (chdir(previous) != 0) abort();
     return 0;

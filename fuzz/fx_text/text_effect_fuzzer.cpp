@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/d3d/device_choice.h"
 #include "files/file_system.h"
 #include "fx/effect_registry.h"
 #include "fx/font_effect.h"
@@ -166,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text.Render(t) != 1) __builtin_trap();  // a text keeps running whatever it lacks
         device->EndScene();
     }
+    FinishDeviceDrawing();  // this input's drawing, not a later one's, fills now
     TextTable::Release();
     if (chdir(previous) != 0) abort();
     return 0;
