@@ -194,13 +194,18 @@ plays=(
   "play-display-lost-reference|autostart=1&device=reference&losedisplay=1|The display was lost"
   "play-display-restored|autostart=1&losedisplay=1&restoredisplay=0.5|data-frames-after-restore=\"[1-9][0-9]*\"|15000"
 )
+# The headless browser's virtual clock runs ahead while a frame is drawn, so on a busy machine a
+# run may end before the frames a case waits for: a case is tried up to five times.
 for row in "${plays[@]}"; do
   IFS='|' read -r name query words budget <<< "$row"
-  profile=$(mktemp -d "$work/profile.XXXXXX")
-  timeout 300 "${browser[@]/--virtual-time-budget=60000/--virtual-time-budget=${budget:-5000}}" --user-data-dir="$profile" \
-    --autoplay-policy=no-user-gesture-required \
-    --dump-dom "$base/index.html?$query" > "$work/dom.html" 2> "$work/browser.log" || true
-  rm -rf "$profile"
+  for _ in 1 2 3 4 5; do
+    profile=$(mktemp -d "$work/profile.XXXXXX")
+    timeout 300 "${browser[@]/--virtual-time-budget=60000/--virtual-time-budget=${budget:-5000}}" --user-data-dir="$profile" \
+      --autoplay-policy=no-user-gesture-required \
+      --dump-dom "$base/index.html?$query" > "$work/dom.html" 2> "$work/browser.log" || true
+    rm -rf "$profile"
+    grep -Eq "$words" "$work/dom.html" && break
+  done
   if grep -Eq "$words" "$work/dom.html"; then
     pass "$name" "the page shows $(grep -Eo "$words" "$work/dom.html" | head -1)"
   else

@@ -238,7 +238,16 @@ void UseWindowContext(const WindowContext& context) {
 #if defined(__EMSCRIPTEN__)
     // The page keeps a lost canvas restorable only for this device: it remakes what it drew with.
     if (s.ready) {
-        EM_ASM({ Module["restorableDisplay"] = true; });
+        // A loss the browser gives back before the device next looks still takes every object
+        // with it: the canvas remembers that it was lost (TakeContextLossSeen).
+        EM_ASM({
+            Module["restorableDisplay"] = true;
+            var canvas = Module["canvas"];
+            if (canvas && !canvas["tessalyWatchesLoss"]) {
+                canvas["tessalyWatchesLoss"] = true;
+                canvas.addEventListener("webglcontextlost", function() { Module["displayLossSeen"] = true; });
+            }
+        });
     }
 #endif
 }
@@ -272,6 +281,18 @@ bool ContextLost() {
     GlFunctions& gl = Gl();
     GetGraphicsResetStatusFn status = gl.GetGraphicsResetStatus ? gl.GetGraphicsResetStatus : gl.GetGraphicsResetStatusKHR;
     return status && status() != kGlNoError;
+#endif
+}
+
+bool TakeContextLossSeen() {
+#if defined(__EMSCRIPTEN__)
+    return EM_ASM_INT({
+        var seen = Module["displayLossSeen"] ? 1 : 0;
+        Module["displayLossSeen"] = false;
+        return seen;
+    }) != 0;
+#else
+    return false;  // the reset status stays set until the context is made again
 #endif
 }
 

@@ -16,6 +16,9 @@ const WindowContext* CurrentWindow();
 // True while the context and every object in it are gone: the browser lost the WebGL context
 // (until it is restored), or the driver reports a reset in progress; also while a test says so.
 bool ContextLost();
+// True once after the browser lost the context since the last call, even when it has given it
+// back since (the objects are gone all the same); always false on the desktop.
+bool TakeContextLossSeen();
 // GL_KHR_robustness: the query of a context's reset strategy, and the strategy of a context that
 // is lost on a GPU reset (the only kind that hears of one).
 constexpr GLenum kGlResetNotificationStrategy = 0x8256;

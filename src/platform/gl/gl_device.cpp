@@ -264,8 +264,10 @@ void GlDevice::Lose(int lostFrames) {
 }
 
 bool GlDevice::CheckContext() {
-    // A context reset by the driver or lost by the browser is a lost device to the engine.
-    if (!ContextLost()) return false;
+    // A context reset by the driver or lost by the browser is a lost device to the engine, also
+    // when the browser gave it back before this look.
+    const bool lostSince = TakeContextLossSeen();
+    if (!ContextLost() && !lostSince) return false;
     if (!contextDead_) DropContextObjects();
     Lose(0);
     return true;
