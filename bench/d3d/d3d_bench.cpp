@@ -145,15 +145,18 @@ void BM_AdditiveFill640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_AdditiveFill640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A full-screen floor in perspective: per-pixel division and level of detail with a point mip filter.
-void BM_PerspectiveMipFill640x480(benchmark::State& state) {
+// A full-screen floor in perspective: per-pixel division and level of detail with a point mip
+// filter. Across swaps u and v: each screen row walks down a column of texels, a new cache line
+// per texel in rows.
+void PerspectiveFloor(benchmark::State& state, bool across) {
     D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
     Bench b;
     b.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
     const float w = static_cast<float>(kScreenWidth) - 0.5f, h = static_cast<float>(kScreenHeight) - 0.5f;
+    const float u1 = across ? 0.0f : 8.0f, v1 = across ? 8.0f : 0.0f;
     const TLVertex v[] = {{-0.5f, -0.5f, 0.9f, 0.1f, 0xFFFFFFFFu, 0, 0},
-                          {w, -0.5f, 0.9f, 0.1f, 0xFFFFFFFFu, 8, 0},
-                          {-0.5f, h, 0.1f, 1.0f, 0xFFFFFFFFu, 0, 8},
+                          {w, -0.5f, 0.9f, 0.1f, 0xFFFFFFFFu, u1, v1},
+                          {-0.5f, h, 0.1f, 1.0f, 0xFFFFFFFFu, v1, u1},
                           {w, h, 0.1f, 1.0f, 0xFFFFFFFFu, 8, 8}};
     const uint16_t idx[] = {0, 1, 2, 1, 3, 2};
     b.device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
@@ -165,28 +168,11 @@ void BM_PerspectiveMipFill640x480(benchmark::State& state) {
                                                          kScreenHeight / 1e6,
                                                      benchmark::Counter::kIsRate);
 }
+
+void BM_PerspectiveMipFill640x480(benchmark::State& state) { PerspectiveFloor(state, false); }
 BENCHMARK(BM_PerspectiveMipFill640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same floor with u and v swapped: each screen row walks down a column of texels, a new
-// cache line per texel in rows, the case a texel layout in blocks is for.
-void BM_PerspectiveMipFillAcross640x480(benchmark::State& state) {
-    D3DReference::SetRasterThreads(static_cast<int>(state.range(0)));
-    Bench b;
-    b.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-    const float w = static_cast<float>(kScreenWidth) - 0.5f, h = static_cast<float>(kScreenHeight) - 0.5f;
-    const TLVertex v[] = {{-0.5f, -0.5f, 0.9f, 0.1f, 0xFFFFFFFFu, 0, 0},
-                          {w, -0.5f, 0.9f, 0.1f, 0xFFFFFFFFu, 0, 8},
-                          {-0.5f, h, 0.1f, 1.0f, 0xFFFFFFFFu, 8, 0},
-                          {w, h, 0.1f, 1.0f, 0xFFFFFFFFu, 8, 8}};
-    const uint16_t idx[] = {0, 1, 2, 1, 3, 2};
-    b.device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    for (auto _ : state) {
-        b.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, v, sizeof(TLVertex));
-    }
-    state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
-                                                         kScreenHeight / 1e6,
-                                                     benchmark::Counter::kIsRate);
-}
+void BM_PerspectiveMipFillAcross640x480(benchmark::State& state) { PerspectiveFloor(state, true); }
 BENCHMARK(BM_PerspectiveMipFillAcross640x480)->Apply(ThreadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // 100 x 100 cells, two triangles each, on a bumpy sheet seen in perspective, lit by a
